@@ -1,0 +1,46 @@
+#include "account/ServiceRequest.h"
+
+#include "account/HttpConnection.h"
+#include "app/Prefs.h"
+#include "app/ServiceSettings.h"
+
+namespace ServiceRequest {
+
+QString& zunoURL() {
+    static QString host = ServiceSettings::current().serviceHost;
+    return host;
+}
+
+QUrl AddressOn(const QString& host, const QString& path) {
+    return QUrl(QStringLiteral("https://") + host + path, QUrl::TolerantMode);
+}
+
+QUrl Address(const QString& path) {
+    return AddressOn(zunoURL(), path);
+}
+
+void AddApiHeaders(HttpConnection& connection) {
+    QString token;
+    if (Prefs* prefs = ModernPreferences::Preferences())
+        token = prefs->Get(QStringLiteral("access_token")).toString();
+    connection.SetRequestHeader("Accept", "application/json");
+    connection.SetRequestHeader("Authorization", "Bearer " + token.toUtf8());
+}
+
+QJsonDocument ParseJson(const QByteArray& body, bool* ok) {
+    QJsonParseError err{};
+    QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (ok)
+        *ok = err.error == QJsonParseError::NoError;
+    return doc;
+}
+
+QString FixName(const QString& name) {
+    QString out = name;
+    const qsizetype at = out.indexOf(QStringLiteral("amp;"), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        out.replace(at, 4, QStringLiteral("&"));
+    return out;
+}
+
+} // namespace ServiceRequest

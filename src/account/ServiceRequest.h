@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+#include <QUrl>
+
+class HttpConnection;
+
+// What every request to the Brenlow service has in common.
+namespace ServiceRequest {
+// The service host (host[:port], no scheme).
+QString& zunoURL();
+// "https://" + host + path; identifiers appended to the path are used as they are.
+QUrl Address(const QString& path);
+QUrl AddressOn(const QString& host, const QString& path);
+// "Accept: application/json" and the bearer token of the preference "access_token".
+void AddApiHeaders(HttpConnection& connection);
+// A body parsed as JSON; `ok` is false when it is not valid JSON.
+QJsonDocument ParseJson(const QByteArray& body, bool* ok);
+// Display names may carry "&amp;": the first "amp;" (any case) becomes "&".
+QString FixName(const QString& name);
+} // namespace ServiceRequest

@@ -1,0 +1,155 @@
+#include "app/App.h"
+
+#include "account/ConnectWindow.h"
+#include "account/EULAWindow.h"
+#include "account/LoginWindow.h"
+#include "account/ServiceRequest.h"
+#include "app/FileSocket.h"
+#include "app/MessageBox.h"
+#include "app/Prefs.h"
+#include "app/QuitDuplicateAppTimer.h"
+#include "app/ServiceSettings.h"
+#include "app/StartupDecision.h"
+#include "app/SystemLog.h"
+#include "app/UserPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+App* gApp = nullptr;
+const QString kMakerSite = QStringLiteral("https://www.brenlow.com/");
+} // namespace
+
+App::App(QObject* parent) : QObject(parent), mUpdateURL(kMakerSite) {
+    gApp = this;
+    QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+}
+
+App::~App() {
+    if (gApp == this)
+        gApp = nullptr;
+}
+
+App* App::instance() {
+    return gApp;
+}
+
+QString App::SocketPath() {
+    return UserPaths::TemporaryFolder() + QStringLiteral("/com.brenlow.reelmont.socket");
+}
+
+void App::Quit(int code) {
+    mQuitRequested = true;
+    mExitCode = code;
+    QCoreApplication::exit(code);
+}
+
+void App::Event_Open(bool documentsFollow) {
+    mMutex = std::make_unique<InstanceLock>(QStringLiteral("Reelmont"));
+    if (mMutex->TryEnter())
+        return;
+    // Another copy runs. A copy started with documents hands them over instead of complaining.
+    if (documentsFollow)
+        return;
+    MessageBox::Alert(QStringLiteral("You cannot have more than one copy of this app running!"));
+    Quit(0);
+}
+
+void App::Event_NewDocument() {
+    if (!mIsInitialRun)
+        return;
+    if (!mMutex || !mMutex->TryEnter()) {
+        Quit(0);
+        return;
+    }
+    StartApp();
+}
+
+void App::Event_OpenDocument(const QString& item) {
+    if (!mIsInitialRun) {
+        SetFileToOpen(item);
+        return;
+    }
+    if (mMutex && mMutex->TryEnter()) {
+        StartApp();
+        SetFileToOpen(item);
+        return;
+    }
+    if (mQuitRequested)
+        return;
+    // Hand the document to the copy that runs, then end.
+    const QString path = QDir(item).isAbsolute() ? item : QDir::current().absoluteFilePath(item);
+    FileSocket::Send(SocketPath(), path.toUtf8());
+    if (!mQuitTimer) {
+        mQuitTimer = new QuitDuplicateAppTimer(this);
+        connect(mQuitTimer, &QuitDuplicateAppTimer::QuitRequested, this, [this](int code) {
+            mQuitRequested = true;
+            mExitCode = code;
+        });
+        mQuitTimer->start();
+    }
+}
+
+void App::StartApp() {
+    mIsInitialRun = false;
+    ServiceRequest::zunoURL() = ServiceSettings::current().serviceHost;
+
+    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    ModernPreferences::Preferences()->Load();
+
+    ShowFirstWindow();
+
+    mFileSocket = new FileSocket(this);
+    mFileSocket->setPath(SocketPath());
+    connect(mFileSocket, &FileSocket::DocumentReceived, this, &App::SetFileToOpen);
+    if (!mFileSocket->Listen())
+        SystemLog::error(QStringLiteral("Hand-over socket: ") + mFileSocket->errorString());
+
+    QString error;
+    const QString temp = UserPaths::TemporaryFolder(&error);
+    if (temp.isEmpty()) {
+        SystemLog::error(error);
+        return;
+    }
+    mReelmontTemporaryItems = temp + QStringLiteral("/ReelmontContent");
+    QDir().mkpath(mReelmontTemporaryItems);
+    QFile::setPermissions(mReelmontTemporaryItems,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void App::ShowFirstWindow() {
+    switch (StartupDecision::Choose(*ModernPreferences::Preferences())) {
+    case StartupDecision::FirstWindow::Agreement:
+        EULAWindow::instance()->show();
+        break;
+    case StartupDecision::FirstWindow::Connect:
+        ConnectWindow::instance()->show();
+        break;
+    case StartupDecision::FirstWindow::Login:
+        LoginWindow::instance()->show();
+        break;
+    }
+}
+
+QString App::TakeFileToOpen() {
+    const QString path = mFileToOpen;
+    mFileToOpen.clear();
+    return path;
+}
+
+void App::SetFileToOpen(const QString& path) {
+    mFileToOpen = path;
+    emit FileToOpenChanged(path);
+}
+
+void App::Event_Close() {
+    if (Prefs* prefs = ModernPreferences::Preferences()) {
+        if (!prefs->Save())
+            MessageBox::Alert(QStringLiteral("Could not save preferences."));
+    }
+    if (mMutex)
+        mMutex->Leave();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/InstanceLock.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class FileSocket;
+class QuitDuplicateAppTimer;
+
+// The program's root object: the single-instance rule, the first window, the hand-over socket,
+// the document waiting for the main window, the content folder, and saving at the end.
+class App : public QObject {
+    Q_OBJECT
+public:
+    explicit App(QObject* parent = nullptr);
+    ~App() override;
+    // The application object, or nullptr when none exists.
+    static App* instance();
+
+    // Start-up events, in the order the platform delivers them.
+    // `documentsFollow`: the program was started with documents to open.
+    void Event_Open(bool documentsFollow = false);
+    void Event_NewDocument();
+    void Event_OpenDocument(const QString& item);
+    // The program is ending: saves the preferences and releases the lock.
+    void Event_Close();
+
+    // Set when the program must end before or instead of its event loop.
+    bool quitRequested() const { return mQuitRequested; }
+    int exitCode() const { return mExitCode; }
+
+    // The document waiting for the main window; TakeFileToOpen empties the slot.
+    QString FileToOpen() const { return mFileToOpen; }
+    QString TakeFileToOpen();
+    void SetFileToOpen(const QString& path);
+
+    bool IsInitialRun() const { return mIsInitialRun; }
+    QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
+    QString updateURL() const { return mUpdateURL; }
+    void setUpdateURL(const QString& url) { mUpdateURL = url; }
+    FileSocket* aFileSocket() const { return mFileSocket; }
+    bool HoldsLock() const { return mMutex && mMutex->isHeld(); }
+
+    static QString SocketPath();
+
+signals:
+    void FileToOpenChanged(const QString& path);
+
+private:
+    void StartApp();
+    void Quit(int code);
+    void ShowFirstWindow();
+
+    bool mIsInitialRun = true;
+    std::unique_ptr<InstanceLock> mMutex;
+    FileSocket* mFileSocket = nullptr;
+    QuitDuplicateAppTimer* mQuitTimer = nullptr;
+    QString mFileToOpen;
+    QString mReelmontTemporaryItems;
+    QString mUpdateURL;
+    bool mQuitRequested = false;
+    int mExitCode = 0;
+};

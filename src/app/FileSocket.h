@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The hand-over socket. The running copy listens on a socket file; a second copy connects,
+// writes the path of the document it was asked to open, and hangs up.
+class FileSocket : public QObject {
+    Q_OBJECT
+public:
+    explicit FileSocket(QObject* parent = nullptr);
+    ~FileSocket() override;
+
+    void setPath(const QString& path) { mPath = path; }
+    QString path() const { return mPath; }
+
+    // Starts listening, replacing a socket file left by a copy that died. False when the path
+    // cannot be used (too long, folder missing); errorString() says why.
+    bool Listen();
+    bool isListening() const;
+    QString errorString() const { return mError; }
+
+    // Sends one message to the copy listening on `path` and hangs up. Does not read.
+    static bool Send(const QString& path, const QByteArray& message, int timeoutMs = 1000);
+
+    // Longest message taken: paths are far shorter; anything longer is not a path.
+    static constexpr int MaxMessage = 64 * 1024;
+
+signals:
+    // A document path arrived ("END" and empty or oversized messages are dropped).
+    void DocumentReceived(const QString& path);
+
+private:
+    void Event_NewConnection();
+    void Event_DataAvailable();
+    void Event_Error();
+
+    QString mPath;
+    QString mError;
+    QLocalServer* mServer = nullptr;
+    QPointer<QLocalSocket> mPeer;
+    QByteArray mBuffer;
+};

@@ -1,0 +1,128 @@
+#include "app/Prefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <memory>
+
+Prefs::Prefs(const QString& appName) : mAppName(appName) {}
+
+QVariant Prefs::Get(const QString& key) const {
+    return mPreferences.value(key);
+}
+
+void Prefs::Set(const QString& key, const QVariant& value) {
+    // Ints from callers are widened so every number is stored and written as a 64-bit integer.
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt)
+        mPreferences.insert(key, value.toLongLong());
+    else
+        mPreferences.insert(key, value);
+}
+
+QString Prefs::folderFor(const QString& appName) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1Char('/') + appName;
+}
+
+namespace {
+// JSON numbers come back as doubles; whole numbers are the program's integers.
+QVariant fromJson(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Bool:
+        return v.toBool();
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        const qint64 i = v.toInteger();
+        if (double(i) == d)
+            return i;
+        return d;
+    }
+    default:
+        return QVariant(); // null, and structures the program never writes
+    }
+}
+
+QJsonValue toJson(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return QJsonValue(QJsonValue::Null);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::Double:
+        return v.toDouble();
+    default:
+        return v.toString();
+    }
+}
+} // namespace
+
+bool Prefs::Load() {
+    const QString folder = folderFor(mAppName);
+    QDir().mkpath(folder);
+    mPreferencesFile = folder + QLatin1Char('/') + mAppName + QStringLiteral(".prefs");
+    QFile file(mPreferencesFile);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError)
+        return false;
+    // Valid JSON that is not an object is treated as an empty store; the next save replaces it.
+    QVariantMap table;
+    if (doc.isObject()) {
+        const QJsonObject o = doc.object();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            table.insert(it.key(), fromJson(it.value()));
+    }
+    mPreferences = table;
+    return true;
+}
+
+bool Prefs::Save() {
+    if (mPreferencesFile.isEmpty())
+        return false;
+    QJsonObject o;
+    for (auto it = mPreferences.cbegin(); it != mPreferences.cend(); ++it)
+        o.insert(it.key(), toJson(it.value()));
+    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
+
+    // Written beside the old file and moved over it, so a failed save never leaves a missing or
+    // partial store. Owner-only: the store holds the service tokens.
+    QSaveFile file(mPreferencesFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(json) != json.size())
+        return false;
+    return file.commit();
+}
+
+namespace ModernPreferences {
+namespace {
+std::unique_ptr<Prefs>& store() {
+    static std::unique_ptr<Prefs> p;
+    return p;
+}
+} // namespace
+
+void Initialise(const QString& appName) {
+    store() = std::make_unique<Prefs>(appName);
+}
+Prefs* Preferences() {
+    return store().get();
+}
+void Reset() {
+    store().reset();
+}
+} // namespace ModernPreferences

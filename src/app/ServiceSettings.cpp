@@ -1,0 +1,80 @@
+#include "app/ServiceSettings.h"
+
+#include "app/SystemLog.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <optional>
+
+namespace {
+std::optional<ServiceSettings>& loaded() {
+    static std::optional<ServiceSettings> settings;
+    return settings;
+}
+
+void takeString(const QJsonObject& o, const char* key, QString& into) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString() && !v.toString().trimmed().isEmpty())
+        into = v.toString().trimmed();
+}
+} // namespace
+
+ServiceSettings ServiceSettings::defaults() {
+    ServiceSettings s;
+    s.serviceHost = QStringLiteral("app.brenlow.com");
+    s.assetHost = QStringLiteral("assets.brenlow.com");
+    s.oembedHost = QStringLiteral("www.youtube.com");
+    s.clientSecret = QStringLiteral("Qe7Lw2Xb9Rk4Tz8Mh3Vn6Yc1Pd5Gs0Fj7Ua2Ho9K");
+    return s;
+}
+
+QString ServiceSettings::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Reelmont/service.json");
+}
+
+ServiceSettings ServiceSettings::fromFile(const QString& path) {
+    ServiceSettings s = defaults();
+    QFile file(path);
+    if (!file.exists())
+        return s;
+    if (!file.open(QIODevice::ReadOnly)) {
+        SystemLog::error(QStringLiteral("Service settings %1 could not be read: %2")
+                             .arg(path, file.errorString()));
+        return s;
+    }
+    // A settings file is a few hundred bytes; anything huge is not ours.
+    const QByteArray bytes = file.read(1 << 20);
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        SystemLog::error(
+            QStringLiteral("Service settings %1 are not a JSON object; using defaults").arg(path));
+        return s;
+    }
+    const QJsonObject o = doc.object();
+    takeString(o, "service_host", s.serviceHost);
+    takeString(o, "asset_host", s.assetHost);
+    takeString(o, "oembed_host", s.oembedHost);
+    takeString(o, "client_secret", s.clientSecret);
+    takeString(o, "extra_ca_file", s.extraCaFile);
+    if (!s.extraCaFile.isEmpty()) {
+        s.extraCertificates = QSslCertificate::fromPath(s.extraCaFile, QSsl::Pem);
+        if (s.extraCertificates.isEmpty())
+            SystemLog::error(
+                QStringLiteral("No certificate could be read from %1").arg(s.extraCaFile));
+    }
+    return s;
+}
+
+const ServiceSettings& ServiceSettings::current() {
+    if (!loaded())
+        loaded() = fromFile(defaultPath());
+    return *loaded();
+}
+
+void ServiceSettings::reload() {
+    loaded() = fromFile(defaultPath());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+#include <QtTest>
+
+// A test main that works for widget, media and web-view tests alike: the web view needs shared
+// OpenGL contexts set before the application object exists.
+#define REELMONT_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char* argv[]) {                                                             \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
