@@ -1,0 +1,127 @@
+#include "app/Prefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+
+    QString file() const { return Prefs::folderFor("Reelmont") + "/Reelmont.prefs"; }
+    void writeFile(const QByteArray& bytes) {
+        QDir().mkpath(Prefs::folderFor("Reelmont"));
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private slots:
+    void init() {
+        QDir(Prefs::folderFor("Reelmont")).removeRecursively();
+        QVERIFY(!QFile::exists(file()));
+    }
+
+    void firstRunCreatesFolderAndSaveCreatesFile() {
+        Prefs prefs("Reelmont");
+        QVERIFY(!prefs.Save()); // no Load yet: nothing touches the disk
+        QVERIFY(!QDir(Prefs::folderFor("Reelmont")).exists());
+        QVERIFY(!prefs.Load());
+        QVERIFY(QDir(Prefs::folderFor("Reelmont")).exists());
+        QVERIFY(!QFile::exists(file()));
+        QVERIFY(prefs.Get("playlist").isNull());
+        QVERIFY(!prefs.table().contains("playlist")); // reading does not add the key
+        QVERIFY(prefs.Save());
+        QVERIFY(QFile::exists(file()));
+        // The store holds the service tokens: owner only.
+        QCOMPARE(QFile::permissions(file()) & 0x0077, QFileDevice::Permissions());
+    }
+
+    void valuesKeepTheirTypes() {
+        Prefs prefs("Reelmont");
+        prefs.Load();
+        prefs.Set("eula_agree", true);
+        prefs.Set("autoplay", false);
+        prefs.Set("access_token", "tok&=+%");
+        prefs.Set("userid", "42");
+        prefs.Set("winLeft", -1280);
+        prefs.Set("winWidth", qint64(5000000000));
+        prefs.Set("name", "first");
+        prefs.Set("name", "Smile & Co");        // the last value wins
+        prefs.Set("refresh_token", QVariant()); // kept with no value
+        QVERIFY(prefs.Save());
+
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        QVERIFY(!raw.contains('\n')); // compact
+        QCOMPARE(raw.count("\"name\""), 1);
+        const QJsonObject o = QJsonDocument::fromJson(raw).object();
+        QVERIFY(o.value("refresh_token").isNull());
+        QVERIFY(o.contains("refresh_token"));
+
+        Prefs again("Reelmont");
+        QVERIFY(again.Load());
+        QCOMPARE(again.Get("eula_agree").typeId(), QMetaType::Bool);
+        QCOMPARE(again.Get("eula_agree").toBool(), true);
+        QCOMPARE(again.Get("autoplay").toBool(), false);
+        QCOMPARE(again.Get("access_token").toString(), QString("tok&=+%"));
+        QCOMPARE(again.Get("userid").typeId(), QMetaType::QString);
+        QCOMPARE(again.Get("winLeft").typeId(), QMetaType::LongLong);
+        QCOMPARE(again.Get("winLeft").toLongLong(), -1280);
+        QCOMPARE(again.Get("winWidth").toLongLong(), qint64(5000000000));
+        QCOMPARE(again.Get("name").toString(), QString("Smile & Co"));
+        QVERIFY(again.Get("refresh_token").isNull());
+        QVERIFY(!again.HasValue("refresh_token"));
+    }
+
+    void badFilesLoadAsEmpty_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("empty object") << QByteArray("{}") << true;
+        QTest::newRow("array") << QByteArray("[1,2]") << true;
+        QTest::newRow("malformed") << QByteArray("{\"eula_agree\": tr") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("not utf-8") << QByteArray("\xff\xfe\x00{\x01", 5) << false;
+        QTest::newRow("nested values") << QByteArray("{\"a\":{\"b\":1},\"c\":[1]}") << true;
+    }
+    void badFilesLoadAsEmpty() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loads);
+        writeFile(content);
+        Prefs prefs("Reelmont");
+        QCOMPARE(prefs.Load(), loads);
+        QVERIFY(prefs.Get("eula_agree").isNull());
+        // The next save replaces whatever was there with a valid object.
+        prefs.Set("autoplay", true);
+        QVERIFY(prefs.Save());
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+        QCOMPARE(err.error, QJsonParseError::NoError);
+        QVERIFY(doc.isObject());
+        QCOMPARE(doc.object().value("autoplay").toBool(), true);
+    }
+
+    void malformedFileKeepsTableInMemory() {
+        Prefs prefs("Reelmont");
+        prefs.Load();
+        prefs.Set("name", "kept");
+        writeFile("{oops");
+        QVERIFY(!prefs.Load());
+        QCOMPARE(prefs.Get("name").toString(), QString("kept"));
+    }
+
+    void failedSaveReportsFalse() {
+        // A folder where the file should be: the save cannot succeed.
+        Prefs prefs("Reelmont");
+        prefs.Load();
+        QVERIFY(QDir().mkpath(file()));
+        QVERIFY(!prefs.Save());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrefs)
+#include "tst_Prefs.moc"

@@ -1,0 +1,84 @@
+#include "app/ServiceSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+class TestServiceSettings : public QObject {
+    Q_OBJECT
+
+    QString path() const { return QDir::tempPath() + "/service.json"; }
+    void write(const QByteArray& bytes) {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private slots:
+    void missingFileGivesDefaults() {
+        QFile::remove(path());
+        const ServiceSettings s = ServiceSettings::fromFile(path());
+        const ServiceSettings d = ServiceSettings::defaults();
+        QCOMPARE(s.serviceHost, d.serviceHost);
+        QCOMPARE(s.assetHost, d.assetHost);
+        QCOMPARE(s.oembedHost, QString("www.youtube.com"));
+        QCOMPARE(s.clientSecret, QString("Qe7Lw2Xb9Rk4Tz8Mh3Vn6Yc1Pd5Gs0Fj7Ua2Ho9K"));
+        QVERIFY(s.extraCaFile.isEmpty());
+    }
+
+    void eachMemberOverrides() {
+        write(R"({"service_host":"127.0.0.1:8443","asset_host":"127.0.0.1:9000",
+                  "oembed_host":"127.0.0.1:9001","client_secret":"s3cret","unknown":[1,2]})");
+        const ServiceSettings s = ServiceSettings::fromFile(path());
+        QCOMPARE(s.serviceHost, QString("127.0.0.1:8443"));
+        QCOMPARE(s.assetHost, QString("127.0.0.1:9000"));
+        QCOMPARE(s.oembedHost, QString("127.0.0.1:9001"));
+        QCOMPARE(s.clientSecret, QString("s3cret"));
+    }
+
+    void extraCaIsRead() {
+        const QString dir = QDir::tempPath();
+        QProcess openssl;
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                       "/CN=Test CA", "-keyout", dir + "/ca.key", "-out", dir + "/ca.pem"});
+        QVERIFY(openssl.waitForFinished(60000));
+        QCOMPARE(openssl.exitCode(), 0);
+        write(QString(R"({"extra_ca_file":"%1"})").arg(dir + "/ca.pem").toUtf8());
+        const ServiceSettings s = ServiceSettings::fromFile(path());
+        QCOMPARE(s.extraCaFile, dir + "/ca.pem");
+        QCOMPARE(s.extraCertificates.size(), 1);
+        QCOMPARE(s.serviceHost, ServiceSettings::defaults().serviceHost);
+    }
+
+    void badFilesGiveDefaults_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("malformed") << QByteArray("{\"service_host\": ");
+        QTest::newRow("array") << QByteArray("[\"service_host\"]");
+        QTest::newRow("wrong types") << QByteArray("{\"service_host\": 5, \"asset_host\": null}");
+        QTest::newRow("empty strings") << QByteArray("{\"service_host\": \"  \"}");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe", 3);
+    }
+    void badFilesGiveDefaults() {
+        QFETCH(QByteArray, content);
+        write(content);
+        const ServiceSettings s = ServiceSettings::fromFile(path());
+        QCOMPARE(s.serviceHost, ServiceSettings::defaults().serviceHost);
+        QCOMPARE(s.assetHost, ServiceSettings::defaults().assetHost);
+    }
+
+    void currentReadsTheUserFile() {
+        QDir().mkpath(QFileInfo(ServiceSettings::defaultPath()).path());
+        QVERIFY(ServiceSettings::defaultPath().startsWith(QDir::homePath()));
+        QFile f(ServiceSettings::defaultPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"service_host":"localhost:1"})");
+        f.close();
+        ServiceSettings::reload();
+        QCOMPARE(ServiceSettings::current().serviceHost, QString("localhost:1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceSettings)
+#include "tst_ServiceSettings.moc"

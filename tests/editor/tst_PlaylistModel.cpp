@@ -1,0 +1,141 @@
+#include "editor/PlaylistModel.h"
+
+#include <QtTest>
+
+class TestPlaylistModel : public QObject {
+    Q_OBJECT
+
+    static QString row(const QStringList& cells) {
+        QStringList c = cells;
+        while (c.size() < 12)
+            c << QString();
+        return c.join('\t');
+    }
+
+private slots:
+    void roundTripsCellForCell() {
+        PlaylistModel m;
+        m.AddSegment({"0", "file:///home/a/My%20Clip.mp4", "", "My Clip.mp4", "100"});
+        m.AddSegment({"3", "spring-offer", "", "Spring Offer", "80", "2", "10.5", "20", "30",
+                      "#000000", "16777215"});
+        m.SetCell(1, Segment::QRText, "WIFI:T:WPA;S:Guest;P:pa;ss;;");
+        m.AddSegment({"1", "brushing-en", "", "Brushing & Flossing", "100"});
+        const QString text = m.PlaylistText();
+        QCOMPARE(text.count('\n'), 2);
+        QVERIFY(!text.endsWith('\n'));
+        for (const QString& line : text.split('\n'))
+            QCOMPARE(line.count('\t'), 11);
+
+        PlaylistModel back;
+        back.LoadPlaylistText(text);
+        QCOMPARE(back.RowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(back.Row(r), m.Row(r));
+        QCOMPARE(back.PlaylistText(), text);
+    }
+
+    void loading_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("normalize");
+        QTest::addColumn<bool>("removeEmpty");
+        QTest::addColumn<QStringList>("kinds"); // Kind cell of each resulting row
+        const QString a = row({"0", "a"}), b = row({"1", "b"});
+        QTest::newRow("empty text") << QString() << false << false << QStringList{};
+        QTest::newRow("final line end kept raw") << a + "\n"
+                                                 << false << false << QStringList{"0", ""};
+        QTest::newRow("final line end from a file") << a + "\n" << true << true << QStringList{"0"};
+        QTest::newRow("CRLF") << a + "\r\n" + b + "\r\n" << true << true << QStringList{"0", "1"};
+        QTest::newRow("lone CR") << a + "\r" + b << true << true << QStringList{"0", "1"};
+        QTest::newRow("CR before LF without normalizing")
+            << a + "\r\n" + b << false << false << QStringList{"0", "1"};
+        QTest::newRow("two blank lines")
+            << a + "\n\n\n" + b << true << true << QStringList{"0", "1"};
+        QTest::newRow("nothing before first tab")
+            << "\tx\tz\n" + b << false << true << QStringList{"1"};
+        QTest::newRow("blank line raw")
+            << a + "\n\n" + b << false << false << QStringList{"0", "", "1"};
+    }
+    void loading() {
+        QFETCH(QString, text);
+        QFETCH(bool, normalize);
+        QFETCH(bool, removeEmpty);
+        QFETCH(QStringList, kinds);
+        PlaylistModel m;
+        m.AddSegment({"2", "old", "", "old", "100"});
+        m.LoadPlaylistText(normalize ? Segment::NormalizeLineEnds(text) : text);
+        if (removeEmpty)
+            m.RemoveEmptyRows();
+        QStringList got;
+        for (int r = 0; r < m.RowCount(); ++r)
+            got << m.Cell(r, Segment::Kind);
+        QCOMPARE(got, kinds);
+        for (int r = 0; r < m.RowCount(); ++r)
+            QCOMPARE(m.Row(r).size(), 12);
+    }
+
+    void shortAndLongLines() {
+        PlaylistModel m;
+        m.LoadPlaylistText("0\tsrc\t\tTitle\t100\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14");
+        QCOMPARE(m.RowCount(), 2);
+        QCOMPARE(m.Cell(0, Segment::Volume), QString("100"));
+        QVERIFY(m.Cell(0, Segment::QRText).isEmpty());
+        QCOMPARE(m.Cell(1, Segment::QRText), QString("12")); // fields past the twelfth are dropped
+        QCOMPARE(m.PlaylistText().split('\n')[1].count('\t'), 11);
+    }
+
+    void cellsCannotBreakRows() {
+        PlaylistModel m;
+        m.AddSegment({"0", "file:///a.mp4", "", "Title\twith\ntab\rand lines", "100"});
+        m.SetCell(0, Segment::QRText, "x\ny");
+        QCOMPARE(m.Cell(0, Segment::Title), QString("Title with tab and lines"));
+        QCOMPARE(m.PlaylistText().count('\n'), 0);
+        QCOMPARE(m.PlaylistText().count('\t'), 11);
+    }
+
+    void numbersFromCells_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("integer");
+        QTest::newRow("empty") << "" << 0.0 << 0;
+        QTest::newRow("plain") << "100" << 100.0 << 100;
+        QTest::newRow("decimal") << "12.75" << 12.75 << 12;
+        QTest::newRow("negative") << "-3.9" << -3.9 << -3;
+        QTest::newRow("trailing text") << "7px" << 7.0 << 7;
+        QTest::newRow("leading blanks") << "  42" << 42.0 << 42;
+        QTest::newRow("text") << "abc" << 0.0 << 0;
+        QTest::newRow("sign only") << "-" << 0.0 << 0;
+        QTest::newRow("huge") << "99999999999" << 99999999999.0 << 2147483647;
+    }
+    void numbersFromCells() {
+        QFETCH(QString, cell);
+        QFETCH(double, number);
+        QFETCH(int, integer);
+        QCOMPARE(Segment::Number(cell), number);
+        QCOMPARE(Segment::Integer(cell), integer);
+    }
+
+    void editingOperations() {
+        PlaylistModel m;
+        for (const char* k : {"0", "1", "2", "3"})
+            m.AddSegment({k, k, "", k, "100"});
+        QCOMPARE(m.LastAddedRow(), 3);
+        QVERIFY(m.moveRows({}, 0, 1, {}, 4)); // first to the end
+        QCOMPARE(m.Cell(3, Segment::Kind), QString("0"));
+        QVERIFY(m.moveRows({}, 3, 1, {}, 1));
+        QCOMPARE(m.Cell(1, Segment::Kind), QString("0"));
+        m.InsertRow(2, m.Row(1)); // duplicate
+        QCOMPARE(m.RowCount(), 5);
+        QCOMPARE(m.Row(2), m.Row(1));
+        m.RemoveRow(0);
+        QCOMPARE(m.Cell(0, Segment::Kind), QString("0"));
+        m.RemoveRow(99);
+        QCOMPARE(m.RowCount(), 4);
+        QVERIFY(m.Cell(99, 0).isEmpty());
+        m.DeleteAllRows();
+        QCOMPARE(m.PlaylistText(), QString());
+        QCOMPARE(m.LastAddedRow(), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaylistModel)
+#include "tst_PlaylistModel.moc"
