@@ -39,46 +39,41 @@ bool FileSocket::isListening() const {
 }
 
 void FileSocket::Event_NewConnection() {
-    while (QLocalSocket* socket = mServer->nextPendingConnection()) {
-        if (mPeer) {
-            // One message at a time; a second sender waits for its turn in the backlog.
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        mPeer = socket;
-        mBuffer.clear();
-        connect(socket, &QLocalSocket::readyRead, this, &FileSocket::Event_DataAvailable);
-        connect(socket, &QLocalSocket::disconnected, this, &FileSocket::Event_Error);
-        connect(socket, &QLocalSocket::errorOccurred, this, &FileSocket::Event_Error);
-        Event_DataAvailable();
+    while (QLocalSocket* peer = mServer->nextPendingConnection()) {
+        // Each sender's bytes collect on its own socket until it hangs up.
+        peer->setProperty("message", QByteArray());
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { Event_DataAvailable(peer); });
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] { Event_Error(peer); });
+        connect(peer, &QLocalSocket::errorOccurred, this, [this, peer] { Event_Error(peer); });
+        Event_DataAvailable(peer);
     }
 }
 
-void FileSocket::Event_DataAvailable() {
-    if (!mPeer)
+void FileSocket::Event_DataAvailable(QLocalSocket* peer) {
+    if (!peer->isOpen())
         return;
-    mBuffer += mPeer->readAll();
-    if (mBuffer.size() > MaxMessage) {
-        mBuffer.clear();
-        mPeer->abort();
+    QByteArray message = peer->property("message").toByteArray() + peer->readAll();
+    if (message.size() > MaxMessage) {
+        peer->setProperty("oversized", true);
+        message.clear();
     }
+    peer->setProperty("message", message);
 }
 
-// The peer hung up or failed: the message is complete. Take it, then wait for the next copy.
-void FileSocket::Event_Error() {
-    if (!mPeer)
+// The peer hung up or failed: its message is complete. Take it, then wait for the next copy.
+void FileSocket::Event_Error(QLocalSocket* peer) {
+    if (peer->property("done").toBool())
         return;
-    QLocalSocket* peer = mPeer;
-    mPeer = nullptr;
-    mBuffer += peer->readAll();
+    Event_DataAvailable(peer);
+    peer->setProperty("done", true);
+    const QByteArray message = peer->property("message").toByteArray();
+    const bool oversized = peer->property("oversized").toBool();
     peer->disconnect(this);
     peer->deleteLater();
+    if (!isListening())
+        Listen();
 
-    const QByteArray message = mBuffer;
-    mBuffer.clear();
-    if (message.isEmpty() || message == "END" || message.size() > MaxMessage ||
-        message.contains('\0'))
+    if (oversized || message.isEmpty() || message == "END" || message.contains('\0'))
         return;
     QString path = QString::fromUtf8(message);
     // Follow a symbolic link to the document it names.
@@ -86,9 +81,6 @@ void FileSocket::Event_Error() {
     if (info.isSymLink() && info.exists())
         path = info.canonicalFilePath();
     emit DocumentReceived(path);
-
-    if (!isListening())
-        Listen();
 }
 
 bool FileSocket::Send(const QString& path, const QByteArray& message, int timeoutMs) {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 
 class QLocalServer;
 class QLocalSocket;
@@ -36,12 +35,10 @@ signals:
 
 private:
     void Event_NewConnection();
-    void Event_DataAvailable();
-    void Event_Error();
+    void Event_DataAvailable(QLocalSocket* peer);
+    void Event_Error(QLocalSocket* peer);
 
     QString mPath;
     QString mError;
     QLocalServer* mServer = nullptr;
-    QPointer<QLocalSocket> mPeer;
-    QByteArray mBuffer;
 };

@@ -1,0 +1,225 @@
+#include "account/ConnectWindow.h"
+#include "account/EULAWindow.h"
+#include "account/LoginWindow.h"
+#include "app/App.h"
+#include "app/FileSocket.h"
+#include "app/Prefs.h"
+#include "app/UserPaths.h"
+#include "support/AlertCapture.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+#include <csignal>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    AlertCapture mAlerts;
+
+    static QString prefsFile() { return Prefs::folderFor("Reelmont") + "/Reelmont.prefs"; }
+    static void writePrefs(const QByteArray& json) {
+        QDir().mkpath(Prefs::folderFor("Reelmont"));
+        QFile f(prefsFile());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(json);
+    }
+    static QString binary() { return QStringLiteral(REELMONT_BINARY_DIR "/bin/reelmont"); }
+    static QString document(const QString& name) {
+        const QString path = QDir::tempPath() + "/" + name;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("0\tfile:///x.mp4\t\tx.mp4\t100\t\t\t\t\t\t\t");
+        return path;
+    }
+    static QString visibleFirstWindow() {
+        if (EULAWindow::existing() && EULAWindow::existing()->isVisible())
+            return "agreement";
+        if (ConnectWindow::existing() && ConnectWindow::existing()->isVisible())
+            return "connect";
+        if (LoginWindow::existing() && LoginWindow::existing()->isVisible())
+            return "login";
+        return "none";
+    }
+
+private slots:
+    void init() {
+        QDir(Prefs::folderFor("Reelmont")).removeRecursively();
+        MessageBox::ClearCaptured();
+    }
+    void cleanup() {
+        QApplication::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModernPreferences::Reset();
+    }
+
+    void firstLaunch() {
+        App app;
+        app.Event_Open();
+        QVERIFY(!app.quitRequested());
+        app.Event_NewDocument();
+        QVERIFY(!app.IsInitialRun());
+        QCOMPARE(visibleFirstWindow(), QString("agreement"));
+        QVERIFY(app.aFileSocket() && app.aFileSocket()->isListening());
+        QVERIFY(QFileInfo::exists(App::SocketPath()));
+        const QFileInfo content(app.ReelmontTemporaryItems());
+        QVERIFY(content.isDir());
+        QCOMPARE(content.fileName(), QString("ReelmontContent"));
+        QCOMPARE(content.permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(UserPaths::TemporaryFolder()).permissions() & 0x0077,
+                 QFileDevice::Permissions());
+        QVERIFY(mAlerts.alerts().isEmpty());
+    }
+
+    void firstWindowFollowsPreferences_data() {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("corrupted file") << QByteArray("{\"eula_agree\":tr") << "agreement";
+        QTest::newRow("agreed only") << QByteArray(R"({"eula_agree":true})") << "login";
+        QTest::newRow("agreed, access token only")
+            << QByteArray(R"({"eula_agree":true,"access_token":"a","refresh_token":null})")
+            << "login";
+        QTest::newRow("both tokens")
+            << QByteArray(R"({"eula_agree":true,"access_token":"a","refresh_token":"r"})")
+            << "connect";
+        QTest::newRow("any stored value counts")
+            << QByteArray(R"({"eula_agree":false,"access_token":"","refresh_token":0})")
+            << "connect";
+    }
+    void firstWindowFollowsPreferences() {
+        QFETCH(QByteArray, prefs);
+        QFETCH(QString, window);
+        writePrefs(prefs);
+        App app;
+        app.Event_Open();
+        app.Event_NewDocument();
+        QCOMPARE(visibleFirstWindow(), window);
+        app.Event_Close();
+        // Whatever was read, what is written back is valid JSON.
+        QFile f(prefsFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(f.readAll()).isObject());
+    }
+
+    void documentEvents() {
+        App app;
+        QSignalSpy changed(&app, &App::FileToOpenChanged);
+        app.Event_Open(true);
+        const QString first = document("first.rmpl"), second = document("second.rmpl");
+        app.Event_OpenDocument(first);
+        QVERIFY(!app.IsInitialRun());
+        QCOMPARE(app.FileToOpen(), first);
+        QCOMPARE(visibleFirstWindow(), QString("agreement"));
+        EULAWindow::existing()->close();
+        // Later documents only replace the waiting one; start-up does not run again.
+        app.Event_OpenDocument(second);
+        app.Event_NewDocument();
+        QCOMPARE(visibleFirstWindow(), QString("none"));
+        QCOMPARE(app.FileToOpen(), second);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(app.TakeFileToOpen(), second);
+        QVERIFY(app.FileToOpen().isEmpty());
+    }
+
+    void secondCopyInProcessIsRefused() {
+        App first;
+        first.Event_Open();
+        App second;
+        second.Event_Open();
+        QVERIFY(second.quitRequested());
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(mAlerts.alerts(),
+                 QStringList{"You cannot have more than one copy of this app running!"});
+        // The holder may take its own lock again.
+        first.Event_NewDocument();
+        QVERIFY(!first.quitRequested());
+    }
+
+    void secondCopyHandsItsDocumentOver() {
+        App app;
+        app.Event_Open();
+        app.Event_NewDocument();
+        const QString doc = document("handed over.rmpl");
+        QProcess copy;
+        copy.start(binary(), {doc});
+        QVERIFY(copy.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(app.FileToOpen(), doc, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(copy.state(), QProcess::NotRunning, 15000);
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        QVERIFY(mAlerts.alerts().isEmpty());
+        QVERIFY(app.aFileSocket()->isListening());
+    }
+
+    void socketMessages() {
+        App app;
+        app.Event_Open();
+        app.Event_NewDocument();
+        const QString socket = App::SocketPath();
+
+        // Messages that are not documents change nothing.
+        for (const QByteArray& junk : {QByteArray("END"), QByteArray(), QByteArray("a\0b", 3),
+                                       QByteArray(FileSocket::MaxMessage + 10, 'x')}) {
+            QVERIFY(FileSocket::Send(socket, junk));
+        }
+        // A symbolic link is followed to its document; each message is taken whole.
+        const QString target = document("target.rmpl");
+        const QString link = QDir::tempPath() + "/link.rmpl";
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(FileSocket::Send(socket, link.toUtf8()));
+        QTRY_COMPARE(app.FileToOpen(), target);
+        const QString unicode = QDir::tempPath() + "/Präsentation – Frühling.rmpl";
+        QVERIFY(FileSocket::Send(socket, unicode.toUtf8()));
+        QTRY_COMPARE(app.FileToOpen(), unicode);
+        QVERIFY(app.aFileSocket()->isListening());
+    }
+
+    void killedHolderLeavesNothingBehind() {
+        QProcess holder;
+        holder.start(binary(), {});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(App::SocketPath()), 20000);
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(10000));
+        // The lock died with its holder and the stale socket file is replaced.
+        QVERIFY(QFileInfo::exists(App::SocketPath()));
+        App app;
+        app.Event_Open();
+        QVERIFY(!app.quitRequested());
+        app.Event_NewDocument();
+        QVERIFY(app.aFileSocket()->isListening());
+        const QString doc = document("after crash.rmpl");
+        QVERIFY(FileSocket::Send(App::SocketPath(), doc.toUtf8()));
+        QTRY_COMPARE(app.FileToOpen(), doc);
+    }
+
+    void closeSavesPreferences() {
+        {
+            App app;
+            app.Event_Open();
+            app.Event_NewDocument();
+            ModernPreferences::Preferences()->Set("autoplay", true);
+            app.Event_Close();
+            QVERIFY(mAlerts.alerts().isEmpty());
+            QVERIFY(!app.HoldsLock());
+        }
+        Prefs saved("Reelmont");
+        QVERIFY(saved.Load());
+        QCOMPARE(saved.Get("autoplay").toBool(), true);
+
+        cleanup();
+        App app;
+        app.Event_Open();
+        app.Event_NewDocument();
+        QFile::remove(prefsFile());
+        QVERIFY(QDir().mkpath(prefsFile())); // the save cannot succeed
+        app.Event_Close();
+        QCOMPARE(mAlerts.alerts(), QStringList{"Could not save preferences."});
+    }
+};
+
+REELMONT_TEST_MAIN(TestStartup)
+#include "tst_Startup.moc"
