@@ -327,6 +327,13 @@ class DemoServiceTest(unittest.TestCase):
         self.assertEqual(svc.request("GET", "/api/ztvversion")[0], 200)
         self.assertGreaterEqual(time.monotonic() - started, 0.3)
 
+        # A throttled file still arrives whole.
+        svc.control("POST", "override", {"path": "/youtube-media/*", "rate_bps": 1000000})
+        started = time.monotonic()
+        status, data, _ = svc.request("GET", "/youtube-media/hT5mK2pQx9A.mp4")
+        self.assertEqual((status, data[4:8]), (200, b"ftyp"))
+        self.assertGreaterEqual(time.monotonic() - started, len(data) / 1000000 * 0.9)
+
         svc.control("POST", "override", {"method": "POST", "path": "/oauth/token",
                                          "drop": True, "times": 1})
         with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
