@@ -9,11 +9,11 @@ packages=(
     libzint-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     fonts-dejavu-core
-    python3 openssl ffmpeg
+    python3 openssl ffmpeg libnss3-tools
     xvfb xauth
 )
 if [ "${1:-}" = --tests ]; then
-    packages+=(zbar-tools libzbar-dev libnss3-tools curl)
+    packages+=(zbar-tools libzbar-dev curl)
 fi
 
 missing=()
