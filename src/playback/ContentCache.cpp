@@ -1,0 +1,64 @@
+#include "playback/ContentCache.h"
+
+#include "app/ServiceSettings.h"
+#include "app/UserPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ContentCache {
+
+bool IsValidSlug(const QString& slug) {
+    return !slug.isEmpty() && !slug.contains(u'/') && !slug.contains(u'\\') &&
+           !slug.contains(QStringLiteral("..")) && !slug.contains(QChar(0));
+}
+
+QString DefaultFolder() {
+    const QString temp = UserPaths::TemporaryFolder();
+    if (temp.isEmpty())
+        return {};
+    const QString folder = temp + QStringLiteral("/ReelmontContent");
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+QString FilePath(const QString& folder, const QString& slug) {
+    if (!IsValidSlug(slug) || folder.isEmpty())
+        return {};
+    return folder + u'/' + slug + QStringLiteral(".mp4");
+}
+
+QString PartialPath(const QString& folder, const QString& slug) {
+    const QString path = FilePath(folder, slug);
+    return path.isEmpty() ? path : path + QStringLiteral(".part");
+}
+
+QString AssetPrefix(bool marketing, bool wide) {
+    return QStringLiteral("/zunotv/") +
+           (marketing ? QStringLiteral("marketing/") : QStringLiteral("education/")) +
+           (wide ? QStringLiteral("2160p/") : QStringLiteral("1080p/"));
+}
+
+QUrl AssetAddress(bool marketing, bool wide, const QString& slug, const QByteArray& token) {
+    if (!IsValidSlug(slug))
+        return {};
+    return QUrl(QStringLiteral("https://") + ServiceSettings::current().assetHost +
+                    AssetPrefix(marketing, wide) + slug + QStringLiteral(".mp4") +
+                    QString::fromUtf8(token),
+                QUrl::TolerantMode);
+}
+
+bool KeepCachedFile(const QString& path, const QDateTime& now) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (info.lastModified().secsTo(now) > MaxAgeSeconds)
+        QFile::remove(path);
+    return QFileInfo::exists(path);
+}
+
+} // namespace ContentCache

@@ -1,0 +1,110 @@
+#include "playback/ContentDownloads.h"
+
+#include "editor/PlaylistModel.h"
+#include "playback/ContentCache.h"
+#include "playback/GetVideoFiles.h"
+#include "playback/SasTokenRequest.h"
+
+#include <algorithm>
+
+ContentDownloads::ContentDownloads(QObject* parent) : QObject(parent) {}
+
+ContentDownloads::~ContentDownloads() {
+    StopAll();
+}
+
+bool ContentDownloads::isAskingForToken() const {
+    return mToken && mToken->isWaiting();
+}
+
+void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folder, bool wide) {
+    StopAll();
+    EduVideoIDsToDownload.clear();
+    MarkVideoIDsToDownload.clear();
+    VideoFileDownloaders.clear();
+    VideoBytesReceived = 0;
+    mStarted = 0;
+    mFinished = 0;
+    mFolder = folder;
+    mWide = wide;
+    if (playlist.RowCount() == 0)
+        return;
+
+    for (int row = 0; row < playlist.RowCount(); ++row) {
+        const QString slug = playlist.Cell(row, Segment::Source);
+        // A slug that is not a plain file name gets no download; its player gives it up.
+        if (!ContentCache::IsValidSlug(slug))
+            continue;
+        switch (Segment::Integer(playlist.Cell(row, Segment::Kind))) {
+        case 1:
+            if (!EduVideoIDsToDownload.contains(slug))
+                EduVideoIDsToDownload.append(slug);
+            break;
+        case 3:
+            if (!MarkVideoIDsToDownload.contains(slug))
+                MarkVideoIDsToDownload.append(slug);
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (!mToken) {
+        mToken = new SasTokenRequest(this);
+        connect(mToken, &SasTokenRequest::Answered, this,
+                [this](bool ok, const QByteArray& token) { tokenAnswered(ok, token); });
+    }
+    // Asked even when every file is present.
+    mToken->Request();
+}
+
+void ContentDownloads::tokenAnswered(bool ok, const QByteArray& token) {
+    if (ok) {
+        startDownloads(EduVideoIDsToDownload, false, token);
+        startDownloads(MarkVideoIDsToDownload, true, token);
+    }
+    emit Ready();
+}
+
+void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
+                                      const QByteArray& token) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString& slug : slugs) {
+        const QString path = ContentCache::FilePath(mFolder, slug);
+        if (path.isEmpty() || ContentCache::KeepCachedFile(path, now))
+            continue;
+        // The folder is flat: an education and a marketing video of the same slug are one file,
+        // and two transfers into it would mix their bytes.
+        if (std::any_of(VideoFileDownloaders.cbegin(), VideoFileDownloaders.cend(),
+                        [&](const auto& d) { return d && d->filePath() == path; }))
+            continue;
+        auto* download = new GetVideoFiles(this);
+        download->setVideoID(slug);
+        connect(download, &GetVideoFiles::ReceivingProgressed, this, [this](qint64 bytes) {
+            VideoBytesReceived += bytes;
+            emit BytesReceived(VideoBytesReceived);
+        });
+        connect(download, &GetVideoFiles::FileReceived, this, [this, slug] {
+            ++mFinished;
+            emit DownloadFinished(slug);
+        });
+        connect(download, &HttpConnection::Error, this,
+                [this](const QString& reason) { emit Failed(reason); });
+        download->Start(ContentCache::AssetAddress(marketing, mWide, slug, token), path);
+        VideoFileDownloaders.append(download);
+        ++mStarted;
+        emit DownloadStarted(slug);
+    }
+}
+
+void ContentDownloads::StopAll() {
+    if (mToken) {
+        mToken->disconnect(this);
+        mToken->Abort();
+        mToken->deleteLater();
+        mToken = nullptr;
+    }
+    for (const auto& download : std::as_const(VideoFileDownloaders))
+        if (download)
+            download->Stop();
+}

@@ -1,0 +1,99 @@
+#include "playback/GetVideoFiles.h"
+
+#include <QNetworkReply>
+
+GetVideoFiles::GetVideoFiles(QObject* parent) : HttpConnection(parent) {
+    setTimeout(TimeoutMs);
+}
+
+GetVideoFiles::~GetVideoFiles() {
+    Stop();
+}
+
+void GetVideoFiles::Start(const QUrl& url, const QString& filePath) {
+    mFilePath = filePath;
+    mIsFinished = false;
+    mWriteFailed = false;
+    mPartial.close();
+    mPartial.setFileName(partialPath());
+    Send("GET", url);
+}
+
+void GetVideoFiles::Stop() {
+    disconnect();
+    if (mIsFinished)
+        return;
+    Abort();
+    mPartial.close();
+    if (!mFilePath.isEmpty())
+        QFile::remove(partialPath());
+}
+
+void GetVideoFiles::DataArrived(QNetworkReply* reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 || mWriteFailed) {
+        // Not a video: nothing of it is kept.
+        reply->readAll();
+        return;
+    }
+    if (!mPartial.isOpen() && !mPartial.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        mWriteFailed = true;
+        mWriteError = mPartial.errorString();
+        reply->readAll();
+        return;
+    }
+    qint64 received = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = reply->read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received += n;
+        if (mPartial.write(buffer, n) != n) {
+            mWriteFailed = true;
+            mWriteError = mPartial.errorString();
+            reply->readAll();
+            break;
+        }
+    }
+    if (received > 0)
+        emit ReceivingProgressed(
+            received, reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+                          ? reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+                          : -1);
+}
+
+void GetVideoFiles::Finished(QNetworkReply* reply) {
+    DataArrived(reply);
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    const bool answered = statusAttribute.isValid();
+    // Qt flags 4xx/5xx answers as errors too; for a 200 an error means the body broke off.
+    const bool broken = !answered || (status == 200 && reply->error() != QNetworkReply::NoError);
+    if (broken) {
+        fail(reply->errorString());
+        return;
+    }
+    if (status == 200) {
+        if (!mWriteFailed && !mPartial.isOpen())
+            mPartial.open(QIODevice::WriteOnly | QIODevice::Truncate); // an empty body
+        if (mWriteFailed || !mPartial.flush()) {
+            fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError);
+            return;
+        }
+        mPartial.close();
+        QFile::remove(mFilePath);
+        if (!QFile::rename(partialPath(), mFilePath)) {
+            fail(QStringLiteral("Could not store ") + mFilePath);
+            return;
+        }
+    }
+    mIsFinished = true;
+    emit FileReceived(reply->url(), status, status == 200 ? mFilePath : QString());
+}
+
+void GetVideoFiles::fail(const QString& reason) {
+    mPartial.close();
+    QFile::remove(partialPath());
+    emit Error(reason);
+}

@@ -1,0 +1,169 @@
+#include "app/ServiceSettings.h"
+#include "playback/ContentCache.h"
+#include "playback/QRColor.h"
+#include "playback/QRPlacement.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ServiceVideoLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void placement_data();
+    void placement();
+    void colours_data();
+    void colours();
+    void colourPairFallsBackTogether();
+    void slugs_data();
+    void slugs();
+    void assetAddresses();
+    void thirtyDayRule();
+};
+
+void ServiceVideoLogic::placement_data() {
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("16:9") << QRect(0, 0, 1920, 1080) << 0.8 << 0.1 << 0.15
+                          << QRect(1536, 108, 288, 288);
+    QTest::newRow("taller 2560x1600")
+        << QRect(0, 0, 2560, 1600) << 0.8 << 0.1 << 0.15 << QRect(2048, 224, 384, 384);
+    QTest::newRow("wider 2560x1080, left edge")
+        << QRect(0, 0, 2560, 1080) << 0.0 << 0.1 << 0.15 << QRect(320, 108, 288, 288);
+    QTest::newRow("wider, right") << QRect(0, 0, 2560, 1080) << 0.8 << 0.0 << 0.15
+                                  << QRect(320 + 1536, 0, 288, 288);
+    QTest::newRow("offset window")
+        << QRect(100, 50, 1920, 1080) << 0.8 << 0.1 << 0.15 << QRect(1636, 158, 288, 288);
+    QTest::newRow("values cut toward zero")
+        << QRect(0, 0, 1280, 720) << 0.333 << 0.333 << 0.111 << QRect(426, 239, 142, 142);
+}
+
+void ServiceVideoLogic::placement() {
+    QFETCH(QRect, window);
+    QFETCH(double, left);
+    QFETCH(double, top);
+    QFETCH(double, width);
+    QFETCH(QRect, expected);
+    QCOMPARE(QRPlacement::Place(window, left, top, width), expected);
+}
+
+void ServiceVideoLogic::colours_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("expected"); // -1: not a colour
+    QTest::newRow("#hex") << "#1B2A49" << 0x1B2A49;
+    QTest::newRow("#hex lower") << "#0e6e55" << 0x0E6E55;
+    QTest::newRow("bare hex") << "0E6E55" << 0x0E6E55;
+    QTest::newRow("bare zeros are hex") << "000000" << 0x000000;
+    QTest::newRow("bare FFFFFF") << "FFFFFF" << 0xFFFFFF;
+    QTest::newRow("&h") << "&hF5F5F5" << 0xF5F5F5;
+    QTest::newRow("&H short") << "&HFF" << 0xFF;
+    QTest::newRow("0x") << "0x0B3D91" << 0x0B3D91;
+    QTest::newRow("0X") << "0XF5F5F5" << 0xF5F5F5;
+    QTest::newRow("decimal 0") << "0" << 0;
+    QTest::newRow("decimal white") << "16777215" << 0xFFFFFF;
+    QTest::newRow("decimal 7 digits") << "2961478" << 2961478;
+    QTest::newRow("spaces") << "  #FFD400 " << 0xFFD400;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("name") << "blue" << -1;
+    QTest::newRow("# short") << "#FFF" << -1;
+    QTest::newRow("# long") << "#FFFFFFFF" << -1;
+    QTest::newRow("decimal too big") << "16777216" << -1;
+    QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("0x too long") << "0x1234567" << -1;
+    QTest::newRow("0x empty") << "0x" << -1;
+    QTest::newRow("bad hex digit") << "#12345G" << -1;
+}
+
+void ServiceVideoLogic::colours() {
+    QFETCH(QString, cell);
+    QFETCH(int, expected);
+    const auto parsed = QRColor::Parse(cell);
+    if (expected < 0) {
+        QVERIFY2(!parsed, qPrintable(QString::number(parsed.value_or(0), 16)));
+    } else {
+        QVERIFY(parsed.has_value());
+        QCOMPARE(*parsed, quint32(expected));
+    }
+}
+
+void ServiceVideoLogic::colourPairFallsBackTogether() {
+    auto pair = QRColor::ParsePair("#FFFFFF", "#0E6E55");
+    QCOMPARE(pair.fore, 0xFFFFFFu);
+    QCOMPARE(pair.back, 0x0E6E55u);
+    // White modules next to an unreadable background would give white on white.
+    pair = QRColor::ParsePair("#FFFFFF", "teal");
+    QCOMPARE(pair.fore, QRColor::DefaultFore);
+    QCOMPARE(pair.back, QRColor::DefaultBack);
+    pair = QRColor::ParsePair("", "");
+    QCOMPARE(pair.fore, 0x000000u);
+    QCOMPARE(pair.back, 0xFFFFFFu);
+}
+
+void ServiceVideoLogic::slugs_data() {
+    QTest::addColumn<QString>("slug");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "brushing-flossing-basics" << true;
+    QTest::newRow("captioned") << "brushing-flossing-basics-en" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("parent") << "../etc/passwd" << false;
+    QTest::newRow("dotdot alone") << ".." << false;
+    QTest::newRow("dotdot inside") << "a..b" << false;
+    QTest::newRow("slash") << "education/x" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("nul") << QString("abc") + QChar(0) + "def" << false;
+}
+
+void ServiceVideoLogic::slugs() {
+    QFETCH(QString, slug);
+    QFETCH(bool, valid);
+    QCOMPARE(ContentCache::IsValidSlug(slug), valid);
+    QCOMPARE(ContentCache::FilePath("/f", slug).isEmpty(), !valid);
+    QCOMPARE(ContentCache::AssetAddress(false, false, slug, "?sig=x").isValid(), valid);
+}
+
+void ServiceVideoLogic::assetAddresses() {
+    const QString host = ServiceSettings::current().assetHost;
+    const QByteArray token = "?sv=2020-08-04&sp=r&sig=ab%2Bcd%3D";
+    QCOMPARE(ContentCache::AssetAddress(false, false, "gum-disease-health", token)
+                 .toString(QUrl::FullyEncoded),
+             "https://" + host + "/zunotv/education/1080p/gum-disease-health.mp4" + token);
+    QCOMPARE(ContentCache::AssetAddress(false, true, "x", token).path(),
+             "/zunotv/education/2160p/x.mp4");
+    QCOMPARE(ContentCache::AssetAddress(true, false, "x", token).path(),
+             "/zunotv/marketing/1080p/x.mp4");
+    QCOMPARE(ContentCache::AssetAddress(true, true, "x", token).path(),
+             "/zunotv/marketing/2160p/x.mp4");
+    QVERIFY(!ContentCache::IsWide(1920));
+    QVERIFY(ContentCache::IsWide(1921));
+    QCOMPARE(ContentCache::FilePath("/c", "a-en"), "/c/a-en.mp4");
+    QCOMPARE(ContentCache::PartialPath("/c", "a"), "/c/a.mp4.part");
+}
+
+void ServiceVideoLogic::thirtyDayRule() {
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto make = [&](const QString& name, qint64 ageSeconds) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        f.flush(); // a later flush would stamp the file again
+        f.setFileTime(now.addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        return path;
+    };
+    const QString young = make("young.mp4", 29 * 86400);
+    const QString edge = make("edge.mp4", ContentCache::MaxAgeSeconds - 5);
+    const QString old = make("old.mp4", 31 * 86400);
+    QVERIFY(ContentCache::KeepCachedFile(young, now));
+    QVERIFY(ContentCache::KeepCachedFile(edge, now));
+    QVERIFY(!ContentCache::KeepCachedFile(old, now));
+    QVERIFY(!QFile::exists(old));
+    QVERIFY(QFile::exists(young));
+    QVERIFY(!ContentCache::KeepCachedFile(dir.filePath("missing.mp4"), now));
+}
+
+QTEST_GUILESS_MAIN(ServiceVideoLogic)
+#include "tst_ServiceVideoLogic.moc"
