@@ -5,7 +5,9 @@
 #include <QNetworkReply>
 
 SasTokenRequest::SasTokenRequest(QObject* parent) : HttpConnection(parent) {
-    setTimeout(TimeLimitMs);
+    // The limit below governs; a coarse transfer timer could end the request early.
+    setTimeout(TimeLimitMs + 1000);
+    mLimit.setTimerType(Qt::PreciseTimer);
     mLimit.setSingleShot(true);
     mLimit.setInterval(TimeLimitMs);
     // The transfer time-out only counts silence; this bounds the whole request.

@@ -1,0 +1,336 @@
+#include "account/ServiceRequest.h"
+#include "app/Prefs.h"
+#include "editor/PlaylistModel.h"
+#include "playback/ContentCache.h"
+#include "playback/ContentDownloads.h"
+#include "playback/GetVideoFiles.h"
+#include "support/DemoService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The download step against the stand-in over HTTPS: which files are fetched from where, the
+// cache rules, failures, and what stays on disk.
+class ContentDownloadsTest : public QObject {
+    Q_OBJECT
+    DemoService mService;
+    QString mAccess;
+    std::unique_ptr<QTemporaryDir> mFolder;
+
+    QStringList assetRequests() {
+        QStringList paths;
+        for (const auto& entry : mService.requestLog()) {
+            const QString path = entry.toObject().value("path").toString();
+            if (path.startsWith("/zunotv/"))
+                paths << path;
+        }
+        return paths;
+    }
+    int tokenRequests() {
+        int n = 0;
+        for (const auto& entry : mService.requestLog()) {
+            const QJsonObject e = entry.toObject();
+            if (e.value("path").toString() == "/api/sas-token") {
+                ++n;
+                const QJsonObject headers = e.value("headers").toObject();
+                if (headers.value("Authorization").toString() != "Bearer " + mAccess ||
+                    headers.value("Accept").toString() != "application/json")
+                    return -1;
+            }
+        }
+        return n;
+    }
+    static void add(PlaylistModel& playlist, const QString& kind, const QString& source) {
+        playlist.AddSegment({kind, source, "", "title", "100"});
+    }
+    QString path(const QString& name) const { return mFolder->filePath(name); }
+    QStringList leftovers() const {
+        return QDir(mFolder->path()).entryList({"*.part"}, QDir::Files);
+    }
+    // Starts the step and waits for the token answer.
+    void run(ContentDownloads& downloads, const PlaylistModel& playlist, bool wide = false) {
+        QSignalSpy ready(&downloads, &ContentDownloads::Ready);
+        downloads.Start(playlist, mFolder->path(), wide);
+        QVERIFY(ready.wait(15000));
+    }
+    static bool allFinished(const ContentDownloads& d) {
+        return d.finishedCount() == d.startedCount();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
+        ServiceRequest::zunoURL() = mService.host();
+        QString refresh;
+        QVERIFY(mService.signIn(&mAccess, &refresh));
+        ModernPreferences::Initialise("Reelmont");
+        ModernPreferences::Preferences()->Set("access_token", mAccess);
+    }
+    void init() {
+        QVERIFY(mService.reset());
+        // reset() forgets issued tokens.
+        QString refresh;
+        QVERIFY(mService.signIn(&mAccess, &refresh));
+        ModernPreferences::Preferences()->Set("access_token", mAccess);
+        QVERIFY(mService.clearLog());
+        mFolder = std::make_unique<QTemporaryDir>();
+    }
+
+    void oneDownloadPerDistinctSlug() {
+        PlaylistModel playlist;
+        add(playlist, "1", "gum-disease-health");
+        add(playlist, "0", "file:///nowhere/movie.mp4");
+        add(playlist, "1", "gum-disease-health");
+        add(playlist, "1", "gum-disease-health-en");
+        add(playlist, "3", "greeting-new-year");
+        add(playlist, "2", "hT5mK2pQx9A");
+        add(playlist, "1", "gum-disease-health");
+        add(playlist, "3", "smile-club");
+        add(playlist, "3", "greeting-new-year");
+        ContentDownloads downloads;
+        QSignalSpy started(&downloads, &ContentDownloads::DownloadStarted);
+        run(downloads, playlist);
+        QCOMPARE(downloads.EduVideoIDsToDownload,
+                 (QStringList{"gum-disease-health", "gum-disease-health-en"}));
+        QCOMPARE(downloads.MarkVideoIDsToDownload,
+                 (QStringList{"greeting-new-year", "smile-club"}));
+        QCOMPARE(started.count(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QCOMPARE(tokenRequests(), 1);
+        QStringList requested = assetRequests();
+        requested.sort();
+        // Greetings come from the marketing path; the captioned version is a file of its own.
+        QCOMPARE(requested, (QStringList{"/zunotv/education/1080p/gum-disease-health-en.mp4",
+                                         "/zunotv/education/1080p/gum-disease-health.mp4",
+                                         "/zunotv/marketing/1080p/greeting-new-year.mp4",
+                                         "/zunotv/marketing/1080p/smile-club.mp4"}));
+        for (const auto& entry : mService.requestLog())
+            if (entry.toObject().value("path").toString().startsWith("/zunotv/"))
+                QVERIFY(entry.toObject().value("query").toString().contains("sig="));
+        for (const char* name :
+             {"gum-disease-health", "gum-disease-health-en", "greeting-new-year", "smile-club"})
+            QVERIFY2(QFileInfo(path(QString(name) + ".mp4")).size() > 1000, name);
+        QVERIFY(QFileInfo(path("gum-disease-health.mp4")).size() !=
+                    QFileInfo(path("gum-disease-health-en.mp4")).size() ||
+                QFile(path("gum-disease-health.mp4")).readAll() !=
+                    QFile(path("gum-disease-health-en.mp4")).readAll());
+        QVERIFY(leftovers().isEmpty());
+        QVERIFY(downloads.VideoBytesReceived >= QFileInfo(path("smile-club.mp4")).size());
+
+        // Everything is cached now: only the token is asked for.
+        QVERIFY(mService.clearLog());
+        ContentDownloads again;
+        run(again, playlist);
+        QCOMPARE(again.startedCount(), 0);
+        QCOMPARE(tokenRequests(), 1);
+        QVERIFY(assetRequests().isEmpty());
+    }
+
+    void thirtyDayRule() {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        auto cached = [&](const QString& slug, int days) {
+            QFile f(path(slug + ".mp4"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("cached");
+            f.flush();
+            QVERIFY(f.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+        };
+        cached("root-canal-treatment", 29);
+        cached("wisdom-teeth-removal", 31);
+        PlaylistModel playlist;
+        add(playlist, "1", "root-canal-treatment");
+        add(playlist, "1", "wisdom-teeth-removal");
+        ContentDownloads downloads;
+        run(downloads, playlist);
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QCOMPARE(assetRequests(), QStringList{"/zunotv/education/1080p/wisdom-teeth-removal.mp4"});
+        QFile young(path("root-canal-treatment.mp4"));
+        QVERIFY(young.open(QIODevice::ReadOnly));
+        QCOMPARE(young.readAll(), QByteArray("cached"));
+        QVERIFY(QFileInfo(path("wisdom-teeth-removal.mp4")).size() > 1000);
+        QVERIFY(QFileInfo(path("wisdom-teeth-removal.mp4")).lastModified().secsTo(now) < 60);
+    }
+
+    void widthRule_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("resolution");
+        QTest::newRow("1920") << 1920 << "1080p";
+        QTest::newRow("1921") << 1921 << "2160p";
+    }
+    void widthRule() {
+        QFETCH(int, width);
+        QFETCH(QString, resolution);
+        PlaylistModel playlist;
+        add(playlist, "1", "crowns-bridges-care");
+        add(playlist, "3", "holiday-hours");
+        ContentDownloads downloads;
+        run(downloads, playlist, ContentCache::IsWide(width));
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QStringList requested = assetRequests();
+        requested.sort();
+        QCOMPARE(requested,
+                 (QStringList{"/zunotv/education/" + resolution + "/crowns-bridges-care.mp4",
+                              "/zunotv/marketing/" + resolution + "/holiday-hours.mp4"}));
+    }
+
+    void localFilesOnly() {
+        PlaylistModel playlist;
+        add(playlist, "0", "file:///tmp/a.mp4");
+        add(playlist, "2", "hT5mK2pQx9A");
+        ContentDownloads downloads;
+        run(downloads, playlist);
+        QCOMPARE(downloads.startedCount(), 0);
+        QCOMPARE(tokenRequests(), 1);
+        QVERIFY(assetRequests().isEmpty());
+    }
+
+    void emptyPlaylistAsksNothing() {
+        PlaylistModel playlist;
+        ContentDownloads downloads;
+        QSignalSpy ready(&downloads, &ContentDownloads::Ready);
+        downloads.Start(playlist, mFolder->path(), false);
+        QVERIFY(!downloads.isAskingForToken());
+        QVERIFY(!ready.wait(300));
+        QCOMPARE(tokenRequests(), 0);
+    }
+
+    void tokenRefusedOrUnanswered_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("401") << 401 << false;
+        QTest::newRow("no answer") << -1 << true;
+    }
+    void tokenRefusedOrUnanswered() {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QVERIFY(mService.setOverride("GET", "/api/sas-token", status,
+                                     R"({"message":"Unauthenticated."})", 0, drop));
+        PlaylistModel playlist;
+        add(playlist, "1", "gum-disease-health");
+        ContentDownloads downloads;
+        run(downloads, playlist);
+        QCOMPARE(downloads.startedCount(), 0);
+        QVERIFY(assetRequests().isEmpty());
+    }
+
+    // The real 10-second limit on the token request.
+    void tokenGivenUpAfterTenSeconds() {
+        QVERIFY(mService.setOverride("GET", "/api/sas-token", -1, {}, 14000));
+        PlaylistModel playlist;
+        add(playlist, "1", "gum-disease-health");
+        ContentDownloads downloads;
+        QSignalSpy ready(&downloads, &ContentDownloads::Ready);
+        QElapsedTimer clock;
+        clock.start();
+        downloads.Start(playlist, mFolder->path(), false);
+        QVERIFY(ready.wait(13000));
+        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 12000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(downloads.startedCount(), 0);
+    }
+
+    void errorAnswerIsNeverCached() {
+        PlaylistModel playlist;
+        add(playlist, "1", "no-such-video");
+        add(playlist, "1", "greeting-new-year"); // greetings are not under education: 404
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        run(downloads, playlist);
+        QCOMPARE(downloads.startedCount(), 2);
+        // Counted as finished so playback goes on; the player gives the segment up.
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!QFile::exists(path("no-such-video.mp4")));
+        QVERIFY(!QFile::exists(path("greeting-new-year.mp4")));
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void stopWithTwoOfFiveFinished() {
+        const QStringList slugs{"brushing-flossing-basics", "dental-implants-explained",
+                                "teeth-whitening-options", "clear-aligners-adults",
+                                "dental-sealants-children"};
+        // The last three trickle in.
+        for (int i = 2; i < 5; ++i)
+            QVERIFY(mService.setOverride(
+                QJsonObject{{"method", "GET"},
+                            {"path", "/zunotv/education/1080p/" + slugs[i] + ".mp4"},
+                            {"rate_bps", 8000}}));
+        PlaylistModel playlist;
+        for (const QString& s : slugs)
+            add(playlist, "1", s);
+        ContentDownloads downloads;
+        run(downloads, playlist);
+        QCOMPARE(downloads.startedCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.finishedCount(), 2, 20000);
+        // Partial bodies are on disk under their temporary names only.
+        QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 3, 10000);
+        for (int i = 2; i < 5; ++i)
+            QVERIFY(!QFile::exists(path(slugs[i] + ".mp4")));
+        downloads.StopAll();
+        QVERIFY(leftovers().isEmpty());
+        QVERIFY(QFile::exists(path(slugs[0] + ".mp4")));
+        QVERIFY(QFile::exists(path(slugs[1] + ".mp4")));
+        for (int i = 2; i < 5; ++i)
+            QVERIFY(!QFile::exists(path(slugs[i] + ".mp4")));
+        QCOMPARE(downloads.finishedCount(), 2);
+    }
+
+    void errorWhileOthersRun() {
+        QVERIFY(mService.setOverride(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/zunotv/education/1080p/root-canal-treatment.mp4"},
+                        {"rate_bps", 4000}}));
+        // Dropped without an answer (always: Qt retries once on a reused connection).
+        QVERIFY(mService.setOverride("GET", "/zunotv/marketing/1080p/refer-a-friend.mp4", -1, {},
+                                     1500, true));
+        PlaylistModel playlist;
+        add(playlist, "1", "root-canal-treatment");
+        add(playlist, "3", "refer-a-friend");
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        run(downloads, playlist);
+        QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 1, 10000);
+        QVERIFY(failed.wait(15000));
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        downloads.StopAll();
+        QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList());
+    }
+
+    void invalidSlugsNeverLeaveTheFolder() {
+        PlaylistModel playlist;
+        add(playlist, "1", "../escaped");
+        add(playlist, "3", "../../escaped-too");
+        add(playlist, "1", "a/b");
+        add(playlist, "1", "");
+        add(playlist, "1", "gum-disease-health");
+        ContentDownloads downloads;
+        run(downloads, playlist);
+        QCOMPARE(downloads.EduVideoIDsToDownload, QStringList{"gum-disease-health"});
+        QVERIFY(downloads.MarkVideoIDsToDownload.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QCOMPARE(assetRequests(), QStringList{"/zunotv/education/1080p/gum-disease-health.mp4"});
+        QDir parent(mFolder->path());
+        parent.cdUp();
+        QVERIFY(!parent.exists("escaped.mp4"));
+        QVERIFY(!parent.exists("escaped.mp4.part"));
+    }
+
+    void sameSlugInBothFoldersFetchedOnce() {
+        PlaylistModel playlist;
+        add(playlist, "1", "smile-club");
+        add(playlist, "3", "smile-club");
+        ContentDownloads downloads;
+        run(downloads, playlist);
+        QCOMPARE(downloads.startedCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QCOMPARE(assetRequests().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ContentDownloadsTest)
+#include "tst_ContentDownloads.moc"
