@@ -4,6 +4,7 @@
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
 #include "account/ServiceRequest.h"
+#include "app/AppMenu.h"
 #include "app/FileSocket.h"
 #include "app/MessageBox.h"
 #include "app/Prefs.h"
@@ -13,6 +14,7 @@
 #include "app/SystemLog.h"
 #include "app/UserPaths.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,9 @@ App::App(QObject* parent) : QObject(parent), mUpdateURL(kMakerSite) {
     gApp = this;
     QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    // The menu bar's actions belong to the application object and serve every window.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        AppMenu::instance();
 }
 
 App::~App() {

@@ -1,11 +1,369 @@
 #include "editor/MainWindow.h"
 
+#include "app/App.h"
+#include "app/AppMenu.h"
+#include "app/FileDialog.h"
+#include "app/FileTypes.h"
+#include "app/MessageBox.h"
+#include "app/Prefs.h"
+#include "app/UserPaths.h"
+#include "app/Version.h"
+#include "editor/AddPlaylistItemButton.h"
+#include "editor/MainLayout.h"
+#include "editor/MovieFiles.h"
+#include "editor/PictureCanvas.h"
+#include "editor/PlaylistFiles.h"
+#include "editor/PlaylistModel.h"
+#include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
+#include "playback/BackdropWindow.h"
 
-MainWindow::MainWindow() : mSegmentsList(new SegmentsList(this)) {
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+
+namespace {
+std::function<void()>& quitFunction() {
+    static std::function<void()> quit = [] { QCoreApplication::quit(); };
+    return quit;
+}
+
+Prefs* prefs() {
+    return ModernPreferences::Preferences();
+}
+} // namespace
+
+void MainWindow::SetQuitFunction(std::function<void()> quit) {
+    quitFunction() = std::move(quit);
+}
+
+MainWindow::MainWindow()
+    : mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
+                                 PictureCanvas::Fit::Stretch)),
+      mSegmentsList(nullptr), mPreviewPane(nullptr), mAutoplayTimer(new QTimer(this)),
+      mOpenFileHandlerTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Reelmont"));
-    setMinimumSize(1200, 600);
-    setCentralWidget(mSegmentsList);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    AppMenu::InstallOn(this);
+    AppMenu::instance()->SetPlaylistWindow(this);
+
+    // Until the background picture exists the window still shows its colour.
+    mCanvas4->setAutoFillBackground(true);
+    QPalette bg = mCanvas4->palette();
+    bg.setColor(QPalette::Window, QColor(0x1D, 0x4E, 0x6B));
+    mCanvas4->setPalette(bg);
+    mCanvas4->setMinimumSize(MainLayout::DesignWidth, MainLayout::DesignHeight);
+    setCentralWidget(mCanvas4);
+    QWidget* canvas = mCanvas4;
+
+    auto* logo =
+        new PictureCanvas(QStringLiteral("Canvas1"), QStringLiteral("BrenlowLogo"), canvas);
+    logo->setGeometry(21, 20, 212, 36);
+    connect(logo, &PictureCanvas::MouseDown, this, &MainWindow::Canvas1_MouseDown);
+    (new PictureCanvas(QStringLiteral("Canvas2"), QStringLiteral("CreateYourOwn"), canvas))
+        ->setGeometry(22, 89, 169, 58);
+
+    struct ButtonDef {
+        const char* name;
+        int top;
+        const char* icon;
+        void (MainWindow::*launch)();
+    };
+    const ButtonDef buttons[] = {
+        {"AddEducationButton", 159, "AddPatientEducation", &MainWindow::AddZUNO},
+        {"AddMarketingButton", 199, "AddPromotion", &MainWindow::AddInfo},
+        {"AddFileButton", 239, "AddYourOwnVideos", &MainWindow::AddFile},
+        {"MyCloudPlaylistsButton", 279, "MyCloudPlaylists", &MainWindow::MyCloudPlaylists},
+        {"AddCloudPlaylistButton", 319, "ReadyMadeLoops", &MainWindow::AddCloudPlaylist},
+        {"AddYouTubeButton", 364, "AddYouTubeVideo", &MainWindow::AddYouTube},
+    };
+    for (const ButtonDef& def : buttons) {
+        auto* button =
+            new AddPlaylistItemButton(QLatin1String(def.name), QLatin1String(def.icon), canvas);
+        button->setGeometry(22, def.top, 223, 39);
+        connect(button, &AddPlaylistItemButton::MouseDown, this, def.launch);
+    }
+    // YouTube links reach the playlist only inside loaded playlists.
+    QWidget* youTube = canvas->findChild<QWidget*>(QStringLiteral("AddYouTubeButton"));
+    youTube->hide();
+    youTube->setEnabled(false);
+
+    (new PictureCanvas(QStringLiteral("Canvas3"), QStringLiteral("yourplaylist"), canvas))
+        ->setGeometry(267, 10, 189, 30);
+    mNewPlayButton =
+        new PictureCanvas(QStringLiteral("newPlayButton"), QStringLiteral("newplaybutton"), canvas);
+    mNewPlayButton->setGeometry(496, 11, 147, 28);
+    mNewPlayButton->setCursor(Qt::PointingHandCursor);
+    connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::newPlayButton_MouseDown);
+
+    mSegmentsList = new SegmentsList(canvas);
+    mSegmentsList->setGeometry(267, 44, 376, 536);
+
+    mPreviewLabel =
+        new PictureCanvas(QStringLiteral("PreviewLabel"), QStringLiteral("previewvideo"), canvas);
+    mPreviewLabel->setGeometry(655, 11, 169, 30);
+    mHelpCenterLabel =
+        new PictureCanvas(QStringLiteral("HelpCenterLabel"), QStringLiteral("helpcenter"), canvas);
+    mHelpCenterLabel->setGeometry(1037, 11, 142, 30);
+    mHelpCenterLabel->setCursor(Qt::PointingHandCursor);
+    connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
+            &MainWindow::HelpCenterLabel_MouseDown);
+
+    mPreviewPane = new PreviewPane(mSegmentsList, canvas);
+    mPreviewPane->setGeometry(854, 44, 325, 182);
+    connect(mSegmentsList, &SegmentsList::SelectionChanged, mPreviewPane,
+            &PreviewPane::SegmentSelected);
+
+    mVersionLabel = new QLabel(Version::Text(), canvas);
+    mVersionLabel->setObjectName(QStringLiteral("VersionLabel"));
+    mVersionLabel->setGeometry(18, 578, 180, 20);
+    mVersionLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 170);"));
+
+    mAutoplayTimer->setObjectName(QStringLiteral("AutoplayTimer"));
+    mAutoplayTimer->setSingleShot(true);
+    mAutoplayTimer->setInterval(1000);
+    connect(mAutoplayTimer, &QTimer::timeout, this, &MainWindow::AutoplayTimer_Action);
+
+    mOpenFileHandlerTimer->setObjectName(QStringLiteral("OpenFileHandlerTimer"));
+    mOpenFileHandlerTimer->setInterval(100);
+    connect(mOpenFileHandlerTimer, &QTimer::timeout, this,
+            &MainWindow::OpenFileHandlerTimer_Action);
+    mOpenFileHandlerTimer->start();
+
+    AppMenu* menu = AppMenu::instance();
+    connect(menu->Item(QStringLiteral("FileImportPlaylist")), &QAction::triggered, this,
+            &MainWindow::ImportPlaylist);
+    connect(menu->Item(QStringLiteral("FileExportPlaylist")), &QAction::triggered, this,
+            &MainWindow::ExportPlaylist);
+    connect(menu->Item(QStringLiteral("FileStartPlaylist")), &QAction::triggered, this,
+            &MainWindow::FileStartPlaylist_Action);
+    connect(menu->Item(QStringLiteral("FileSignOut")), &QAction::triggered, this,
+            &MainWindow::LogOut);
+
+    Open();
+}
+
+void MainWindow::Open() {
+    const int menuHeight = menuBar()->sizeHint().height();
+    setMinimumSize(MainLayout::DesignWidth, MainLayout::DesignHeight + menuHeight);
+
+    QRect frame(0, 0, MainLayout::DesignWidth, MainLayout::DesignHeight);
+    bool any = false;
+    if (Prefs* p = prefs()) {
+        auto apply = [&](const char* key, auto set) {
+            const QVariant v = p->Get(QLatin1String(key));
+            if (v.isNull())
+                return;
+            any = true;
+            set(int(qBound(qint64(-1000000), v.toLongLong(), qint64(1000000))));
+        };
+        apply("winTop", [&](int v) { frame.moveTop(v); });
+        apply("winLeft", [&](int v) { frame.moveLeft(v); });
+        apply("winWidth", [&](int v) { frame.setWidth(v); });
+        apply("winHeight", [&](int v) { frame.setHeight(v); });
+    }
+    if (!any) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        frame.moveTop((screen.height() - frame.height()) / 2);
+        frame.moveLeft((screen.width() - frame.width()) / 2);
+    }
+    frame.setWidth(qMax(frame.width(), int(MainLayout::DesignWidth)));
+    frame.setHeight(qMax(frame.height(), int(MainLayout::DesignHeight)));
+    setGeometry(frame.left(), frame.top(), frame.width(), frame.height() + menuHeight);
+    ResizeLayout();
+
+    const bool autoplay = prefs() && prefs()->Get(QStringLiteral("autoplay")).toBool();
+    AppMenu::instance()->Item(QStringLiteral("FileStartPlaylist"))->setChecked(autoplay);
+    if (autoplay)
+        mAutoplayTimer->start();
+    // The update check (CheckForUpdate) starts here once it exists.
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ResizeLayout();
+}
+
+void MainWindow::ResizeLayout() {
+    // The central widget follows the window only after the layout ran; use the window's width.
+    const int width = geometry().width();
+    const int height = geometry().height() - menuBar()->sizeHint().height();
+    const MainLayout l = MainLayout::Compute(width, height);
+    mSegmentsList->setGeometry(l.SegmentsList);
+    mPreviewPane->setGeometry(l.PreviewBox);
+    mHelpCenterLabel->setGeometry(l.HelpCenterLabel);
+    mPreviewPane->volumeLabel()->setGeometry(l.newVolumeLabel);
+    mPreviewPane->volumeSlider()->setGeometry(l.VolumeSlider);
+    mNewPlayButton->setGeometry(l.newPlayButton);
+    mPreviewLabel->setGeometry(l.PreviewLabel);
+    mPreviewPane->playButtonImage()->setGeometry(
+        l.PlayButtonImage.translated(-l.PreviewBox.topLeft()));
+    mVersionLabel->setGeometry(l.VersionLabel);
+    mPreviewPane->ClosePlayers();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (Prefs* p = prefs()) {
+        const QRect g = geometry();
+        p->Set(QStringLiteral("winTop"), g.top());
+        p->Set(QStringLiteral("winLeft"), g.left());
+        p->Set(QStringLiteral("winWidth"), g.width());
+        p->Set(QStringLiteral("winHeight"), g.height() - menuBar()->sizeHint().height());
+        p->Set(QStringLiteral("playlist"), mSegmentsList->playlist()->PlaylistText());
+    }
+    mPreviewPane->ClosePlayers();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::ShowPlayback() {
+    // The playback window first, so the program never runs without a visible window.
+    BackdropWindow::instance()->show();
+    hide();
+}
+
+void MainWindow::newPlayButton_MouseDown() {
+    const int missing = MovieFiles::CountMissing(*mSegmentsList->playlist());
+    if (missing == 1)
+        MessageBox::Alert(QStringLiteral("Reelmont cannot find 1 video file in your playlist. They "
+                                         "may have been moved, renamed, or deleted. Missing "
+                                         "videos are marked in red."),
+                          this);
+    else if (missing > 1)
+        MessageBox::Alert(QStringLiteral("Reelmont cannot find ") + QString::number(missing) +
+                              QStringLiteral(" video files in your playlist. They may have been "
+                                             "moved, renamed, or deleted. Missing videos are "
+                                             "marked in red."),
+                          this);
+    mPreviewPane->volumeSlider()->hide();
+    mPreviewPane->ClosePlayers();
+    mSegmentsList->SelectNone();
+    ShowPlayback();
+}
+
+void MainWindow::AutoplayTimer_Action() {
+    ShowPlayback();
+}
+
+void MainWindow::Canvas1_MouseDown(Qt::KeyboardModifiers modifiers) {
+    if (!(modifiers & Qt::AltModifier) || !(modifiers & Qt::ShiftModifier))
+        return;
+    const QString folder = UserPaths::DataFolder();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::HelpCenterLabel_MouseDown() {
+    QDesktopServices::openUrl(AppMenu::HelpPage());
+}
+
+void MainWindow::FileStartPlaylist_Action(bool checked) {
+    // The item has already flipped its check mark; the preference follows it.
+    if (Prefs* p = prefs())
+        p->Set(QStringLiteral("autoplay"), checked);
+}
+
+void MainWindow::LogOut() {
+    if (Prefs* p = prefs()) {
+        p->Set(QStringLiteral("access_token"), QVariant());
+        p->Set(QStringLiteral("refresh_token"), QVariant());
+        if (!p->Save())
+            MessageBox::Alert(QStringLiteral("Could not save preferences."), this);
+    }
+    close();
+    quitFunction()();
+}
+
+// The choosers open here as sheets (window-modal) of this window once they exist.
+void MainWindow::AddZUNO() {
+    // ChooseZUNOWindow
+}
+void MainWindow::AddInfo() {
+    // ChooseMarketingWindow
+}
+void MainWindow::AddYouTube() {
+    // ChooseYouTubeWindow
+}
+void MainWindow::AddGreeting() {
+    // ChooseGreetingWindow
+}
+void MainWindow::AddCloudPlaylist() {
+    // ChoosePlaylistWindow
+}
+void MainWindow::MyCloudPlaylists() {
+    // ChooseUserPlaylistWindow, application-modal on its own (not a sheet)
+}
+
+void MainWindow::AddFile() {
+    const QString path =
+        FileDialog::GetOpenFile(this, QStringLiteral("Add a video"), FileTypes::All());
+    if (path.isEmpty())
+        return;
+    PlaylistModel* playlist = mSegmentsList->playlist();
+    playlist->AddSegment({QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path), QString(),
+                          QFileInfo(path).fileName(), QStringLiteral("100")});
+    mSegmentsList->SelectLastAdded();
+}
+
+void MainWindow::ExportPlaylist() {
+    const QString text = mSegmentsList->playlist()->PlaylistText();
+    const QString path = FileDialog::GetSaveFile(
+        this, QStringLiteral("Export Playlist"), FileTypes::ReelmontPlaylist().Name,
+        QStringLiteral("My Playlist"), UserPaths::DocumentsFolder());
+    if (path.isEmpty())
+        return;
+    if (!PlaylistFiles::Write(path, text))
+        MessageBox::Alert(QStringLiteral("Could not export playlist."), this);
+}
+
+void MainWindow::ImportPlaylist() {
+    const QString path = FileDialog::GetOpenFile(
+        this, QStringLiteral("Import Playlist"),
+        FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}));
+    if (path.isEmpty())
+        return;
+    PlaylistModel* playlist = mSegmentsList->playlist();
+    QString text;
+    switch (PlaylistFiles::Read(path, &text)) {
+    case PlaylistFiles::ReadResult::Read:
+        playlist->LoadPlaylistText(Segment::NormalizeLineEnds(text));
+        break;
+    case PlaylistFiles::ReadResult::Failed:
+        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+        break;
+    case PlaylistFiles::ReadResult::Missing:
+        break;
+    }
+    playlist->RemoveEmptyRows();
+}
+
+void MainWindow::OpenFileHandlerTimer_Action() {
+    App* app = App::instance();
+    if (!app || app->FileToOpen().isEmpty())
+        return;
+    const QString path = app->FileToOpen();
+    PlaylistModel* playlist = mSegmentsList->playlist();
+    if (QFileInfo::exists(path)) {
+        playlist->DeleteAllRows();
+        QString text;
+        if (PlaylistFiles::Read(path, &text) == PlaylistFiles::ReadResult::Read)
+            playlist->LoadPlaylistText(text);
+        else
+            MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+    }
+    playlist->RemoveEmptyRows();
+    // A document that arrived while the alert was up stays for the next tick.
+    if (app->FileToOpen() == path)
+        app->TakeFileToOpen();
 }

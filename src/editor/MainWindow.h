@@ -1,17 +1,67 @@
 #pragma once
 
 #include "app/SharedWindow.h"
+#include "editor/PictureCanvas.h"
 
 #include <QMainWindow>
+#include <functional>
 
+class AddPlaylistItemButton;
+class PreviewPane;
+class QLabel;
+class QTimer;
 class SegmentsList;
 
+// The playlist editor: add buttons on the left, the playlist in the middle, the preview pane on
+// the right, and the play button that hands over to the playback window.
 class MainWindow : public QMainWindow, public SharedWindow<MainWindow> {
     Q_OBJECT
 public:
     MainWindow();
     SegmentsList* segmentsList() const { return mSegmentsList; }
+    PreviewPane* previewPane() const { return mPreviewPane; }
+
+    // The area the design and the stored frame refer to (the window below its menu bar).
+    QWidget* content() const { return mCanvas4; }
+
+    // Launchers of the add buttons.
+    void AddZUNO();
+    void AddInfo();
+    void AddYouTube();
+    void AddGreeting();
+    void AddCloudPlaylist();
+    void AddFile();
+    void MyCloudPlaylists();
+
+    void ImportPlaylist();
+    void ExportPlaylist();
+    void LogOut();
+    void ResizeLayout();
+
+    // How the program ends after signing out; tests replace it to stay alive.
+    static void SetQuitFunction(std::function<void()> quit);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Open();
+    void newPlayButton_MouseDown();
+    void AutoplayTimer_Action();
+    void Canvas1_MouseDown(Qt::KeyboardModifiers modifiers);
+    void HelpCenterLabel_MouseDown();
+    void OpenFileHandlerTimer_Action();
+    void FileStartPlaylist_Action(bool checked);
+    void ShowPlayback();
+
+    PictureCanvas* mCanvas4;
     SegmentsList* mSegmentsList;
+    PreviewPane* mPreviewPane;
+    PictureCanvas* mNewPlayButton;
+    PictureCanvas* mPreviewLabel;
+    PictureCanvas* mHelpCenterLabel;
+    QLabel* mVersionLabel;
+    QTimer* mAutoplayTimer;
+    QTimer* mOpenFileHandlerTimer;
 };

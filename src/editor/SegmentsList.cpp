@@ -1,9 +1,368 @@
 #include "editor/SegmentsList.h"
 
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/MessageBox.h"
+#include "app/Prefs.h"
+#include "editor/Artwork.h"
+#include "editor/MovieFiles.h"
 #include "editor/PlaylistModel.h"
 
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace {
+const QString kDuplicate = QStringLiteral("Duplicate");
+const QString kDelete = QStringLiteral("Delete");
+
+QString iconFor(const QString& kind) {
+    if (kind == QLatin1String(Segment::MovieFile))
+        return QStringLiteral("listFileSmall");
+    if (kind == QLatin1String(Segment::Education))
+        return QStringLiteral("listEduSmall");
+    if (kind == QLatin1String(Segment::YouTube))
+        return QStringLiteral("listYouTubeSmall");
+    if (kind == QLatin1String(Segment::Marketing))
+        return QStringLiteral("listMarketingSmall");
+    return {};
+}
+
+// Paints the two visible columns: stripes, the badge strip, kind icon and row number, and the
+// title (red when a movie file is missing).
+class SegmentsDelegate : public QStyledItemDelegate {
+public:
+    SegmentsDelegate(SegmentsList* list) : QStyledItemDelegate(list), mList(list) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const PlaylistModel* model = mList->playlist();
+        const int row = index.row();
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        if (row % 2 == 0)
+            p->fillRect(r, QColor(0xEF, 0xF2, 0xF2));
+        if (index.column() == Segment::Badge)
+            p->fillRect(QRect(r.left(), r.top(), 24, r.height()), QColor(30, 59, 72, 255 - 245));
+        if (selected)
+            p->fillRect(r, option.palette.brush(QPalette::Highlight));
+        p->setRenderHint(QPainter::Antialiasing, true);
+
+        if (index.column() == Segment::Badge) {
+            Artwork::Draw(*p, iconFor(model->Cell(row, Segment::Kind)),
+                          r.topLeft() + QPoint(24, 0));
+            QFont small = option.font;
+            small.setPointSizeF(7);
+            p->setFont(small);
+            p->setPen(selected ? QColor(255, 255, 255, 255 - 128) : QColor(0, 0, 0, 255 - 128));
+            p->drawText(r.topLeft() + QPoint(2, 30), QString::number(row + 1));
+        } else if (index.column() == Segment::Title) {
+            QColor colour =
+                option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+            if (model->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile) &&
+                MovieFiles::IsMissing(model->Cell(row, Segment::Source)))
+                colour = QColor(0xFF, 0x00, 0x00);
+            p->setFont(option.font);
+            p->setPen(colour);
+            const QRect text = r.adjusted(6, 0, -6, 0);
+            p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                        option.fontMetrics.elidedText(model->Cell(row, Segment::Title),
+                                                      Qt::ElideRight, text.width()));
+        }
+        p->restore();
+    }
+
+private:
+    SegmentsList* mList;
+};
+} // namespace
+
 SegmentsList::SegmentsList(QWidget* parent)
-    : QTableView(parent), mPlaylist(new PlaylistModel(this)) {
+    : QTableView(parent), mPlaylist(new PlaylistModel(this)), mAllowReorderTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("SegmentsList"));
     setModel(mPlaylist);
+    setItemDelegate(new SegmentsDelegate(this));
+
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(48);
+    for (int column = 0; column < Segment::ColumnCount; ++column)
+        setColumnHidden(column, column != Segment::Badge && column != Segment::Title);
+    horizontalHeader()->setSectionResizeMode(Segment::Badge, QHeaderView::Fixed);
+    horizontalHeader()->resizeSection(Segment::Badge, 96);
+    horizontalHeader()->setStretchLastSection(true);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFrameShape(QFrame::StyledPanel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(16);
+
+    // Reordering is dragging rows within the list; nothing is dragged out of it.
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+
+    QPalette pal = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, QColor(0x2B, 0x6C, 0x8A));
+        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, QColor(0x1E, 0x2B, 0x33));
+    setPalette(pal);
+
+    mAllowReorderTimer->setObjectName(QStringLiteral("AllowReorderTimer"));
+    mAllowReorderTimer->setSingleShot(true);
+    mAllowReorderTimer->setInterval(AllowReorderDelay);
+    connect(mAllowReorderTimer, &QTimer::timeout, this, [this] { setDragEnabled(true); });
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SegmentsList::SegmentsList_Change);
+    // Replacing every row drops the selection without a selection signal.
+    connect(mPlaylist, &QAbstractItemModel::modelReset, this, &SegmentsList::SegmentsList_Change);
+
+    SegmentsList_Open();
+}
+
+void SegmentsList::SegmentsList_Open() {
+    if (App* app = App::instance(); app && !app->FileToOpen().isEmpty())
+        return; // the waiting document replaces the playlist shortly
+    Prefs* prefs = ModernPreferences::Preferences();
+    if (!prefs || !prefs->HasValue(QStringLiteral("playlist")))
+        return;
+    mPlaylist->LoadPlaylistText(prefs->Get(QStringLiteral("playlist")).toString());
+    SelectNone();
+}
+
+void SegmentsList::SegmentsList_Change() {
+    if (mQuiet)
+        return;
+    if (Prefs* prefs = ModernPreferences::Preferences())
+        prefs->Set(QStringLiteral("playlist"), mPlaylist->PlaylistText());
+    emit SelectionChanged(SelectedRow());
+}
+
+int SegmentsList::SelectedRow() const {
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> SegmentsList::SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void SegmentsList::SelectRow(int row) {
+    if (row < 0 || row >= mPlaylist->RowCount()) {
+        if (selectionModel()->hasSelection())
+            selectionModel()->clearSelection();
+        else
+            SegmentsList_Change(); // the handler runs for "none" as well
+        return;
+    }
+    const QModelIndex index = mPlaylist->index(row, Segment::Title);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void SegmentsList::SelectLastAdded() {
+    SelectRow(mPlaylist->LastAddedRow());
+}
+
+void SegmentsList::DeleteSelectedRows() {
+    QList<int> rows = SelectedRows();
+    if (rows.size() > 1 &&
+        MessageBox::Ask(QStringLiteral("Are you sure you want to delete multiple items?"),
+                        QStringLiteral("This action cannot be undone."), kDelete,
+                        QStringLiteral("Cancel"), QString(), this) != MessageBox::Action)
+        return;
+    // One store of the playlist at the end instead of one per removed row.
+    mQuiet = true;
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        mPlaylist->RemoveRow(rows[i]);
+    selectionModel()->clearSelection();
+    mQuiet = false;
+    SegmentsList_Change();
+}
+
+void SegmentsList::keyPressEvent(QKeyEvent* event) {
+    // The backspace character, which the delete key above Return sends; forward delete is not it.
+    if (event->key() == Qt::Key_Backspace || event->text() == QStringLiteral("\b")) {
+        DeleteSelectedRows();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void SegmentsList::focusInEvent(QFocusEvent* event) {
+    // The click that brings focus to the list must not start a row drag.
+    mAllowReorderTimer->start();
+    QTableView::focusInEvent(event);
+}
+
+void SegmentsList::focusOutEvent(QFocusEvent* event) {
+    mAllowReorderTimer->stop();
+    setDragEnabled(false);
+    QTableView::focusOutEvent(event);
+}
+
+QMenu* SegmentsList::ConstructContextualMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("SegmentsListMenu"));
+    for (const QString& text : {kDuplicate, kDelete})
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, text] { ContextualMenuAction(text); });
+    return menu;
+}
+
+void SegmentsList::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = ConstructContextualMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void SegmentsList::ContextualMenuAction(const QString& text) {
+    if (text == kDelete) {
+        DeleteSelectedRows();
+    } else if (text == kDuplicate) {
+        const int row = SelectedRow();
+        if (row < 0)
+            return;
+        // The copy leaves the QR columns empty: an overlay is set up for one segment only.
+        QStringList cells = mPlaylist->Row(row).mid(0, Segment::Volume + 1);
+        mPlaylist->InsertRow(row + 1, cells);
+        SelectRow(row + 1);
+    }
+}
+
+void SegmentsList::DropObject(const QList<QUrl>& urls) {
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        if (!url.isLocalFile() || !FileTypes::AllMovieTypes().matches(path))
+            continue;
+        mPlaylist->AddSegment({QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path),
+                               QString(), QFileInfo(path).fileName(), QStringLiteral("100")});
+        SelectLastAdded();
+    }
+}
+
+void SegmentsList::MoveSelectedRowsTo(int destination) {
+    const QList<int> moving = SelectedRows();
+    const int count = mPlaylist->RowCount();
+    if (moving.isEmpty() || destination < 0 || destination > count)
+        return;
+    // The wanted order, then single-row moves from the top until the rows stand that way.
+    QList<int> wanted;
+    wanted.reserve(count);
+    for (int row = 0; row < destination; ++row)
+        if (!moving.contains(row))
+            wanted << row;
+    const int firstMoved = int(wanted.size());
+    wanted << moving;
+    for (int row = destination; row < count; ++row)
+        if (!moving.contains(row))
+            wanted << row;
+
+    QList<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    mQuiet = true;
+    for (int i = 0; i < count; ++i) {
+        if (order[i] == wanted[i])
+            continue;
+        const int from = int(order.indexOf(wanted[i], i));
+        mPlaylist->moveRows({}, from, 1, {}, i);
+        order.move(from, i);
+    }
+    QItemSelection selection(
+        mPlaylist->index(firstMoved, 0),
+        mPlaylist->index(firstMoved + int(moving.size()) - 1, Segment::ColumnCount - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    mQuiet = false;
+    SegmentsList_Change();
+}
+
+QByteArray SegmentsList::dragToken() const {
+    return QByteArray::number(quintptr(this));
+}
+
+void SegmentsList::startDrag(Qt::DropActions) {
+    if (SelectedRows().isEmpty())
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(QLatin1String(RowsMimeType), dragToken());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+bool SegmentsList::acceptsDrag(const QMimeData* mime) const {
+    if (mime->hasFormat(QLatin1String(RowsMimeType)))
+        return mime->data(QLatin1String(RowsMimeType)) == dragToken();
+    return mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
+}
+
+void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsDrag(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SegmentsList::dragMoveEvent(QDragMoveEvent* event) {
+    QTableView::dragMoveEvent(event); // scrolls near the edges
+    if (acceptsDrag(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SegmentsList::dropEvent(QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (!acceptsDrag(mime)) {
+        event->ignore();
+        return;
+    }
+    if (mime->hasFormat(QLatin1String(RowsMimeType))) {
+        const QPoint at = event->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        int destination = mPlaylist->RowCount();
+        if (index.isValid()) {
+            const QRect r = visualRect(index);
+            destination = index.row() + (at.y() > r.center().y() ? 1 : 0);
+        }
+        MoveSelectedRowsTo(destination);
+        // Copy, not move: the rows are already in place and the drag must not remove anything.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    DropObject(mime->urls());
+    event->acceptProposedAction();
 }

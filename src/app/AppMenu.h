@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QAction;
+class QMainWindow;
+class QMenuBar;
+class QWidget;
+
+// The program's one menu bar: File, Edit and Help. One set of actions lives for the whole
+// program; each window that shows a menu bar builds its bar from them:
+//   AppMenu::InstallOn(mainWindow)             for a QMainWindow
+//   layout->setMenuBar(AppMenu::MenuBarFor(w)) for any other window
+// The four playlist items of the File menu are enabled only while the window registered with
+// SetPlaylistWindow is the active window; the Edit items follow the focused text field.
+class AppMenu : public QObject {
+    Q_OBJECT
+public:
+    // The shared menu, created on first use (owned by the application object when there is one).
+    static AppMenu* instance();
+
+    static void InstallOn(QMainWindow* window);
+    static QMenuBar* MenuBarFor(QWidget* window);
+
+    // An item by its name ("FileImportPlaylist", "FileStartPlaylist", "AboutZUNOTV", ...).
+    QAction* Item(const QString& name) const;
+
+    // The window that handles the playlist items (the main window).
+    void SetPlaylistWindow(QWidget* window);
+    void UpdateEnabling();
+
+    static QString AboutText();
+    static QUrl HelpPage();
+    static QUrl FacebookPage();
+    static QUrl TwitterPage();
+    static QUrl InstagramPage();
+
+public slots:
+    void AboutZUNOTV_Action();
+    void HelpOnlineSupport_Action();
+    void HelpZUNOFacebook_Action();
+    void HelpZUNOTwitter_Action();
+    void HelpZUNOInstagram_Action();
+
+private:
+    explicit AppMenu(QObject* parent);
+    QAction* add(const QString& name, const QString& caption, const QKeySequence& shortcut = {});
+    QMenuBar* build(QWidget* parent);
+    void editCommand(const QString& name);
+
+    QHash<QString, QAction*> mItems;
+    QPointer<QWidget> mPlaylistWindow;
+};

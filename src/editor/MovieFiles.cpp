@@ -1,0 +1,33 @@
+#include "editor/MovieFiles.h"
+
+#include "editor/PlaylistModel.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace MovieFiles {
+
+QString SourceFor(const QString& path) {
+    return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+}
+
+QString PathOf(const QString& source) {
+    const QUrl url(source);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+bool IsMissing(const QString& source) {
+    const QString path = PathOf(source);
+    return path.isEmpty() || !QFileInfo(path).isFile();
+}
+
+int CountMissing(const PlaylistModel& playlist) {
+    int count = 0;
+    for (int row = 0; row < playlist.RowCount(); ++row)
+        if (playlist.Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile) &&
+            IsMissing(playlist.Cell(row, Segment::Source)))
+            ++count;
+    return count;
+}
+
+} // namespace MovieFiles

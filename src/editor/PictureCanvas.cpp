@@ -1,0 +1,26 @@
+#include "editor/PictureCanvas.h"
+
+#include "editor/Artwork.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PictureCanvas::PictureCanvas(const QString& objectName, const QString& picture, QWidget* parent,
+                             Fit fit)
+    : QWidget(parent), mPicture(picture), mFit(fit) {
+    setObjectName(objectName);
+}
+
+void PictureCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (mFit == Fit::Stretch)
+        Artwork::DrawStretched(p, mPicture, rect());
+    else
+        Artwork::Draw(p, mPicture, QPointF(0, 0));
+}
+
+void PictureCanvas::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event->modifiers());
+    QWidget::mousePressEvent(event);
+}

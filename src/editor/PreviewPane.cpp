@@ -1,0 +1,155 @@
+#include "editor/PreviewPane.h"
+
+#include "editor/Artwork.h"
+#include "editor/PictureCanvas.h"
+#include "editor/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+
+PreviewPane::PreviewPane(SegmentsList* list, QWidget* parent)
+    : QWidget(parent), mList(list),
+      mPlayButtonImage(
+          new PictureCanvas(QStringLiteral("PlayButtonImage"), QStringLiteral("PlayButton"), this)),
+      mNewVolumeLabel(
+          new PictureCanvas(QStringLiteral("newVolumeLabel"), QStringLiteral("newvolume"), parent)),
+      mVolumeSlider(new QSlider(Qt::Horizontal, parent)) {
+    setObjectName(QStringLiteral("PreviewBox"));
+    setCursor(Qt::PointingHandCursor);
+
+    // The picture sits inside the box; a click on it is a click on the box.
+    mPlayButtonImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mPlayButtonImage->resize(64, 64);
+    mPlayButtonImage->hide();
+
+    mNewVolumeLabel->resize(156, 28);
+
+    mVolumeSlider->setObjectName(QStringLiteral("VolumeSlider"));
+    mVolumeSlider->resize(100, 23);
+    mVolumeSlider->setRange(0, 100);
+    mVolumeSlider->setValue(100);
+    mVolumeSlider->setSingleStep(1);
+    mVolumeSlider->setPageStep(25);
+    mVolumeSlider->setTracking(true);
+    mVolumeSlider->hide();
+    connect(mVolumeSlider, &QSlider::valueChanged, this, &PreviewPane::VolumeSlider_ValueChanged);
+}
+
+void PreviewPane::SegmentSelected(int row) {
+    mVolumeSlider->hide();
+    ClosePlayers();
+    if (row < 0) {
+        mNewVolumeLabel->hide();
+        mVolumeSlider->hide();
+        mPlayButtonImage->hide();
+        mVolumeSlider->setValue(100);
+        update();
+        return;
+    }
+    const PlaylistModel* playlist = mList->playlist();
+    switch (Segment::Integer(playlist->Cell(row, Segment::Kind))) {
+    case 0:
+    case 1:
+    case 3:
+        mNewVolumeLabel->show();
+        mVolumeSlider->show();
+        break;
+    case 2: // YouTube previews bring their own volume control
+        mNewVolumeLabel->hide();
+        mVolumeSlider->hide();
+        break;
+    default:
+        break;
+    }
+    {
+        // Showing the row's volume must not write it back (a cell like "abc" stays as it is).
+        const QSignalBlocker quiet(mVolumeSlider);
+        mVolumeSlider->setValue(Segment::Integer(playlist->Cell(row, Segment::Volume)));
+    }
+    mPlayButtonImage->show();
+    update();
+}
+
+void PreviewPane::VolumeSlider_ValueChanged(int value) {
+    const int row = mList->SelectedRow();
+    if (row >= 0)
+        mList->playlist()->SetCell(row, Segment::Volume, QString::number(value));
+    if (mVolumeSlider->isEnabled() && mZUNOPlayer)
+        emit ZUNOVolumeChanged(value);
+}
+
+void PreviewPane::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.setRenderHint(QPainter::Antialiasing, true); // vector artwork needs it to look clean
+    Artwork::DrawStretched(p, QStringLiteral("TVScreen"),
+                           QRectF(20, 20, width() - 40, height() - 40));
+    Artwork::Draw(p, QStringLiteral("reddot"), QPointF(width() / 2 - 29, height() - 25));
+}
+
+void PreviewPane::mousePressEvent(QMouseEvent* event) {
+    ShowSegment(mList->SelectedRow());
+    event->ignore(); // the click is not claimed
+}
+
+QRect PreviewPane::pictureRect() const {
+    return geometry().adjusted(20, 20, -20, -20);
+}
+
+void PreviewPane::ClosePlayers() {
+    for (QPointer<QWidget>* player : {&mFilePlayer, &mZUNOPlayer, &mYouTubePlayer}) {
+        if (*player) {
+            (*player)->close();
+            (*player)->deleteLater();
+        }
+        *player = nullptr;
+    }
+}
+
+void PreviewPane::ShowSegment(int row) {
+    ClosePlayers();
+    if (row < 0 || row >= mList->playlist()->RowCount())
+        return;
+    const QStringList cells = mList->playlist()->Row(row);
+    const int kind = Segment::Integer(cells[Segment::Kind]);
+    QPointer<QWidget>* slot = nullptr;
+    switch (kind) {
+    case 0:
+        slot = &mFilePlayer;
+        break;
+    case 1:
+    case 3:
+        slot = &mZUNOPlayer;
+        break;
+    case 2:
+        slot = &mYouTubePlayer;
+        break;
+    default:
+        return;
+    }
+    *slot = CreatePlayer(kind, cells);
+    if (*slot)
+        Embed(*slot);
+}
+
+// The one place where a preview player is made, for a row of the given kind:
+//  0: local movie player, IsPreview true, MovieStatus 0, FilePath = Source, Volume;
+//  1: service video player, IsPreview true, MovieStatus 0, VideoID = Source, Volume;
+//  2: YouTube player, IsPreview true, VideoID = Source, Volume;
+//  3: as 1 with Marketing true and no QR columns (a preview shows no QR code).
+// The player starts its own timer (StatusCheckTimer repeating, RepositionTimer once). A service
+// video player follows ZUNOVolumeChanged. Returns nullptr while no player exists for the kind.
+QWidget* PreviewPane::CreatePlayer(int kind, const QStringList& cells) {
+    Q_UNUSED(kind);
+    Q_UNUSED(cells);
+    return nullptr;
+}
+
+void PreviewPane::Embed(QWidget* player) {
+    player->setParent(parentWidget());
+    player->setGeometry(pictureRect());
+    player->show();
+    player->raise();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class PictureCanvas;
+class QSlider;
+class SegmentsList;
+
+// The television picture right of the playlist (object name "PreviewBox"), with its play-button
+// picture, the volume label and the volume slider, and the preview player of the selected row.
+// The label and slider are siblings of the box in the same parent; the main window places them.
+class PreviewPane : public QWidget {
+    Q_OBJECT
+public:
+    PreviewPane(SegmentsList* list, QWidget* parent);
+
+    PictureCanvas* playButtonImage() const { return mPlayButtonImage; }
+    PictureCanvas* volumeLabel() const { return mNewVolumeLabel; }
+    QSlider* volumeSlider() const { return mVolumeSlider; }
+
+    // The part of the list's selection handler that concerns the pane.
+    void SegmentSelected(int row);
+    // Starts a preview of `row` inside the picture (a click on the box does this for the
+    // selected row). Replaces a running preview.
+    void ShowSegment(int row);
+    // Closes the preview player, if any.
+    void ClosePlayers();
+    // Where a preview player goes: the screen of the picture, 20 points in from each edge of the
+    // box, in the coordinates of the box's parent.
+    QRect pictureRect() const;
+
+    // The preview players; at most one exists.
+    QWidget* FilePlayer() const { return mFilePlayer; }
+    QWidget* ZUNOPlayer() const { return mZUNOPlayer; }
+    QWidget* YouTubePlayer() const { return mYouTubePlayer; }
+
+signals:
+    // The slider moved while a service video previews: its movie player takes the volume at once.
+    void ZUNOVolumeChanged(int volume);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void VolumeSlider_ValueChanged(int value);
+    QWidget* CreatePlayer(int kind, const QStringList& cells);
+    void Embed(QWidget* player);
+
+    SegmentsList* mList;
+    PictureCanvas* mPlayButtonImage;
+    PictureCanvas* mNewVolumeLabel;
+    QSlider* mVolumeSlider;
+    QPointer<QWidget> mFilePlayer;
+    QPointer<QWidget> mZUNOPlayer;
+    QPointer<QWidget> mYouTubePlayer;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/App.h"
+#include "app/AppMenu.h"
+#include "app/FileTypes.h"
+#include "app/Prefs.h"
+#include "editor/MainWindow.h"
+#include "editor/MovieFiles.h"
+#include "editor/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Helpers shared by the editor tests: a fresh preference store, a main window that cannot end
+// the test process, and rows of every kind.
+namespace EditorFixture {
+
+inline Prefs* freshPrefs() {
+    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    QFile::remove(Prefs::folderFor(QStringLiteral("Reelmont")) + QStringLiteral("/Reelmont.prefs"));
+    ModernPreferences::Preferences()->Load();
+    return ModernPreferences::Preferences();
+}
+
+// An empty file with a movie name: enough for the list, which never opens it.
+inline QString movieFile(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(path));
+    return path;
+}
+
+inline QStringList movieRow(const QString& path) {
+    return {QStringLiteral("0"), MovieFiles::SourceFor(path), QString(), QFileInfo(path).fileName(),
+            QStringLiteral("100")};
+}
+
+// One row of every kind (the movie file exists), tab-joined as the preference holds them.
+inline QString everyKind(const QString& moviePath) {
+    const QStringList rows = {
+        movieRow(moviePath).join(QLatin1Char('\t')),
+        QStringLiteral("1\tbrushing-basics-en\t\tBrushing Basics\t80"),
+        QStringLiteral("2\tdQw4w9WgXcQ\t\tOur Practice Tour\t100"),
+        QStringLiteral("3\twinter-greeting\t\tSeason's Greetings\t100"),
+        QStringLiteral(
+            "3\twhitening-offer\t\tWhitening Special\t100\t2\t70\t8\t22\t#FFFFFF\t#1E3B48"
+            "\tWIFI:T:WPA;S:Guest;P:smile123;;"),
+        movieRow(QStringLiteral("/nowhere/Moved Away.mp4")).join(QLatin1Char('\t')),
+    };
+    return rows.join(QLatin1Char('\n'));
+}
+
+inline MainWindow* openMainWindow() {
+    MainWindow::SetQuitFunction([] {});
+    MainWindow* w = MainWindow::instance();
+    return w;
+}
+
+inline void closeAll() {
+    if (MainWindow* w = MainWindow::existing()) {
+        w->close();
+        QTRY_VERIFY(MainWindow::existing() == nullptr);
+    }
+}
+} // namespace EditorFixture
