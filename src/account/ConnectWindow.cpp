@@ -1,8 +1,55 @@
 #include "account/ConnectWindow.h"
 
-ConnectWindow::ConnectWindow() {
+#include "account/AccountFlow.h"
+#include "account/CentreWindow.h"
+#include "account/ProgressWheel.h"
+#include "account/UserAuthenticator.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+QTimer* MakeTimer(QWidget* owner, const char* name) {
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(1);
+    timer->setSingleShot(true);
+    return timer;
+}
+} // namespace
+
+ConnectWindow::ConnectWindow()
+    : mProgressWheel1(new ProgressWheel(this)), mPushButton1(new QPushButton(this)),
+      mLoginTimer(MakeTimer(this, "LoginTimer")), mRefreshTimer(MakeTimer(this, "RefreshTimer")),
+      mValidateTimer(MakeTimer(this, "ValidateTimer")) {
+    AccountFlow::Install();
     setObjectName(QStringLiteral("ConnectWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Connecting to Brenlow..."));
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(328, 156);
+
+    mProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
+    mProgressWheel1->setGeometry(156, 39, 16, 16);
+    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
+    mPushButton1->setText(QStringLiteral("Cancel"));
+    mPushButton1->setGeometry(124, 76, 80, 20);
+    mPushButton1->setAutoDefault(false);
+
+    UserAuthenticator* auth = UserAuthenticator::instance();
+    connect(mPushButton1, &QPushButton::clicked, auth, [auth] { auth->RequestQuit(0); });
+    connect(mLoginTimer, &QTimer::timeout, auth, &UserAuthenticator::LoginUser);
+    connect(mRefreshTimer, &QTimer::timeout, auth, &UserAuthenticator::RefreshUser);
+    connect(mValidateTimer, &QTimer::timeout, auth, &UserAuthenticator::ValidateUser);
+}
+
+void ConnectWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (mOpened)
+        return;
+    mOpened = true;
+    CentreWindow(this);
+    // Decided once the window is up: the decision may close it again.
+    QMetaObject::invokeMethod(
+        this, [] { UserAuthenticator::instance()->ConnectWindowOpened(); }, Qt::QueuedConnection);
 }

@@ -2,10 +2,31 @@
 
 #include "app/SharedWindow.h"
 
-#include <QWidget>
+#include <QDialog>
 
-class ConnectWindow : public QWidget, public SharedWindow<ConnectWindow> {
+class QPushButton;
+class QTimer;
+class ProgressWheel;
+
+// The connecting window: a spinning wheel while the authenticator signs in, refreshes or
+// validates. Its three one-shot timers start those steps on the next turn of the event loop.
+class ConnectWindow : public QDialog, public SharedWindow<ConnectWindow> {
     Q_OBJECT
 public:
     ConnectWindow();
+
+    QTimer* LoginTimer() const { return mLoginTimer; }
+    QTimer* RefreshTimer() const { return mRefreshTimer; }
+    QTimer* ValidateTimer() const { return mValidateTimer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ProgressWheel* mProgressWheel1;
+    QPushButton* mPushButton1;
+    QTimer* mLoginTimer;
+    QTimer* mRefreshTimer;
+    QTimer* mValidateTimer;
+    bool mOpened = false;
 };

@@ -1,8 +1,93 @@
 #include "account/EULAWindow.h"
 
-EULAWindow::EULAWindow() {
+#include "account/AccountFlow.h"
+#include "account/CentreWindow.h"
+#include "account/ConnectWindow.h"
+#include "account/LoginWindow.h"
+#include "account/RtfReader.h"
+#include "app/Prefs.h"
+#include "app/StartupDecision.h"
+#include "app/UserPaths.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+// The agreement is a page or two; anything far larger is not our file.
+constexpr qint64 kMaxAgreementBytes = 4 * 1024 * 1024;
+} // namespace
+
+EULAWindow::EULAWindow()
+    : mTextArea1(new QTextBrowser(this)), mPushButton1(new QPushButton(this)),
+      mTimer1(new QTimer(this)) {
+    AccountFlow::Install();
     setObjectName(QStringLiteral("EULAWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Reelmont End User License Agreement"));
     setFixedSize(600, 400);
+
+    mTextArea1->setObjectName(QStringLiteral("TextArea1"));
+    mTextArea1->setGeometry(20, 20, 560, 333);
+    mTextArea1->setReadOnly(true);
+    mTextArea1->setOpenLinks(false);
+    mTextArea1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
+    mPushButton1->setText(QStringLiteral("I Agree"));
+    mPushButton1->setGeometry(260, 365, 80, 20);
+    mPushButton1->setEnabled(false);
+    mPushButton1->setDefault(true);
+    mTimer1->setObjectName(QStringLiteral("Timer1"));
+    mTimer1->setInterval(100);
+
+    connect(mTimer1, &QTimer::timeout, this, &EULAWindow::Timer1_Action);
+    connect(mPushButton1, &QPushButton::clicked, this, &EULAWindow::PushButton1_Action);
+    mTimer1->start();
+}
+
+QString EULAWindow::AgreementFile() {
+    return UserPaths::ResourcesFolder() + QStringLiteral("/eula_en.rtf");
+}
+
+void EULAWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mOpened)
+        return;
+    mOpened = true;
+    CentreWindow(this);
+    LoadAgreement();
+}
+
+void EULAWindow::LoadAgreement() {
+    QFile file(AgreementFile());
+    bool ok = false;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxAgreementBytes) {
+        const QList<RtfReader::Paragraph> text = RtfReader::Parse(file.readAll(), &ok);
+        ok = ok && !text.isEmpty();
+        if (ok)
+            mTextArea1->setHtml(RtfReader::ToHtml(text));
+    }
+    mLoaded = ok;
+    if (!ok)
+        mTextArea1->setPlainText(QStringLiteral("The license agreement could not be loaded."));
+}
+
+void EULAWindow::Timer1_Action() {
+    if (mLoaded && mTextArea1->verticalScrollBar()->value() > 100)
+        mPushButton1->setEnabled(true);
+}
+
+void EULAWindow::PushButton1_Action() {
+    Prefs* prefs = ModernPreferences::Preferences();
+    if (!prefs)
+        return;
+    prefs->Set(QStringLiteral("eula_agree"), true);
+    // The next window first: closing the last open window would end the program.
+    if (StartupDecision::Choose(*prefs) == StartupDecision::FirstWindow::Connect)
+        ConnectWindow::instance()->show();
+    else
+        LoginWindow::instance()->show();
+    close();
 }

@@ -1,8 +1,135 @@
 #include "account/LoginWindow.h"
 
-LoginWindow::LoginWindow() {
+#include "account/AccountFlow.h"
+#include "account/CentreWindow.h"
+#include "account/ConnectWindow.h"
+#include "account/ServiceRequest.h"
+#include "account/UserAuthenticator.h"
+#include "app/ServiceSettings.h"
+#include "app/Version.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+
+namespace {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& frame,
+                  Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(frame);
+    label->setAlignment(align | Qt::AlignVCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+    return label;
+}
+
+// An SVG picture drawn at `size` for the screen's pixel ratio.
+QPixmap Picture(const QString& file, const QSize& size, qreal ratio) {
+    QPixmap pixmap(size * ratio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(file);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+} // namespace
+
+LoginWindow::LoginWindow()
+    : mBackdrop(new QSvgRenderer(QStringLiteral(":/artwork/bluebg.svg"), this)),
+      mCanvas1(new QLabel(this)), mLabel1(MakeLabel(this, "Label1", QStringLiteral("Email:"),
+                                                    QRect(279, 20, 71, 20), Qt::AlignRight)),
+      mUserField(new QLineEdit(this)),
+      mLabel2(MakeLabel(this, "Label2", QStringLiteral("Password:"), QRect(279, 53, 71, 20),
+                        Qt::AlignRight)),
+      mPasswordField(new QLineEdit(this)), mPushButton1(new QPushButton(this)),
+      mConnectButton(new QPushButton(this)),
+      mVersionLabel(MakeLabel(this, "VersionLabel", QStringLiteral("0.0.0 build 0"),
+                              QRect(8, 276, 180, 20), Qt::AlignLeft)) {
+    AccountFlow::Install();
     setObjectName(QStringLiteral("LoginWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Reelmont"));
     setFixedSize(600, 300);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
+    setPalette(p);
+
+    mCanvas1->setObjectName(QStringLiteral("Canvas1"));
+    mCanvas1->setGeometry(16, 16, 251, 73);
+    mCanvas1->setPixmap(Picture(QStringLiteral(":/artwork/BrenlowLogo.svg"), mCanvas1->size(),
+                                devicePixelRatioF()));
+    mUserField->setObjectName(QStringLiteral("UserField"));
+    mUserField->setGeometry(362, 19, 215, 22);
+    mPasswordField->setObjectName(QStringLiteral("PasswordField"));
+    mPasswordField->setGeometry(362, 52, 215, 22);
+    mPasswordField->setEchoMode(QLineEdit::Password);
+    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
+    mPushButton1->setText(QStringLiteral("Forgot Password"));
+    mPushButton1->setGeometry(362, 86, 127, 20);
+    mConnectButton->setObjectName(QStringLiteral("ConnectButton"));
+    mConnectButton->setText(QStringLiteral("Login"));
+    mConnectButton->setGeometry(501, 86, 76, 20);
+    mConnectButton->setDefault(true);
+    setTabOrder(mUserField, mPasswordField);
+    setTabOrder(mPasswordField, mConnectButton);
+    setTabOrder(mConnectButton, mPushButton1);
+
+    connect(mConnectButton, &QPushButton::clicked, this, &LoginWindow::ConnectButton_Action);
+    connect(mPushButton1, &QPushButton::clicked, this, &LoginWindow::PushButton1_Action);
+}
+
+QUrl LoginWindow::PasswordResetAddress() {
+    return ServiceRequest::AddressOn(ServiceSettings::current().serviceHost,
+                                     QStringLiteral("/password/reset"));
+}
+
+void LoginWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mOpened)
+        return;
+    mOpened = true;
+    CentreWindow(this);
+    mVersionLabel->setText(Version::Text());
+    mUserField->setFocus();
+}
+
+void LoginWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x33, 0x33, 0x33));
+    if (mBackdrop->isValid())
+        mBackdrop->render(&painter, QRectF(rect()));
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent* event) {
+    // Return presses the default button, as it would in a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        mConnectButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LoginWindow::ConnectButton_Action() {
+    UserAuthenticator* auth = UserAuthenticator::instance();
+    auth->SetUserAccount(mUserField->text());
+    auth->SetPassword(mPasswordField->text());
+    ConnectWindow* connecting = ConnectWindow::instance();
+    connecting->setWindowModality(Qt::ApplicationModal);
+    connecting->show();
+    connecting->raise();
+}
+
+void LoginWindow::PushButton1_Action() {
+    QDesktopServices::openUrl(PasswordResetAddress());
 }

@@ -4,8 +4,37 @@
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSvgRenderer;
+
+// The sign-in window: the practice's e-mail address and password over the blue backdrop.
 class LoginWindow : public QWidget, public SharedWindow<LoginWindow> {
     Q_OBJECT
 public:
     LoginWindow();
+
+    // The password-reset page; a fixed address on the service host.
+    static QUrl PasswordResetAddress();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ConnectButton_Action();
+    void PushButton1_Action();
+
+    QSvgRenderer* mBackdrop;
+    QLabel* mCanvas1; // the logo
+    QLabel* mLabel1;
+    QLineEdit* mUserField;
+    QLabel* mLabel2;
+    QLineEdit* mPasswordField;
+    QPushButton* mPushButton1;
+    QPushButton* mConnectButton;
+    QLabel* mVersionLabel;
+    bool mOpened = false;
 };

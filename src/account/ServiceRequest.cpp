@@ -27,6 +27,20 @@ void AddApiHeaders(HttpConnection& connection) {
     connection.SetRequestHeader("Authorization", "Bearer " + token.toUtf8());
 }
 
+QByteArray FormBody(const QList<QPair<QString, QString>>& fields) {
+    QByteArray body;
+    for (const auto& field : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(field.first) + '=' + QUrl::toPercentEncoding(field.second);
+    }
+    return body;
+}
+
+void SetFormContent(HttpConnection& connection, const QList<QPair<QString, QString>>& fields) {
+    connection.SetRequestContent(FormBody(fields), "application/x-www-form-urlencoded");
+}
+
 QJsonDocument ParseJson(const QByteArray& body, bool* ok) {
     QJsonParseError err{};
     QJsonDocument doc = QJsonDocument::fromJson(body, &err);

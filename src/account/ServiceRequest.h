@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -16,6 +18,11 @@ QUrl Address(const QString& path);
 QUrl AddressOn(const QString& host, const QString& path);
 // "Accept: application/json" and the bearer token of the preference "access_token".
 void AddApiHeaders(HttpConnection& connection);
+// An application/x-www-form-urlencoded body: the fields in the given order, joined by "&", every
+// name and value percent-encoded (so "&", "+", "=" and "%" in a value arrive unchanged).
+QByteArray FormBody(const QList<QPair<QString, QString>>& fields);
+// Sets `fields` as the connection's form body with its content type.
+void SetFormContent(HttpConnection& connection, const QList<QPair<QString, QString>>& fields);
 // A body parsed as JSON; `ok` is false when it is not valid JSON.
 QJsonDocument ParseJson(const QByteArray& body, bool* ok);
 // Display names may carry "&amp;": the first "amp;" (any case) becomes "&".

@@ -1,9 +1,10 @@
 #include "app/App.h"
 
+#include "account/AccountFlow.h"
 #include "account/ConnectWindow.h"
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
-#include "account/ServiceRequest.h"
+#include "account/UserAuthenticator.h"
 #include "app/AppMenu.h"
 #include "app/FileSocket.h"
 #include "app/MessageBox.h"
@@ -100,7 +101,9 @@ void App::Event_OpenDocument(const QString& item) {
 
 void App::StartApp() {
     mIsInitialRun = false;
-    ServiceRequest::zunoURL() = ServiceSettings::current().serviceHost;
+    UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
+    AccountFlow::Install();
+    connect(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested, this, &App::Quit);
 
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     ModernPreferences::Preferences()->Load();

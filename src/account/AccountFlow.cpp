@@ -1,0 +1,56 @@
+#include "account/AccountFlow.h"
+
+#include "account/ConnectWindow.h"
+#include "account/LoginWindow.h"
+#include "account/UserAuthenticator.h"
+#include "app/MessageBox.h"
+#include "editor/MainWindow.h"
+
+#include <QTimer>
+
+namespace AccountFlow {
+
+void Install() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    UserAuthenticator* auth = UserAuthenticator::instance();
+    QObject::connect(auth, &UserAuthenticator::StartLoginTimer, auth, [] {
+        if (ConnectWindow* w = ConnectWindow::existing())
+            w->LoginTimer()->start();
+    });
+    QObject::connect(auth, &UserAuthenticator::StartRefreshTimer, auth, [] {
+        if (ConnectWindow* w = ConnectWindow::existing())
+            w->RefreshTimer()->start();
+    });
+    QObject::connect(auth, &UserAuthenticator::StartValidateTimer, auth, [] {
+        if (ConnectWindow* w = ConnectWindow::existing())
+            w->ValidateTimer()->start();
+    });
+    QObject::connect(auth, &UserAuthenticator::CloseConnectWindow, auth, [] {
+        if (ConnectWindow* w = ConnectWindow::existing())
+            w->close();
+    });
+    QObject::connect(auth, &UserAuthenticator::CloseLoginWindow, auth, [] {
+        if (LoginWindow* w = LoginWindow::existing())
+            w->close();
+    });
+    QObject::connect(auth, &UserAuthenticator::ShowLoginWindow, auth, [] {
+        LoginWindow* w = LoginWindow::instance();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    QObject::connect(auth, &UserAuthenticator::ShowMainWindow, auth, [](const QString& title) {
+        MainWindow* w = MainWindow::instance();
+        w->show();
+        w->setWindowTitle(title);
+        w->raise();
+        w->activateWindow();
+    });
+    QObject::connect(auth, &UserAuthenticator::AlertRequested, auth,
+                     [](const QString& text) { MessageBox::Alert(text); });
+}
+
+} // namespace AccountFlow

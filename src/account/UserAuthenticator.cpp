@@ -1,0 +1,256 @@
+#include "account/UserAuthenticator.h"
+
+#include "account/ServiceRequest.h"
+#include "account/loginSocket.h"
+#include "account/refreshSocket.h"
+#include "account/validateSocket.h"
+#include "app/Prefs.h"
+#include "app/ServiceSettings.h"
+
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+const QString kNotConnected = QStringLiteral(
+    "Could not connect to Brenlow server. Please check your Internet connection and try again.");
+const QString kClientId = QStringLiteral("2");
+
+int& RequestTimeoutSetting() {
+    static int ms = HttpConnection::DefaultTimeoutMs;
+    return ms;
+}
+
+QString Pref(const QString& key) {
+    const Prefs* prefs = ModernPreferences::Preferences();
+    return prefs ? prefs->Get(key).toString() : QString();
+}
+
+bool HasPref(const QString& key) {
+    const Prefs* prefs = ModernPreferences::Preferences();
+    return prefs && prefs->HasValue(key);
+}
+
+void SetPref(const QString& key, const QVariant& value) {
+    if (Prefs* prefs = ModernPreferences::Preferences())
+        prefs->Set(key, value);
+}
+
+// A member that must be text: anything else reads as empty, which fails the step.
+QString TextMember(const QJsonObject& o, const QString& key) {
+    const QJsonValue v = o.value(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+} // namespace
+
+UserAuthenticator* UserAuthenticator::instance() {
+    static UserAuthenticator* authenticator = new UserAuthenticator();
+    return authenticator;
+}
+
+QString& UserAuthenticator::zunoURL() {
+    return ServiceRequest::zunoURL();
+}
+
+void UserAuthenticator::SetRequestTimeout(int ms) {
+    RequestTimeoutSetting() = ms > 0 ? ms : HttpConnection::DefaultTimeoutMs;
+}
+
+int UserAuthenticator::RequestTimeout() {
+    return RequestTimeoutSetting();
+}
+
+void UserAuthenticator::SetState(State state) {
+    if (mState == state)
+        return;
+    mState = state;
+    emit StateChanged(state);
+}
+
+UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArray& body) {
+    TokenAnswer answer;
+    bool json = false;
+    const QJsonDocument doc = ServiceRequest::ParseJson(body, &json);
+    answer.json = json;
+    if (!json || !doc.isObject())
+        return answer;
+    const QJsonObject o = doc.object();
+    answer.accessToken = TextMember(o, QStringLiteral("access_token"));
+    if (!answer.accessToken.isEmpty())
+        answer.refreshToken = TextMember(o, QStringLiteral("refresh_token"));
+    answer.ok = !answer.accessToken.isEmpty() && !answer.refreshToken.isEmpty();
+    return answer;
+}
+
+UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByteArray& body) {
+    AccountAnswer answer;
+    bool json = false;
+    const QJsonDocument doc = ServiceRequest::ParseJson(body, &json);
+    answer.json = json;
+    if (!json || !doc.isObject())
+        return answer;
+    const QJsonObject o = doc.object();
+    answer.name = TextMember(o, QStringLiteral("name"));
+    const QJsonValue zunotv = o.value(QStringLiteral("zunotv"));
+    const bool allowed = zunotv.isBool() && zunotv.toBool();
+    // "id" must be a whole number; JSON numbers arrive as doubles.
+    const QJsonValue id = o.value(QStringLiteral("id"));
+    bool idOk = false;
+    if (id.isDouble()) {
+        const double d = id.toDouble();
+        idOk = std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0;
+        if (idOk)
+            answer.id = id.toInteger();
+    }
+    answer.valid = !answer.name.isEmpty() && allowed && idOk;
+    return answer;
+}
+
+void UserAuthenticator::ConnectWindowOpened() {
+    SetState(State::Connecting);
+    if (HasPref(QStringLiteral("access_token")) && HasPref(QStringLiteral("refresh_token"))) {
+        SetState(State::Validating);
+        emit StartValidateTimer();
+    } else if (!mUserAccount.isEmpty() && !mPassword.isEmpty()) {
+        SetState(State::SigningIn);
+        emit StartLoginTimer();
+    } else {
+        SetState(State::SignedOut);
+        // The sign-in window first: closing the last open window would end the program.
+        emit ShowLoginWindow();
+        emit CloseConnectWindow();
+    }
+}
+
+void UserAuthenticator::LoginUser() {
+    const ServiceSettings& settings = ServiceSettings::current();
+    auto* socket = new loginSocket(this);
+    ServiceRequest::SetFormContent(*socket,
+                                   {{QStringLiteral("grant_type"), QStringLiteral("password")},
+                                    {QStringLiteral("client_id"), kClientId},
+                                    {QStringLiteral("client_secret"), settings.clientSecret},
+                                    {QStringLiteral("username"), mUserAccount},
+                                    {QStringLiteral("password"), mPassword},
+                                    {QStringLiteral("scope"), QStringLiteral("*")}});
+    mUserAccount.clear();
+    mPassword.clear();
+    socket->setTimeout(RequestTimeout());
+    SetState(State::SigningIn);
+    socket->Send("POST", ServiceRequest::Address(QStringLiteral("/oauth/token")));
+}
+
+void UserAuthenticator::RefreshUser() {
+    SetState(State::Refreshing);
+    if (Pref(QStringLiteral("access_token")).isEmpty() ||
+        Pref(QStringLiteral("refresh_token")).isEmpty()) {
+        SignOut(false);
+        return;
+    }
+    auto* socket = new refreshSocket(this);
+    ServiceRequest::SetFormContent(
+        *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                  {QStringLiteral("client_id"), kClientId},
+                  {QStringLiteral("client_secret"), ServiceSettings::current().clientSecret},
+                  {QStringLiteral("refresh_token"), Pref(QStringLiteral("refresh_token"))},
+                  {QStringLiteral("scope"), QStringLiteral("*")}});
+    socket->setTimeout(RequestTimeout());
+    socket->Send("POST", ServiceRequest::Address(QStringLiteral("/oauth/token")));
+}
+
+void UserAuthenticator::ValidateUser() {
+    auto* socket = new validateSocket(this);
+    ServiceRequest::AddApiHeaders(*socket);
+    socket->setTimeout(RequestTimeout());
+    SetState(State::Validating);
+    socket->Send("GET", ServiceRequest::Address(QStringLiteral("/api/user-zunotv")));
+}
+
+void UserAuthenticator::SignOut(bool keepUserId) {
+    mAuthAttempts = 0;
+    SetPref(QStringLiteral("name"), QVariant());
+    if (!keepUserId)
+        SetPref(QStringLiteral("userid"), QVariant());
+    SetPref(QStringLiteral("access_token"), QVariant());
+    SetPref(QStringLiteral("refresh_token"), QVariant());
+    mPassword.clear();
+    mUserAccount.clear();
+    SetState(State::SignedOut);
+    emit ShowLoginWindow();
+    emit CloseConnectWindow();
+}
+
+void UserAuthenticator::NotJson() {
+    SetState(State::Ended);
+    emit CloseConnectWindow();
+    emit AlertRequested(kNotConnected);
+    emit QuitRequested(0);
+}
+
+void UserAuthenticator::loginSocket_ContentReceived(const QByteArray& body) {
+    const TokenAnswer answer = ReadTokenAnswer(body);
+    if (!answer.json) {
+        NotJson();
+        return;
+    }
+    if (!answer.ok) {
+        SignOut(false);
+        return;
+    }
+    SetPref(QStringLiteral("access_token"), answer.accessToken);
+    SetPref(QStringLiteral("refresh_token"), answer.refreshToken);
+    SetState(State::Validating);
+    emit StartValidateTimer();
+}
+
+void UserAuthenticator::refreshSocket_ContentReceived(const QByteArray& body) {
+    const TokenAnswer answer = ReadTokenAnswer(body);
+    if (!answer.json) {
+        NotJson();
+        return;
+    }
+    if (!answer.ok) {
+        SignOut(true);
+        return;
+    }
+    SetPref(QStringLiteral("access_token"), answer.accessToken);
+    SetPref(QStringLiteral("refresh_token"), answer.refreshToken);
+    SetState(State::Validating);
+    emit StartValidateTimer();
+}
+
+void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
+    const AccountAnswer answer = ReadAccountAnswer(body);
+    if (!answer.json) {
+        NotJson();
+        return;
+    }
+    if (answer.valid) {
+        SetPref(QStringLiteral("name"), answer.name);
+        SetPref(QStringLiteral("userid"), QString::number(answer.id));
+        SetState(State::SignedIn);
+        // The main window first: closing the last open window would end the program.
+        emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(QStringLiteral("name")));
+        emit CloseConnectWindow();
+        emit CloseLoginWindow();
+        return;
+    }
+    if (mAuthAttempts == 0) {
+        mAuthAttempts = 1;
+        SetState(State::Refreshing);
+        emit StartRefreshTimer();
+        return;
+    }
+    SignOut(false);
+}
+
+void UserAuthenticator::Socket_Error(const QString& reason) {
+    SetState(State::Ended);
+    emit AlertRequested(reason);
+    emit QuitRequested(0);
+}
+
+void UserAuthenticator::RequestQuit(int code) {
+    SetState(State::Ended);
+    emit QuitRequested(code);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Signs the practice in to the Brenlow service and checks that the account may use the program:
+// the password grant (LoginUser), the refresh grant (RefreshUser) and the account validation
+// (ValidateUser). It keeps the tokens, "name" and "userid" in the preferences and decides every
+// step of the sign-in flow; it opens no window. The windows follow its signals (AccountFlow) and
+// the connecting window's timers call its three steps.
+class UserAuthenticator : public QObject {
+    Q_OBJECT
+public:
+    enum class State { SignedOut, Connecting, SigningIn, Validating, Refreshing, SignedIn, Ended };
+    Q_ENUM(State)
+
+    static UserAuthenticator* instance();
+
+    // Host (host[:port], no scheme) of every service request.
+    static QString& zunoURL();
+
+    QString UserAccount() const { return mUserAccount; }
+    void SetUserAccount(const QString& account) { mUserAccount = account; }
+    bool HasPassword() const { return !mPassword.isEmpty(); }
+    void SetPassword(const QString& password) { mPassword = password; }
+    int AuthAttempts() const { return mAuthAttempts; }
+    State state() const { return mState; }
+
+    // The connecting window opened: validate stored tokens, sign in with the typed e-mail and
+    // password, or go back to the sign-in window.
+    void ConnectWindowOpened();
+    void LoginUser();
+    void RefreshUser();
+    void ValidateUser();
+    // Ends the program (the connecting window's Cancel, and after the authenticator's alerts).
+    void RequestQuit(int code);
+
+    // Test setting: the limit of the three requests (60 s in the product). A test shortens it to
+    // see the time-out path quickly; values <= 0 restore the default.
+    static void SetRequestTimeout(int ms);
+    static int RequestTimeout();
+
+    // What the token endpoint answered. `json` is false when the body is not JSON; `ok` when
+    // both tokens are non-empty texts.
+    struct TokenAnswer {
+        bool json = false;
+        bool ok = false;
+        QString accessToken;
+        QString refreshToken;
+    };
+    static TokenAnswer ReadTokenAnswer(const QByteArray& body);
+    // What the validation answered. `valid`: "name" is a non-empty text, "zunotv" is true and
+    // "id" is an integer.
+    struct AccountAnswer {
+        bool json = false;
+        bool valid = false;
+        QString name;
+        qint64 id = 0;
+    };
+    static AccountAnswer ReadAccountAnswer(const QByteArray& body);
+
+    // Handlers of the three connections.
+    void loginSocket_ContentReceived(const QByteArray& body);
+    void refreshSocket_ContentReceived(const QByteArray& body);
+    void validateSocket_ContentReceived(const QByteArray& body);
+    void Socket_Error(const QString& reason);
+
+signals:
+    void StartLoginTimer();
+    void StartRefreshTimer();
+    void StartValidateTimer();
+    void ShowLoginWindow();
+    void CloseConnectWindow();
+    void CloseLoginWindow();
+    // Show the main window with this title.
+    void ShowMainWindow(const QString& title);
+    void AlertRequested(const QString& text);
+    void QuitRequested(int code);
+    void StateChanged(UserAuthenticator::State state);
+
+private:
+    UserAuthenticator() = default;
+    void SetState(State state);
+    void SignOut(bool keepUserId);
+    void NotJson();
+
+    QString mUserAccount;
+    QString mPassword;
+    int mAuthAttempts = 0;
+    State mState = State::SignedOut;
+};
