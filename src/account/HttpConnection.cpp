@@ -84,7 +84,8 @@ void HttpConnection::Abort() {
 }
 
 void HttpConnection::DataArrived(QNetworkReply* reply) {
-    mBody += reply->readAll();
+    if (reply->isOpen())
+        mBody += reply->readAll();
 }
 
 void HttpConnection::Finished(QNetworkReply* reply) {
@@ -97,6 +98,9 @@ void HttpConnection::Finished(QNetworkReply* reply) {
         emit ContentReceived(reply->url(), status.toInt(), body);
     } else {
         mBody.clear();
-        emit Error(reply->errorString());
+        // Our own Abort() disconnects first, so a cancelled reply here ran out of time; Qt calls
+        // that "Operation canceled", which would tell the user nothing.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        emit Error(timedOut ? QStringLiteral("Connection timed out") : reply->errorString());
     }
 }

@@ -250,6 +250,13 @@ void UserAuthenticator::Socket_Error(const QString& reason) {
     emit QuitRequested(0);
 }
 
+void UserAuthenticator::Reset() {
+    mUserAccount.clear();
+    mPassword.clear();
+    mAuthAttempts = 0;
+    mState = State::SignedOut;
+}
+
 void UserAuthenticator::RequestQuit(int code) {
     SetState(State::Ended);
     emit QuitRequested(code);

@@ -32,6 +32,8 @@ public:
     void LoginUser();
     void RefreshUser();
     void ValidateUser();
+    // Forgets the flow: no account, no password, no attempts, signed out (a new run).
+    void Reset();
     // Ends the program (the connecting window's Cancel, and after the authenticator's alerts).
     void RequestQuit(int code);
 

@@ -1,0 +1,451 @@
+#include "account/HttpConnection.h"
+#include "account/UserAuthenticator.h"
+#include "app/Prefs.h"
+#include "app/ServiceSettings.h"
+#include "support/DemoService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+using State = UserAuthenticator::State;
+
+namespace {
+const QString kNotConnected = QStringLiteral(
+    "Could not connect to Brenlow server. Please check your Internet connection and try again.");
+const QString kSecret = QStringLiteral("Qe7Lw2Xb9Rk4Tz8Mh3Vn6Yc1Pd5Gs0Fj7Ua2Ho9K");
+const QStringList kAccountKeys = {QStringLiteral("name"), QStringLiteral("userid"),
+                                  QStringLiteral("access_token"), QStringLiteral("refresh_token")};
+
+// Stands in for the connecting window's three 1 ms timers and records what the authenticator
+// asks the windows to do.
+class FlowDriver : public QObject {
+public:
+    QStringList events;
+
+    FlowDriver() {
+        UserAuthenticator* a = UserAuthenticator::instance();
+        connect(a, &UserAuthenticator::StartLoginTimer, this, [this, a] {
+            events << QStringLiteral("login");
+            QTimer::singleShot(1, a, &UserAuthenticator::LoginUser);
+        });
+        connect(a, &UserAuthenticator::StartRefreshTimer, this, [this, a] {
+            events << QStringLiteral("refresh");
+            QTimer::singleShot(1, a, &UserAuthenticator::RefreshUser);
+        });
+        connect(a, &UserAuthenticator::StartValidateTimer, this, [this, a] {
+            events << QStringLiteral("validate");
+            QTimer::singleShot(1, a, &UserAuthenticator::ValidateUser);
+        });
+        connect(a, &UserAuthenticator::ShowLoginWindow, this,
+                [this] { events << QStringLiteral("show login"); });
+        connect(a, &UserAuthenticator::CloseConnectWindow, this,
+                [this] { events << QStringLiteral("close connect"); });
+        connect(a, &UserAuthenticator::CloseLoginWindow, this,
+                [this] { events << QStringLiteral("close login"); });
+        connect(a, &UserAuthenticator::ShowMainWindow, this,
+                [this](const QString& title) { events << QStringLiteral("main: ") + title; });
+        connect(a, &UserAuthenticator::AlertRequested, this,
+                [this](const QString& text) { events << QStringLiteral("alert: ") + text; });
+        connect(a, &UserAuthenticator::QuitRequested, this,
+                [this](int code) { events << QStringLiteral("quit %1").arg(code); });
+    }
+};
+
+Prefs& prefs() {
+    return *ModernPreferences::Preferences();
+}
+
+bool finished(State s) {
+    return s == State::SignedOut || s == State::SignedIn || s == State::Ended;
+}
+} // namespace
+
+class TestAuthenticator : public QObject {
+    Q_OBJECT
+    DemoService mService;
+    UserAuthenticator* mAuth = UserAuthenticator::instance();
+
+    // Runs the connecting window's decision and waits until the flow comes to rest.
+    QStringList run(int timeoutMs = 15000) {
+        FlowDriver driver;
+        mAuth->ConnectWindowOpened();
+        QDeadlineTimer deadline(timeoutMs);
+        while (!finished(mAuth->state()) && !deadline.hasExpired())
+            QTest::qWait(5);
+        // Anything still queued would show up here.
+        QTest::qWait(20);
+        return driver.events;
+    }
+    void signInDemo(const QString& email = {}, const QString& password = {}) {
+        QString access, refresh;
+        QVERIFY2(mService.signIn(&access, &refresh, email, password),
+                 qPrintable(mService.errorString()));
+        prefs().Set(QStringLiteral("access_token"), access);
+        prefs().Set(QStringLiteral("refresh_token"), refresh);
+    }
+    QList<QJsonObject> log(const QString& path = {}) {
+        QList<QJsonObject> out;
+        for (const QJsonValue& v : mService.requestLog())
+            if (path.isEmpty() || v.toObject().value("path").toString() == path)
+                out << v.toObject();
+        return out;
+    }
+    static QUrlQuery form(const QJsonObject& entry) {
+        return QUrlQuery(entry.value("body").toString());
+    }
+    static void verifyCleared(const QStringList& keys) {
+        for (const QString& key : keys) {
+            QVERIFY2(prefs().table().contains(key), qPrintable(key));
+            QVERIFY2(!prefs().HasValue(key), qPrintable(key));
+        }
+    }
+    void setAccountPrefs() {
+        prefs().Set(QStringLiteral("name"), QStringLiteral("Old Name"));
+        prefs().Set(QStringLiteral("userid"), QStringLiteral("99"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
+        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
+        QCOMPARE(UserAuthenticator::zunoURL(), mService.host());
+    }
+
+    void init() {
+        QVERIFY(mService.reset());
+        ModernPreferences::Reset();
+        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        mAuth->Reset();
+        UserAuthenticator::SetRequestTimeout(0);
+    }
+
+    void signInFromSignInWindow_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("userid");
+        QTest::newRow("demo") << "demo@harbourview-dental.example"
+                              << "harbourview-demo"
+                              << "Harbourview Family Dentistry"
+                              << "17";
+        // "+", "&", "=" and "%" must reach the service unchanged.
+        QTest::newRow("form characters") << "front+desk@bayside-smiles.example"
+                                         << "s3cret&key=50%+ok"
+                                         << "Bayside Smiles"
+                                         << "23";
+    }
+    void signInFromSignInWindow() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, name);
+        QFETCH(QString, userid);
+        mAuth->SetUserAccount(email);
+        mAuth->SetPassword(password);
+        const QStringList events = run();
+        QCOMPARE(events, QStringList({"login", "validate", "main: Reelmont for " + name,
+                                      "close connect", "close login"}));
+        QCOMPARE(mAuth->state(), State::SignedIn);
+        QVERIFY(mAuth->UserAccount().isEmpty());
+        QVERIFY(!mAuth->HasPassword());
+        QCOMPARE(prefs().Get("name").toString(), name);
+        QCOMPARE(prefs().Get("userid").toString(), userid);
+        const QString access = prefs().Get("access_token").toString();
+        QVERIFY(!access.isEmpty());
+        QVERIFY(!prefs().Get("refresh_token").toString().isEmpty());
+        // The password is kept nowhere.
+        for (const QVariant& v : prefs().table())
+            QVERIFY(!v.toString().contains(password));
+
+        const QList<QJsonObject> requests = log();
+        QCOMPARE(requests.size(), 2);
+        const QJsonObject token = requests[0];
+        QCOMPARE(token.value("method").toString(), QStringLiteral("POST"));
+        QCOMPARE(token.value("path").toString(), QStringLiteral("/oauth/token"));
+        const QJsonObject tokenHeaders = token.value("headers").toObject();
+        QCOMPARE(tokenHeaders.value("Content-Type").toString(),
+                 QStringLiteral("application/x-www-form-urlencoded"));
+        QVERIFY(!tokenHeaders.contains("Authorization"));
+        QVERIFY(!tokenHeaders.contains("Accept"));
+        const QUrlQuery body = form(token);
+        QStringList fields;
+        for (const auto& item : body.queryItems(QUrl::FullyDecoded))
+            fields << item.first;
+        QCOMPARE(fields, QStringList({"grant_type", "client_id", "client_secret", "username",
+                                      "password", "scope"}));
+        QCOMPARE(body.queryItemValue("grant_type"), QStringLiteral("password"));
+        QCOMPARE(body.queryItemValue("client_id"), QStringLiteral("2"));
+        QCOMPARE(body.queryItemValue("client_secret"), kSecret);
+        QCOMPARE(body.queryItemValue("username", QUrl::FullyDecoded), email);
+        QCOMPARE(body.queryItemValue("password", QUrl::FullyDecoded), password);
+        QCOMPARE(body.queryItemValue("scope", QUrl::FullyDecoded), QStringLiteral("*"));
+
+        const QJsonObject validation = requests[1];
+        QCOMPARE(validation.value("method").toString(), QStringLiteral("GET"));
+        QCOMPARE(validation.value("path").toString(), QStringLiteral("/api/user-zunotv"));
+        QCOMPARE(validation.value("body").toString(), QString());
+        const QJsonObject headers = validation.value("headers").toObject();
+        QCOMPARE(headers.value("Accept").toString(), QStringLiteral("application/json"));
+        QCOMPARE(headers.value("Authorization").toString(), "Bearer " + access);
+    }
+
+    void storedTokensValidateWithoutSigningIn() {
+        signInDemo();
+        mService.clearLog();
+        const QStringList events = run();
+        QCOMPARE(events, QStringList({"validate", "main: Reelmont for Harbourview Family Dentistry",
+                                      "close connect", "close login"}));
+        QCOMPARE(log().size(), 1);
+        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("17"));
+        QCOMPARE(mAuth->AuthAttempts(), 0);
+    }
+
+    void nothingToDoReturnsToSignIn_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("onlyAccessToken");
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
+        QTest::newRow("no password") << "demo@harbourview-dental.example"
+                                     << "" << false;
+        QTest::newRow("no e-mail") << ""
+                                   << "harbourview-demo" << false;
+        QTest::newRow("access token without refresh token") << ""
+                                                            << "" << true;
+    }
+    void nothingToDoReturnsToSignIn() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, onlyAccessToken);
+        if (onlyAccessToken)
+            prefs().Set("access_token", "A");
+        mAuth->SetUserAccount(email);
+        mAuth->SetPassword(password);
+        QCOMPARE(run(), QStringList({"show login", "close connect"}));
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        QVERIFY(log().isEmpty());
+    }
+
+    void refusedSignInClearsEverything_data() {
+        QTest::addColumn<QString>("tokenAnswer"); // empty: the service's own refusal
+        QTest::newRow("wrong password") << "";
+        QTest::newRow("empty refresh token") << R"({"access_token":"A","refresh_token":""})";
+        QTest::newRow("no tokens") << R"({"token_type":"Bearer"})";
+        QTest::newRow("access token as number") << R"({"access_token":5,"refresh_token":"R"})";
+        QTest::newRow("JSON array") << R"(["A","R"])";
+    }
+    void refusedSignInClearsEverything() {
+        QFETCH(QString, tokenAnswer);
+        if (!tokenAnswer.isEmpty())
+            QVERIFY(mService.setOverride("POST", "/oauth/token", 200, tokenAnswer));
+        setAccountPrefs();
+        mAuth->SetUserAccount(mService.email());
+        mAuth->SetPassword(QStringLiteral("not-the-password"));
+        QCOMPARE(run(), QStringList({"login", "show login", "close connect"}));
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        verifyCleared(kAccountKeys);
+        QVERIFY(mAuth->UserAccount().isEmpty());
+        QVERIFY(!mAuth->HasPassword());
+        QCOMPARE(log("/api/user-zunotv").size(), 0);
+    }
+
+    void expiredAccessIsRefreshedOnce() {
+        signInDemo();
+        const QString oldRefresh = prefs().Get("refresh_token").toString();
+        QVERIFY(mService.expireAccess());
+        mService.clearLog();
+        const QStringList events = run();
+        QCOMPARE(events, QStringList({"validate", "refresh", "validate",
+                                      "main: Reelmont for Harbourview Family Dentistry",
+                                      "close connect", "close login"}));
+        QCOMPARE(mAuth->state(), State::SignedIn);
+        // Stays 1 after a successful refresh: only one refresh per run.
+        QCOMPARE(mAuth->AuthAttempts(), 1);
+        const QList<QJsonObject> requests = log();
+        QCOMPARE(requests.size(), 3);
+        const QJsonObject refresh = requests[1];
+        QCOMPARE(refresh.value("path").toString(), QStringLiteral("/oauth/token"));
+        QVERIFY(!refresh.value("headers").toObject().contains("Authorization"));
+        const QUrlQuery body = form(refresh);
+        QStringList fields;
+        for (const auto& item : body.queryItems())
+            fields << item.first;
+        QCOMPARE(fields, QStringList({"grant_type", "client_id", "client_secret", "refresh_token",
+                                      "scope"}));
+        QCOMPARE(body.queryItemValue("grant_type"), QStringLiteral("refresh_token"));
+        QCOMPARE(body.queryItemValue("client_secret"), kSecret);
+        QCOMPARE(body.queryItemValue("refresh_token", QUrl::FullyDecoded), oldRefresh);
+        const QString newAccess = prefs().Get("access_token").toString();
+        QVERIFY(prefs().Get("refresh_token").toString() != oldRefresh);
+        QCOMPARE(requests[2].value("headers").toObject().value("Authorization").toString(),
+                 "Bearer " + newAccess);
+    }
+
+    void secondFailedValidationSignsOut_data() {
+        QTest::addColumn<QString>("validation"); // empty: the lapsed account's real answer
+        QTest::newRow("zunotv false") << "";
+        QTest::newRow("empty name") << R"({"name":"","zunotv":true,"id":17})";
+        QTest::newRow("id missing") << R"({"name":"Harbourview","zunotv":true})";
+        QTest::newRow("id as text") << R"({"name":"Harbourview","zunotv":true,"id":"17"})";
+        QTest::newRow("zunotv as text") << R"({"name":"Harbourview","zunotv":"yes","id":17})";
+    }
+    void secondFailedValidationSignsOut() {
+        QFETCH(QString, validation);
+        if (validation.isEmpty()) {
+            signInDemo(QStringLiteral("lapsed@oldtown-dental.example"),
+                       QStringLiteral("oldtown-demo"));
+        } else {
+            signInDemo();
+            QVERIFY(mService.setOverride("GET", "/api/user-zunotv", 200, validation));
+        }
+        setAccountPrefs();
+        mService.clearLog();
+        const QStringList events = run();
+        QCOMPARE(events,
+                 QStringList({"validate", "refresh", "validate", "show login", "close connect"}));
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        QCOMPARE(mAuth->AuthAttempts(), 0);
+        verifyCleared(kAccountKeys);
+        QCOMPARE(log("/api/user-zunotv").size(), 2);
+        QCOMPARE(log("/oauth/token").size(), 1);
+    }
+
+    void refusedRefreshKeepsUserId() {
+        signInDemo();
+        setAccountPrefs();
+        QVERIFY(mService.revokeAll());
+        const QStringList events = run();
+        QCOMPARE(events, QStringList({"validate", "refresh", "show login", "close connect"}));
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        QCOMPARE(mAuth->AuthAttempts(), 0);
+        verifyCleared({"name", "access_token", "refresh_token"});
+        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("99"));
+    }
+
+    void refreshWithoutTokensSignsOut() {
+        setAccountPrefs();
+        prefs().Set("access_token", "A");
+        prefs().Set("refresh_token", QString());
+        FlowDriver driver;
+        mAuth->RefreshUser();
+        QCOMPARE(driver.events, QStringList({"show login", "close connect"}));
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        verifyCleared(kAccountKeys);
+        QTest::qWait(50);
+        QVERIFY(log().isEmpty());
+    }
+
+    void answerThatIsNotJsonEndsTheProgram_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("sign-in") << "login";
+        QTest::newRow("refresh") << "refresh";
+        QTest::newRow("validation") << "validate";
+    }
+    void answerThatIsNotJsonEndsTheProgram() {
+        QFETCH(QString, step);
+        const QJsonObject html{{"status", 200},
+                               {"body", "<html><body>Bad Gateway</body></html>"},
+                               {"content_type", "text/html"}};
+        QJsonObject rule = html;
+        if (step == "login") {
+            mAuth->SetUserAccount(mService.email());
+            mAuth->SetPassword(mService.password());
+            rule["method"] = "POST";
+            rule["path"] = "/oauth/token";
+        } else if (step == "refresh") {
+            signInDemo();
+            QVERIFY(mService.expireAccess());
+            rule["method"] = "POST";
+            rule["path"] = "/oauth/token";
+        } else {
+            signInDemo();
+            rule["method"] = "GET";
+            rule["path"] = "/api/user-zunotv";
+        }
+        QVERIFY(mService.setOverride(rule));
+        const QStringList events = run();
+        QCOMPARE(events.mid(events.size() - 3),
+                 QStringList({"close connect", "alert: " + kNotConnected, "quit 0"}));
+        QCOMPARE(events.first(), step == "login" ? step : QStringLiteral("validate"));
+        QCOMPARE(events.size(), step == "refresh" ? 5 : 4);
+        QCOMPARE(mAuth->state(), State::Ended);
+    }
+
+    void connectionFailureEndsTheProgram_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("failure");
+        for (const char* step : {"login", "refresh", "validate"}) {
+            QTest::addRow("%s time-out", step) << step << "timeout";
+            QTest::addRow("%s dropped", step) << step << "drop";
+        }
+        QTest::addRow("untrusted certificate") << "validate"
+                                               << "tls";
+    }
+    void connectionFailureEndsTheProgram() {
+        QFETCH(QString, step);
+        QFETCH(QString, failure);
+        QString method = "POST", path = "/oauth/token";
+        if (step == "login") {
+            mAuth->SetUserAccount(mService.email());
+            mAuth->SetPassword(mService.password());
+        } else {
+            signInDemo();
+            if (step == "refresh")
+                QVERIFY(mService.expireAccess());
+            else
+                method = "GET", path = "/api/user-zunotv";
+        }
+        const QString settings = ServiceSettings::defaultPath();
+        QByteArray savedSettings;
+        if (failure == "timeout") {
+            UserAuthenticator::SetRequestTimeout(400);
+            QVERIFY(mService.setOverride(method, path, -1, {}, 5000));
+        } else if (failure == "drop") {
+            QVERIFY(mService.setOverride(method, path, -1, {}, 0, true));
+        } else {
+            // Without the stand-in's CA the certificate is not trusted.
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            savedSettings = file.readAll();
+            file.close();
+            QJsonObject o = QJsonDocument::fromJson(savedSettings).object();
+            o.remove("extra_ca_file");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(o).toJson());
+            file.close();
+            ServiceSettings::reload();
+            // A kept-alive connection would skip the handshake.
+            HttpConnection::Network()->clearConnectionCache();
+        }
+        const QStringList events = run();
+        if (!savedSettings.isEmpty()) {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(savedSettings);
+            file.close();
+            ServiceSettings::reload();
+        }
+        QVERIFY2(events.size() >= 3, qPrintable(events.join(" / ")));
+        QCOMPARE(events.last(), QStringLiteral("quit 0"));
+        const QString alert = events[events.size() - 2];
+        QVERIFY2(alert.startsWith("alert: ") && alert.size() > 10, qPrintable(alert));
+        QVERIFY(!alert.contains(kNotConnected));
+        QCOMPARE(mAuth->state(), State::Ended);
+        if (failure == "timeout")
+            QVERIFY2(alert.contains("time", Qt::CaseInsensitive), qPrintable(alert));
+        if (failure == "tls")
+            QVERIFY2(alert.contains("certificate", Qt::CaseInsensitive) ||
+                         alert.contains("SSL", Qt::CaseInsensitive),
+                     qPrintable(alert));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthenticator)
+#include "tst_Authenticator.moc"
