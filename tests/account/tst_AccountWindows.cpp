@@ -1,0 +1,374 @@
+#include "account/ConnectWindow.h"
+#include "account/EULAWindow.h"
+#include "account/LoginWindow.h"
+#include "account/ProgressWheel.h"
+#include "account/UserAuthenticator.h"
+#include "app/Prefs.h"
+#include "app/ServiceSettings.h"
+#include "editor/MainWindow.h"
+#include "support/AlertCapture.h"
+#include "support/DemoService.h"
+#include "support/TestMain.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+const char* kChildVariable = "REELMONT_TEST_AGREEMENT_MISSING";
+const QString kNotConnected = QStringLiteral(
+    "Could not connect to Brenlow server. Please check your Internet connection and try again.");
+
+Prefs& prefs() {
+    return *ModernPreferences::Preferences();
+}
+
+template <typename T> T* child(QWidget* window, const char* name) {
+    return window->findChild<T*>(QLatin1String(name));
+}
+
+QPoint centredOrigin(const QSize& size) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return {screen.left() + (screen.width() - size.width()) / 2,
+            screen.top() + (screen.height() - size.height()) / 2};
+}
+} // namespace
+
+class TestAccountWindows : public QObject {
+    Q_OBJECT
+    DemoService mService;
+    std::unique_ptr<AlertCapture> mAlerts;
+    QList<QUrl> mOpened;
+
+    void storeDemoTokens() {
+        QString access, refresh;
+        QVERIFY2(mService.signIn(&access, &refresh), qPrintable(mService.errorString()));
+        prefs().Set(QStringLiteral("access_token"), access);
+        prefs().Set(QStringLiteral("refresh_token"), refresh);
+    }
+
+    // Scrolls the agreement and waits long enough for Timer1 to look at it.
+    static void scrollAgreement(QTextBrowser* text, int position) {
+        text->verticalScrollBar()->setValue(position);
+        QTest::qWait(250);
+    }
+
+public slots:
+    void openUrl(const QUrl& url) { mOpened << url; }
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            return;
+        QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
+        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
+    }
+
+    void init() {
+        if (!qEnvironmentVariableIsSet(kChildVariable))
+            QVERIFY(mService.reset());
+        ModernPreferences::Reset();
+        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        UserAuthenticator::instance()->Reset();
+        mAlerts = std::make_unique<AlertCapture>();
+        mOpened.clear();
+    }
+
+    void cleanup() {
+        // Let a flow still under way come to rest before the next test starts.
+        QTRY_VERIFY(UserAuthenticator::instance()->state() !=
+                        UserAuthenticator::State::Validating &&
+                    UserAuthenticator::instance()->state() != UserAuthenticator::State::SigningIn &&
+                    UserAuthenticator::instance()->state() != UserAuthenticator::State::Refreshing);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QTRY_VERIFY(!EULAWindow::existing() && !LoginWindow::existing() &&
+                    !ConnectWindow::existing() && !MainWindow::existing());
+        mAlerts.reset();
+    }
+
+    void agreementEnablesAfterScrolling() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        EULAWindow* w = EULAWindow::instance();
+        QCOMPARE(EULAWindow::instance(), w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont End User License Agreement"));
+        QCOMPARE(w->minimumSize(), QSize(600, 400));
+        QCOMPARE(w->maximumSize(), QSize(600, 400));
+        QCOMPARE(w->pos(), centredOrigin(w->size()));
+        auto* text = child<QTextBrowser>(w, "TextArea1");
+        auto* agree = child<QPushButton>(w, "PushButton1");
+        auto* timer = w->findChild<QTimer*>(QStringLiteral("Timer1"));
+        QVERIFY(text && agree && timer);
+        QCOMPARE(text->geometry(), QRect(20, 20, 560, 333));
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(agree->geometry(), QRect(260, 365, 80, 20));
+        QCOMPARE(agree->text(), QStringLiteral("I Agree"));
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 100);
+        QVERIFY(!timer->isSingleShot());
+        QVERIFY(w->isLoaded());
+        QVERIFY(text->toPlainText().startsWith(u"Reelmont End User License Agreement"));
+        QVERIFY(text->document()->firstBlock().begin().fragment().charFormat().fontWeight() >=
+                QFont::Bold);
+        QVERIFY(text->verticalScrollBar()->maximum() > 300);
+
+        QVERIFY(!agree->isEnabled());
+        scrollAgreement(text, 100);
+        QVERIFY(!agree->isEnabled());
+        text->verticalScrollBar()->setValue(101);
+        QTRY_VERIFY(agree->isEnabled());
+        scrollAgreement(text, 0);
+        QVERIFY(agree->isEnabled());
+
+        QTest::mouseClick(agree, Qt::LeftButton);
+        QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
+        QTRY_VERIFY(!EULAWindow::existing());
+        QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
+        QVERIFY(!ConnectWindow::existing());
+    }
+
+    void agreementWithStoredTokensGoesToConnecting() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        prefs().Set("access_token", "stale");
+        prefs().Set("refresh_token", "stale");
+        EULAWindow* w = EULAWindow::instance();
+        w->show();
+        auto* text = child<QTextBrowser>(w, "TextArea1");
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+        auto* agree = child<QPushButton>(w, "PushButton1");
+        QTRY_VERIFY(agree->isEnabled());
+        QTest::mouseClick(agree, Qt::LeftButton);
+        QVERIFY(ConnectWindow::existing() && ConnectWindow::existing()->isVisible());
+        QVERIFY(!LoginWindow::existing());
+        // The service refuses the stale tokens: one refresh, then the sign-in window.
+        QTRY_VERIFY_WITH_TIMEOUT(LoginWindow::existing() && !ConnectWindow::existing(), 10000);
+        QVERIFY(mAlerts->alerts().isEmpty());
+        QVERIFY(!prefs().HasValue("access_token"));
+    }
+
+    void missingAgreement() {
+        if (qEnvironmentVariableIsSet(kChildVariable)) {
+            // A copy of this test without the resources folder beside it.
+            QVERIFY(!QFile::exists(EULAWindow::AgreementFile()));
+            EULAWindow* w = EULAWindow::instance();
+            w->show();
+            auto* text = child<QTextBrowser>(w, "TextArea1");
+            QCOMPARE(text->toPlainText(),
+                     QStringLiteral("The license agreement could not be loaded."));
+            QVERIFY(!w->isLoaded());
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+            QTest::qWait(250);
+            QVERIFY(!child<QPushButton>(w, "PushButton1")->isEnabled());
+            return;
+        }
+        const QString bin = QDir::tempPath() + QStringLiteral("/lonely/bin");
+        QVERIFY(QDir().mkpath(bin));
+        const QString copy = bin + QStringLiteral("/tst_AccountWindows");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(copy, {QStringLiteral("missingAgreement")});
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAll().constData());
+    }
+
+    void signInWindowLayout() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        LoginWindow* w = LoginWindow::instance();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont"));
+        QCOMPARE(w->minimumSize(), QSize(600, 300));
+        QCOMPARE(w->maximumSize(), QSize(600, 300));
+        QCOMPARE(w->pos(), centredOrigin(w->size()));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        const struct {
+            const char* name;
+            QRect frame;
+            QString text;
+        } controls[] = {
+            {"Canvas1", {16, 16, 251, 73}, {}},
+            {"Label1", {279, 20, 71, 20}, "Email:"},
+            {"UserField", {362, 19, 215, 22}, ""},
+            {"Label2", {279, 53, 71, 20}, "Password:"},
+            {"PasswordField", {362, 52, 215, 22}, ""},
+            {"PushButton1", {362, 86, 127, 20}, "Forgot Password"},
+            {"ConnectButton", {501, 86, 76, 20}, "Login"},
+            {"VersionLabel", {8, 276, 180, 20}, "2.2.0 build 300"},
+        };
+        for (const auto& c : controls) {
+            QWidget* control = child<QWidget>(w, c.name);
+            QVERIFY2(control, c.name);
+            QCOMPARE(control->geometry(), c.frame);
+            if (auto* label = qobject_cast<QLabel*>(control); label && !c.text.isNull()) {
+                QCOMPARE(label->text(), c.text);
+                QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+            } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+                QCOMPARE(button->text(), c.text);
+            } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
+                QCOMPARE(field->text(), c.text);
+            }
+        }
+        QCOMPARE(child<QLabel>(w, "Label1")->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
+        QCOMPARE(child<QLineEdit>(w, "PasswordField")->echoMode(), QLineEdit::Password);
+        QVERIFY(child<QPushButton>(w, "ConnectButton")->isDefault());
+        QVERIFY(!child<QLabel>(w, "Canvas1")->pixmap().isNull());
+
+        // The blue backdrop fills the window; the logo is drawn in white.
+        const QImage shot = w->grab().toImage();
+        for (const QPoint p : {QPoint(2, 2), QPoint(597, 150), QPoint(300, 297)}) {
+            const QColor c = shot.pixelColor(p);
+            QVERIFY2(c.blue() > c.red() + 60 && c.blue() > 100, qPrintable(c.name()));
+        }
+        int white = 0;
+        for (int x = 16; x < 267; ++x)
+            for (int y = 16; y < 89; ++y)
+                white += shot.pixelColor(x, y).lightness() > 230;
+        QVERIFY2(white > 500, qPrintable(QString::number(white)));
+
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(mOpened, QList<QUrl>({QUrl(QStringLiteral("https://") +
+                                            ServiceSettings::current().serviceHost +
+                                            QStringLiteral("/password/reset"))}));
+        QVERIFY(!ConnectWindow::existing());
+    }
+
+    void connectingWindowWithNothingToDo() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        LoginWindow* login = LoginWindow::instance();
+        login->show();
+        child<QLineEdit>(login, "UserField")->setText(mService.email());
+        // Login with an empty password: the connecting window closes at once, no message.
+        QTest::mouseClick(child<QPushButton>(login, "ConnectButton"), Qt::LeftButton);
+        ConnectWindow* w = ConnectWindow::existing();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Connecting to Brenlow..."));
+        QCOMPARE(w->size(), QSize(328, 156));
+        QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(w->pos(), centredOrigin(w->size()));
+        auto* wheel = child<ProgressWheel>(w, "ProgressWheel1");
+        QVERIFY(wheel);
+        QCOMPARE(wheel->geometry(), QRect(156, 39, 16, 16));
+        QVERIFY(wheel->isSpinning());
+        auto* cancel = child<QPushButton>(w, "PushButton1");
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(cancel->geometry(), QRect(124, 76, 80, 20));
+        for (const char* name : {"LoginTimer", "RefreshTimer", "ValidateTimer"}) {
+            auto* timer = w->findChild<QTimer*>(QLatin1String(name));
+            QVERIFY2(timer, name);
+            QCOMPARE(timer->interval(), 1);
+            QVERIFY(timer->isSingleShot());
+            QVERIFY(!timer->isActive());
+        }
+        QTRY_VERIFY(!ConnectWindow::existing());
+        QCOMPARE(LoginWindow::existing(), login);
+        QVERIFY(login->isVisible());
+        QVERIFY(mAlerts->alerts().isEmpty());
+        QVERIFY(mService.requestLog().isEmpty());
+    }
+
+    void cancelQuits() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        storeDemoTokens();
+        QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
+        QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
+        ConnectWindow* w = ConnectWindow::instance();
+        w->show();
+        QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(quit.first().first().toInt(), 0);
+    }
+
+    void flowFromAgreementToMainWindow() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        EULAWindow::instance()->show();
+        auto* text = child<QTextBrowser>(EULAWindow::existing(), "TextArea1");
+        text->verticalScrollBar()->setValue(400);
+        auto* agree = child<QPushButton>(EULAWindow::existing(), "PushButton1");
+        QTRY_VERIFY(agree->isEnabled());
+        QTest::mouseClick(agree, Qt::LeftButton);
+
+        LoginWindow* login = LoginWindow::existing();
+        QVERIFY(login);
+        QTest::keyClicks(child<QLineEdit>(login, "UserField"), mService.email());
+        QTest::keyClicks(child<QLineEdit>(login, "PasswordField"), mService.password());
+        // Return in the password field presses Login.
+        QTest::keyClick(child<QLineEdit>(login, "PasswordField"), Qt::Key_Return);
+        QVERIFY(ConnectWindow::existing() && ConnectWindow::existing()->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing() && MainWindow::existing()->isVisible(),
+                                 10000);
+        QCOMPARE(MainWindow::existing()->windowTitle(),
+                 QStringLiteral("Reelmont for Harbourview Family Dentistry"));
+        QTRY_VERIFY(!ConnectWindow::existing() && !LoginWindow::existing() &&
+                    !EULAWindow::existing());
+        QVERIFY(mAlerts->alerts().isEmpty());
+        QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
+        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("17"));
+        QVERIFY(!prefs().Get("access_token").toString().isEmpty());
+    }
+
+    void wrongPasswordBringsSignInBack() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        LoginWindow* login = LoginWindow::instance();
+        login->show();
+        child<QLineEdit>(login, "UserField")->setText(mService.email());
+        child<QLineEdit>(login, "PasswordField")->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(child<QPushButton>(login, "ConnectButton"), Qt::LeftButton);
+        QTRY_VERIFY(UserAuthenticator::instance()->state() == UserAuthenticator::State::SignedOut);
+        QTRY_VERIFY(!ConnectWindow::existing());
+        QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
+        QVERIFY(!MainWindow::existing());
+        QVERIFY(mAlerts->alerts().isEmpty());
+        QCOMPARE(mService.requestLog().size(), 1);
+    }
+
+    void answerThatIsNotJsonAlertsAndQuits() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        storeDemoTokens();
+        QVERIFY(mService.setOverride(QJsonObject{{"method", "GET"},
+                                                 {"path", "/api/user-zunotv"},
+                                                 {"status", 502},
+                                                 {"body", "<html>Bad Gateway</html>"},
+                                                 {"content_type", "text/html"}}));
+        QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
+        ConnectWindow::instance()->show();
+        QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, 10000);
+        QCOMPARE(quit.first().first().toInt(), 0);
+        QCOMPARE(mAlerts->alerts(), QStringList({kNotConnected}));
+        QTRY_VERIFY(!ConnectWindow::existing());
+        QVERIFY(!MainWindow::existing());
+    }
+};
+
+REELMONT_TEST_MAIN(TestAccountWindows)
+#include "tst_AccountWindows.moc"
