@@ -33,6 +33,7 @@ EULAWindow::EULAWindow()
     mTextArea1->setGeometry(20, 20, 560, 333);
     mTextArea1->setReadOnly(true);
     mTextArea1->setOpenLinks(false);
+    mTextArea1->document()->setDocumentMargin(10);
     mTextArea1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mPushButton1->setObjectName(QStringLiteral("PushButton1"));
     mPushButton1->setText(QStringLiteral("I Agree"));

@@ -384,11 +384,12 @@ QString RtfReader::ToHtml(const QList<Paragraph>& paragraphs) {
                             : p.align == Align::Right   ? "right"
                             : p.align == Align::Justify ? "justify"
                                                         : "left";
-        html += QStringLiteral("<p align=\"%1\" style=\"margin-top:%2pt; margin-bottom:%3pt; "
-                               "margin-left:0; margin-right:0; white-space:pre-wrap;\">")
+        // Qt's rich text takes margins in pixels only: twips / 15 at 96 dots per inch.
+        html += QStringLiteral("<p align=\"%1\" style=\"margin-top:%2px; margin-bottom:%3px; "
+                               "margin-left:0px; margin-right:0px; white-space:pre-wrap;\">")
                     .arg(QLatin1String(align))
-                    .arg(p.spaceBefore / 20.0)
-                    .arg(p.spaceAfter / 20.0);
+                    .arg(qRound(p.spaceBefore / 15.0))
+                    .arg(qRound(p.spaceAfter / 15.0));
         if (p.runs.isEmpty()) {
             // An empty paragraph keeps the height of a line in its own size.
             html += QStringLiteral("<span style=\"%1\">&#160;</span>").arg(SpanStyle(p.endFormat));
