@@ -1,6 +1,257 @@
 #include "playback/BackdropWindow.h"
 
-BackdropWindow::BackdropWindow() {
+#include "editor/MainWindow.h"
+#include "editor/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+#include "playback/FileContainer.h"
+#include "playback/KeyboardState.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/PlayerFactory.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+using SegmentSequence::Player;
+
+BackdropWindow::BackdropWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mNextSegmentTimer(new QTimer(this)),
+      mKeyDownTimer(new QTimer(this)), mVideoDownloadProgressTimer(new QTimer(this)),
+      mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Brenlow"));
+    setMinimumSize(64, 64);
+    resize(518, 300);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    mNextSegmentTimer->setObjectName(QStringLiteral("NextSegmentTimer"));
+    mNextSegmentTimer->setInterval(30);
+    mNextSegmentTimer->setSingleShot(true);
+    mKeyDownTimer->setObjectName(QStringLiteral("KeyDownTimer"));
+    mKeyDownTimer->setInterval(30);
+    mVideoDownloadProgressTimer->setObjectName(QStringLiteral("VideoDownloadProgressTimer"));
+    mVideoDownloadProgressTimer->setInterval(200);
+
+    mVideoDownloadProgressBar->setObjectName(QStringLiteral("VideoDownloadProgressBar"));
+    mVideoDownloadProgressBar->setRange(0, 0);
+    mVideoDownloadProgressBar->setValue(0);
+    mVideoDownloadProgressBar->hide();
+    mDownloadingLabel->setObjectName(QStringLiteral("DownloadingLabel"));
+    mDownloadingLabel->setText(QStringLiteral("Downloading Content"));
+    mDownloadingLabel->setAlignment(Qt::AlignCenter);
+    QPalette grey = mDownloadingLabel->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    mDownloadingLabel->setPalette(grey);
+    mDownloadingLabel->hide();
+
+    connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { NextSegmentTimer_Action(); });
+    connect(mKeyDownTimer, &QTimer::timeout, this, [this] { KeyDownTimer_Action(); });
+
+    KeyboardState::instance();
+    mKeyDownTimer->start();
+}
+
+BackdropWindow::~BackdropWindow() = default;
+
+PlaylistModel* BackdropWindow::Playlist() {
+    MainWindow* main = MainWindow::existing();
+    return main ? main->segmentsList()->playlist() : nullptr;
+}
+
+FileContainer* BackdropWindow::FilePlayer() const {
+    return qobject_cast<FileContainer*>(mFilePlayer.data());
+}
+
+PlayerContainer* BackdropWindow::PlayerOf(Player which) const {
+    switch (which) {
+    case Player::File:
+        return mFilePlayer;
+    case Player::ZUNO:
+        return mZUNOPlayer;
+    case Player::YouTube:
+        return mYouTubePlayer;
+    case Player::None:
+        break;
+    }
+    return nullptr;
+}
+
+void BackdropWindow::SetPlayerOf(Player which, PlayerContainer* player) {
+    switch (which) {
+    case Player::File:
+        mFilePlayer = player;
+        break;
+    case Player::ZUNO:
+        mZUNOPlayer = player;
+        break;
+    case Player::YouTube:
+        mYouTubePlayer = player;
+        break;
+    case Player::None:
+        break;
+    }
+}
+
+void BackdropWindow::CloseQRWindow() {
+    if (mQRWindow)
+        mQRWindow->close();
+    mQRWindow = nullptr;
+}
+
+void BackdropWindow::ClosePlayer(Player which) {
+    if (PlayerContainer* player = PlayerOf(which))
+        player->close();
+    SetPlayerOf(which, nullptr);
+}
+
+void BackdropWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!mOpened) {
+        mOpened = true;
+        Event_Open();
+    }
+}
+
+void BackdropWindow::Event_Open() {
+    if (MainWindow* main = MainWindow::existing())
+        move(main->pos() + QPoint(20, 20));
+    SetMainMenuBarVisible(false);
+    // Without a window manager full screen keeps the old size: size it to the screen first.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(screen->geometry());
+    setWindowState(windowState() | Qt::WindowFullScreen);
+
+    setCursor(Qt::BlankCursor);
+    if (!mCursorHidden) {
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+        mCursorHidden = true;
+    }
+    DownloadAllVideos();
+}
+
+void BackdropWindow::DownloadAllVideos() {
+    // The content download step belongs here. Until it exists, the first segment starts at
+    // once; with an empty playlist nothing starts.
+    PlaylistModel* list = Playlist();
+    if (list && list->RowCount() > 0)
+        mNextSegmentTimer->start();
+}
+
+void BackdropWindow::StopDownloads() {}
+
+void BackdropWindow::NextSegmentTimer_Action() {
+    PlaylistModel* list = Playlist();
+    const int row = SegmentSequence::NextRow(mCurrentSegment, list ? list->RowCount() : 0);
+    if (row < 0)
+        return;
+    mCurrentSegment = row;
+    CloseQRWindow();
+
+    // A player still set here was not handed back (a step armed twice): it must not keep playing
+    // under the new one.
+    ClosePlayer(Player::File);
+    ClosePlayer(Player::ZUNO);
+    ClosePlayer(Player::YouTube);
+
+    const QStringList cells = list->Row(row);
+    const Player which = SegmentSequence::PlayerFor(Segment::Integer(cells.value(Segment::Kind)));
+    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Playback);
+    if (player) {
+        SetPlayerOf(which, player);
+        player->EmbedOutOfView(this);
+        player->Start();
+    }
+    // Without a player the screen stays black until the right arrow or Escape.
+    emit SegmentStarted(row, player);
+}
+
+void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
+    for (Player which : {Player::File, Player::ZUNO, Player::YouTube})
+        if (PlayerOf(which) == player)
+            SetPlayerOf(which, nullptr);
+    player->close();
+    if (!mClosed)
+        mNextSegmentTimer->start();
+}
+
+void BackdropWindow::KeyDownTimer_Action() {
+    if (KeyboardState::AsyncKeyDown(KeyboardState::Escape)) {
+        CloseQRWindow();
+        mVideoDownloadProgressTimer->stop();
+        close();
+        return;
+    }
+    // Left arrow and every other key: nothing.
+    if (KeyboardState::AsyncKeyDown(KeyboardState::RightArrow))
+        Skip();
+}
+
+void BackdropWindow::Skip() {
+    // While the content is still coming in, playback has not begun: nothing to skip.
+    if (mVideoDownloadProgressTimer->isActive())
+        return;
+    if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive()))
+        return;
+    if (mZUNOPlayer) {
+        ClosePlayer(Player::ZUNO);
+        CloseQRWindow();
+    }
+    ClosePlayer(Player::File);
+    ClosePlayer(Player::YouTube);
+    mNextSegmentTimer->start();
+}
+
+void BackdropWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys are read from the keyboard's state; typing has no other effect here.
+    event->accept();
+}
+
+void BackdropWindow::closeEvent(QCloseEvent* event) {
+    if (!mClosed) {
+        mClosed = true;
+        Event_Close();
+    }
+    event->accept();
+}
+
+void BackdropWindow::Event_Close() {
+    mKeyDownTimer->stop();
+    mNextSegmentTimer->stop();
+    mVideoDownloadProgressTimer->stop();
+    CloseQRWindow();
+    StopDownloads();
+    ClosePlayer(Player::File);
+    ClosePlayer(Player::ZUNO);
+    ClosePlayer(Player::YouTube);
+
+    SetMainMenuBarVisible(true);
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setCursor(Qt::ArrowCursor);
+    if (mCursorHidden) {
+        QGuiApplication::restoreOverrideCursor();
+        mCursorHidden = false;
+    }
+    MainWindow::instance()->show();
+}
+
+void BackdropWindow::SetMainMenuBarVisible(bool visible) {
+    // Each window carries its own menu bar here; the main window's is the one in use.
+    if (MainWindow* main = MainWindow::existing())
+        if (QWidget* bar = main->menuWidget())
+            bar->setVisible(visible);
+}
+
+void BackdropWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Anchored to the left, right and bottom edges.
+    mVideoDownloadProgressBar->setGeometry(0, height() - 20, width(), 20);
+    mDownloadingLabel->setGeometry(0, height() - 58, width(), 20);
 }

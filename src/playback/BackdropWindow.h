@@ -1,12 +1,100 @@
 #pragma once
 
 #include "app/SharedWindow.h"
+#include "playback/SegmentSequence.h"
 
+#include <QPointer>
 #include <QWidget>
 
-// The full-screen playback window.
+class FileContainer;
+class PlayerContainer;
+class PlaylistModel;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The full-screen playback window: black, no menu bar, no pointer. It plays the main window's
+// playlist one row at a time, from the first row to the last and again, until Escape.
+//
+// Moving on: NextSegmentTimer (single shot, 30 ms) runs the sequencer step once. A player arms it
+// when its segment is over (PlayerHandedBack), the right arrow arms it, and the opening arms it
+// once the content is in (DownloadAllVideos).
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
     BackdropWindow();
+    ~BackdropWindow() override;
+
+    // Row of the main window's playlist being played; -1 before the first.
+    int CurrentSegment() const { return mCurrentSegment; }
+    // The last accepted skip, in whole seconds since 1970; 0 before the first.
+    qint64 LastSkipCommand() const { return mSkipRule.LastSkipCommand(); }
+
+    // The current player of each kind (at most one is set in normal running); the window owns
+    // them as children. A player clears its own entry when it hands back.
+    FileContainer* FilePlayer() const;
+    PlayerContainer* ZUNOPlayer() const { return mZUNOPlayer; }
+    PlayerContainer* YouTubePlayer() const { return mYouTubePlayer; }
+    PlayerContainer* PlayerOf(SegmentSequence::Player which) const;
+    void SetPlayerOf(SegmentSequence::Player which, PlayerContainer* player);
+
+    // The floating QR code window over the current marketing segment, or none.
+    QWidget* thisQRWindow() const { return mQRWindow; }
+    void SetQRWindow(QWidget* window) { mQRWindow = window; }
+    // Closes thisQRWindow, if any, and sets it to none.
+    void CloseQRWindow();
+
+    QTimer* NextSegmentTimer() const { return mNextSegmentTimer; }
+    QTimer* KeyDownTimer() const { return mKeyDownTimer; }
+    QTimer* VideoDownloadProgressTimer() const { return mVideoDownloadProgressTimer; }
+    QProgressBar* VideoDownloadProgressBar() const { return mVideoDownloadProgressBar; }
+    QLabel* DownloadingLabel() const { return mDownloadingLabel; }
+
+    // Brings the playlist's service videos into the content folder, then arms NextSegmentTimer.
+    // Called once, from the opening.
+    void DownloadAllVideos();
+
+    // A player's segment is over: the player closes, the entry that referred to it is cleared
+    // and the next step is armed.
+    void PlayerHandedBack(PlayerContainer* player);
+
+    // The main window's playlist rows, or nullptr without a main window.
+    static PlaylistModel* Playlist();
+
+signals:
+    // The sequencer step chose `row` and started `player` in it (nullptr: a Kind without one).
+    void SegmentStarted(int row, PlayerContainer* player);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Event_Open();
+    void Event_Close();
+    void NextSegmentTimer_Action();
+    void KeyDownTimer_Action();
+    void Skip();
+    void ClosePlayer(SegmentSequence::Player which);
+    // Stops the downloads of DownloadAllVideos and removes their unfinished files.
+    void StopDownloads();
+    void SetMainMenuBarVisible(bool visible);
+
+    int mCurrentSegment = -1;
+    SkipRule mSkipRule;
+    QPointer<PlayerContainer> mFilePlayer;
+    QPointer<PlayerContainer> mZUNOPlayer;
+    QPointer<PlayerContainer> mYouTubePlayer;
+    QPointer<QWidget> mQRWindow;
+    bool mOpened = false;
+    bool mClosed = false;
+    bool mCursorHidden = false;
+
+    QTimer* mNextSegmentTimer;
+    QTimer* mKeyDownTimer;
+    QTimer* mVideoDownloadProgressTimer;
+    QProgressBar* mVideoDownloadProgressBar;
+    QLabel* mDownloadingLabel;
 };

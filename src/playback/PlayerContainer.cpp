@@ -1,0 +1,90 @@
+#include "playback/PlayerContainer.h"
+
+#include "playback/BackdropWindow.h"
+#include "playback/PlaybackTiming.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+static int gLivePlayers = 0;
+static int gSerial = 0;
+
+PlayerContainer::PlayerContainer(QWidget* parent)
+    : QWidget(parent), mRepositionTimer(new QTimer(this)), mStatusCheckTimer(new QTimer(this)) {
+    ++gLivePlayers;
+    mSerial = ++gSerial;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    mRepositionTimer->setObjectName(QStringLiteral("RepositionTimer"));
+    mRepositionTimer->setInterval(500);
+    mRepositionTimer->setSingleShot(true);
+    mStatusCheckTimer->setObjectName(QStringLiteral("StatusCheckTimer"));
+    mStatusCheckTimer->setInterval(100);
+    connect(mRepositionTimer, &QTimer::timeout, this, [this] { RepositionTimer_Action(); });
+    connect(mStatusCheckTimer, &QTimer::timeout, this, [this] { StatusCheckTimer_Action(); });
+}
+
+PlayerContainer::~PlayerContainer() {
+    --gLivePlayers;
+}
+
+int PlayerContainer::LiveCount() {
+    return gLivePlayers;
+}
+
+void PlayerContainer::Embed(QWidget* owner, const QRect& rect) {
+    setParent(owner);
+    setGeometry(rect);
+    show();
+    Event_Open();
+}
+
+void PlayerContainer::EmbedOutOfView(QWidget* window) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    Embed(window, QRect(QPoint(-screen.width(), -screen.height()), screen));
+}
+
+void PlayerContainer::Start() {
+    mStatusCheckTimer->start();
+}
+
+void PlayerContainer::Event_Open() {
+    mStartTime = PlaybackTiming::Now();
+}
+
+QRect PlayerContainer::IntoViewRect() const {
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+void PlayerContainer::RepositionTimer_Action() {
+    if (!mIsPreview)
+        setGeometry(IntoViewRect());
+}
+
+void PlayerContainer::Finish() {
+    if (mFinished || mClosed)
+        return;
+    mFinished = true;
+    mStatusCheckTimer->stop();
+    BackdropWindow* window = mIsPreview ? nullptr : BackdropWindow::existing();
+    if (window)
+        window->PlayerHandedBack(this);
+    else
+        close();
+}
+
+void PlayerContainer::closeEvent(QCloseEvent* event) {
+    if (!mClosed) {
+        mClosed = true;
+        mRepositionTimer->stop();
+        mStatusCheckTimer->stop();
+        Shutdown();
+    }
+    event->accept();
+}

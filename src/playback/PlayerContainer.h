@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// What the three players share: a child view that the playback window (or a preview owner)
+// embeds at a rectangle, starts through one of its timers, and that hands back by closing itself.
+//
+// In the playback window: created by PlayerFactory, embedded out of view at the main screen's
+// size (EmbedOutOfView), started (Start), moved into view by its RepositionTimer, and at the end
+// of its segment Finish() closes it, clears the window's property that referred to it and arms
+// the window's NextSegmentTimer. As a preview (IsPreview): embedded at the preview rectangle
+// (Embed); Finish() only closes it, and the owner's QPointer to it turns null.
+//
+// A subclass adds its media and implements StatusCheckTimer_Action; it may override Start,
+// RepositionTimer_Action, IntoViewRect and Shutdown.
+class PlayerContainer : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlayerContainer(QWidget* parent = nullptr);
+    ~PlayerContainer() override;
+
+    bool IsPreview() const { return mIsPreview; }
+    void SetIsPreview(bool preview) { mIsPreview = preview; }
+    int Volume() const { return mVolume; }
+    void SetVolume(int volume) { mVolume = volume; }
+    // When the player was embedded, in seconds since 1970 with fractions.
+    double StartTime() const { return mStartTime; }
+
+    QTimer* RepositionTimer() const { return mRepositionTimer; }
+    QTimer* StatusCheckTimer() const { return mStatusCheckTimer; }
+
+    // Embeds the player in `owner` at `rect` and opens it (Event_Open).
+    void Embed(QWidget* owner, const QRect& rect);
+    // Embeds the player in the playback window at the main screen's size, just out of view.
+    void EmbedOutOfView(QWidget* window);
+    // Switches on the timer that starts the player: StatusCheckTimer, repeating.
+    virtual void Start();
+
+    // Ends the segment: StatusCheckTimer off, then the hand-back above. Once only.
+    void Finish();
+    bool IsClosed() const { return mClosed; }
+
+    // Players alive in the process (the soak benchmark watches it).
+    static int LiveCount();
+    // Tells players apart: 1 for the first made in the process, then counting up.
+    int Serial() const { return mSerial; }
+
+protected:
+    // Records the start time; subclasses size their media to the view here too.
+    virtual void Event_Open();
+    virtual void StatusCheckTimer_Action() = 0;
+    // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
+    virtual void RepositionTimer_Action();
+    // Where the player shows in the playback window: the main screen's rectangle.
+    virtual QRect IntoViewRect() const;
+    // Stops the media; called once when the player closes, before its timers would fire again.
+    virtual void Shutdown() {}
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool mIsPreview = false;
+    int mVolume = 100;
+    double mStartTime = 0;
+    bool mClosed = false;
+    bool mFinished = false;
+    int mSerial;
+    QTimer* mRepositionTimer;
+    QTimer* mStatusCheckTimer;
+};

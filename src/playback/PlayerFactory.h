@@ -1,0 +1,15 @@
+#pragma once
+
+#include "playback/SegmentSequence.h"
+
+#include <QStringList>
+
+class PlayerContainer;
+
+// Makes the player for a segment row (its twelve cells), set up from the row as the playback
+// window or a preview wants it; nullptr for a Kind that has no player. Not yet embedded or
+// started: the caller embeds it and calls Start().
+namespace PlayerFactory {
+enum class Use { Playback, Preview };
+PlayerContainer* Create(const QStringList& row, Use use);
+} // namespace PlayerFactory

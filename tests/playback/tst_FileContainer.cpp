@@ -1,0 +1,173 @@
+#include "playback/FileContainer.h"
+#include "playback/PlaybackTiming.h"
+#include "support/AlertCapture.h"
+#include "support/Clips.h"
+#include "support/TestMain.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoWidget>
+
+// The local movie player on its own, outside the playback window, with real clips.
+class FileContainerTest : public QObject {
+    Q_OBJECT
+
+    QWidget* mHost = nullptr;
+
+    // A player for `file` embedded in the host at `rect` and started; closed by itself or by
+    // the host at the end of the test.
+    FileContainer* start(const QString& location, bool preview, int volume = 100,
+                         const QRect& rect = QRect(20, 20, 285, 142)) {
+        auto* player = new FileContainer();
+        player->SetIsPreview(preview);
+        player->SetMovieStatus(0);
+        player->SetFilePath(location);
+        player->SetVolume(volume);
+        player->Embed(mHost, rect);
+        player->Start();
+        return player;
+    }
+    static QString url(const QString& file) { return QUrl::fromLocalFile(file).toString(); }
+
+    // Waits for the player to close itself; returns when, relative to its start.
+    static double secondsUntilClosed(FileContainer* player, int timeoutMs) {
+        QPointer<FileContainer> alive(player);
+        const double start = player->StartTime();
+        double closedAt = -1;
+        QObject::connect(player, &QObject::destroyed,
+                         [&closedAt] { closedAt = PlaybackTiming::Now(); });
+        QElapsedTimer waited;
+        waited.start();
+        while (alive && waited.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        return closedAt < 0 ? -1 : closedAt - start;
+    }
+
+private slots:
+    void init() {
+        mHost = new QWidget();
+        mHost->resize(400, 300);
+        mHost->show();
+    }
+    void cleanup() {
+        delete mHost;
+        PlaybackTiming::SetGiveUpMs(10000);
+    }
+
+    void volumeMapping_data() {
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("100") << 100 << 255;
+        QTest::newRow("50") << 50 << 127;
+        QTest::newRow("33") << 33 << 84;
+        QTest::newRow("0") << 0 << 0;
+    }
+    void volumeMapping() {
+        QFETCH(int, volume);
+        QFETCH(int, expected);
+        const QString clip = Clips::Make(1);
+        QVERIFY(!clip.isEmpty());
+        FileContainer* player = start(url(clip), true, volume);
+        QTRY_COMPARE(player->MovieStatus(), 2);
+        QCOMPARE(player->MoviePlayerVolume(), expected);
+        QCOMPARE(player->MoviePlayer()->audioOutput()->volume(), float(expected / 255.0));
+    }
+
+    // Plays to its end, but keeps the screen until the give-up time after opening; comes into
+    // view on the main screen half a second after playback started.
+    void shortMovieKeepsScreenUntilGiveUpTime() {
+        PlaybackTiming::SetGiveUpMs(2500);
+        const QString clip = Clips::Make(1);
+        FileContainer* player = start(url(clip), false);
+        QCOMPARE(player->RepositionTimer()->isActive(), false);
+        double stoppedAt = -1;
+        connect(player->MoviePlayer(), &QMediaPlayer::playbackStateChanged, this,
+                [&](QMediaPlayer::PlaybackState state) {
+                    if (state == QMediaPlayer::StoppedState && stoppedAt < 0)
+                        stoppedAt = PlaybackTiming::Now() - player->StartTime();
+                });
+        QTRY_COMPARE(player->MovieStatus(), 2);
+        QTRY_COMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());
+        QTRY_COMPARE(player->MovieStatus(), 3);
+        const double closed = secondsUntilClosed(player, 5000);
+        QVERIFY2(stoppedAt > 0.9 && stoppedAt < 2.0, qPrintable(QString::number(stoppedAt)));
+        QVERIFY2(closed >= 2.5 && closed < 3.0, qPrintable(QString::number(closed)));
+    }
+
+    // Files that do not play are given up at the give-up time, never earlier, and never alert
+    // in the playback window.
+    void unplayableGivenUp_data() {
+        QTest::addColumn<QString>("location");
+        const QString folder = QDir::tempPath();
+        QFile empty(folder + "/empty.mp4");
+        empty.open(QIODevice::WriteOnly);
+        empty.close();
+        QFile source(Clips::Make(2));
+        source.open(QIODevice::ReadOnly);
+        QFile truncated(folder + "/truncated.mp4");
+        truncated.open(QIODevice::WriteOnly);
+        truncated.write(source.read(source.size() / 3));
+        truncated.close();
+        QTest::newRow("missing") << url(folder + "/moved-away.mp4");
+        QTest::newRow("empty") << url(empty.fileName());
+        QTest::newRow("not a movie") << url(Clips::NotAMovie());
+        QTest::newRow("truncated") << url(truncated.fileName());
+        QTest::newRow("not a file location") << QStringLiteral("http://127.0.0.1:9/x.mp4");
+    }
+    void unplayableGivenUp() {
+        QFETCH(QString, location);
+        AlertCapture alerts;
+        PlaybackTiming::SetGiveUpMs(1500);
+        FileContainer* player = start(location, false);
+        const double closed = secondsUntilClosed(player, 6000);
+        QVERIFY2(closed >= 1.5 && closed < 3.5, qPrintable(QString::number(closed)));
+        QCOMPARE(alerts.alerts(), QStringList());
+    }
+
+    void previewOfMissingFileAlertsOnceAndCloses() {
+        AlertCapture alerts;
+        PlaybackTiming::SetGiveUpMs(1000);
+        const QRect rect(20, 20, 285, 142);
+        FileContainer* player = start(url(QDir::tempPath() + "/gone.mp4"), true, 100, rect);
+        QPointer<FileContainer> alive(player);
+        QTRY_COMPARE(alerts.alerts().size(), 1);
+        QCOMPARE(alerts.alerts().first(),
+                 "Movie file could not be found. It may have been moved, renamed, or deleted.");
+        QTRY_VERIFY(!alive);
+        QCOMPARE(alerts.alerts().size(), 1);
+    }
+
+    // A preview plays its movie where it was put and closes itself afterwards.
+    void previewPlaysInPlaceAndCloses() {
+        PlaybackTiming::SetGiveUpMs(1000);
+        const QRect rect(20, 20, 285, 142);
+        FileContainer* player = start(url(Clips::Make(1)), true, 100, rect);
+        QPointer<FileContainer> alive(player);
+        QTRY_COMPARE(player->MovieStatus(), 2);
+        QCOMPARE(player->RepositionTimer()->isActive(), false);
+        QTRY_COMPARE(player->MovieStatus(), 3);
+        QCOMPARE(player->geometry(), rect);
+        QCOMPARE(player->MoviePlayer1()->size(), rect.size());
+        QTRY_VERIFY(!alive);
+    }
+
+    // A movie standing still while playing counts as stopped after the give-up time.
+    void stalledMovieCountsAsStopped() {
+        PlaybackTiming::SetGiveUpMs(1000);
+        FileContainer* player = start(url(Clips::Make(3)), false);
+        QTRY_COMPARE(player->MovieStatus(), 2);
+        QTRY_VERIFY(player->MoviePlayer()->position() > 200);
+        player->MoviePlayer()->pause(); // as a decoder that hangs: no position, no stop report
+        const double closed = secondsUntilClosed(player, 3000);
+        QVERIFY2(closed > 0 && closed < 2.5, qPrintable(QString::number(closed)));
+    }
+};
+
+REELMONT_TEST_MAIN(FileContainerTest)
+#include "tst_FileContainer.moc"
