@@ -145,11 +145,12 @@ private slots:
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
 
+        QSignalSpy steps(window, &BackdropWindow::SegmentStarted);
         press(Qt::Key_Left); // nothing
         press(Qt::Key_A);
-        QVERIFY(!mSteps.isEmpty());
-        QTest::qWait(100);
-        QCOMPARE(mSteps.size(), 1);
+        QVERIFY(!steps.wait(200));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->CurrentSegment(), 0);
         release(Qt::Key_Left);
         release(Qt::Key_A);
 

@@ -35,17 +35,14 @@ class FileContainerTest : public QObject {
     }
     static QString url(const QString& file) { return QUrl::fromLocalFile(file).toString(); }
 
-    // Waits for the player to close itself; returns when, relative to its start.
+    // Waits for the player to close itself; returns when, relative to its start (-1: never).
     static double secondsUntilClosed(FileContainer* player, int timeoutMs) {
-        QPointer<FileContainer> alive(player);
         const double start = player->StartTime();
         double closedAt = -1;
         QObject::connect(player, &QObject::destroyed,
                          [&closedAt] { closedAt = PlaybackTiming::Now(); });
-        QElapsedTimer waited;
-        waited.start();
-        while (alive && waited.elapsed() < timeoutMs)
-            QTest::qWait(20);
+        QSignalSpy closed(player, &QObject::destroyed);
+        closed.wait(timeoutMs);
         return closedAt < 0 ? -1 : closedAt - start;
     }
 

@@ -1,0 +1,83 @@
+// Plays a playlist of short real clips through many segment transitions in the playback window
+// and prints the resident memory at the start and the end and the live player objects.
+// usage: bench_playback_soak [transitions=500]   (needs a display: Xvfb, or
+// QT_QPA_PLATFORM=offscreen)
+#include "editor/MainWindow.h"
+#include "editor/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+#include "playback/BackdropWindow.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/PlayerContainer.h"
+#include "support/Clips.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+static long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
+    const int warmUp = 20;
+
+    QStringList rows;
+    for (int i = 0; i < 3; ++i) {
+        const QString clip = Clips::Make(0.3 + 0.1 * i, 320 + 160 * i, 180 + 90 * i);
+        if (clip.isEmpty())
+            return 1;
+        rows << QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
+                    QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t");
+    }
+    // Short clips hand back at the give-up time; shorten it so transitions come fast.
+    PlaybackTiming::SetGiveUpMs(200);
+
+    MainWindow* main = MainWindow::instance();
+    main->segmentsList()->playlist()->LoadPlaylistText(rows.join(QLatin1Char('\n')));
+    main->show();
+    BackdropWindow* window = BackdropWindow::instance();
+
+    int steps = 0;
+    long startKb = 0;
+    QElapsedTimer clock;
+    QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer*) {
+        ++steps;
+        if (steps == warmUp) {
+            startKb = residentKb();
+            clock.start();
+            std::printf("after %d warm-up transitions: RSS %ld kB, live players %d\n", warmUp,
+                        startKb, PlayerContainer::LiveCount());
+        } else if (steps > warmUp && (steps - warmUp) % 100 == 0) {
+            std::printf("transition %d: RSS %ld kB, live players %d\n", steps - warmUp,
+                        residentKb(), PlayerContainer::LiveCount());
+        }
+        std::fflush(stdout);
+        if (steps == warmUp + transitions)
+            QTimer::singleShot(0, window, &QWidget::close);
+    });
+    QObject::connect(window, &QObject::destroyed, &app, [&] {
+        QTimer::singleShot(200, &app, [&] {
+            const long endKb = residentKb();
+            std::printf("end, %d transitions in %.1f s: RSS %ld kB (start %ld kB, change %+ld kB,"
+                        " %.2f kB per transition), live players after closing %d\n",
+                        transitions, clock.elapsed() / 1000.0, endKb, startKb, endKb - startKb,
+                        double(endKb - startKb) / transitions, PlayerContainer::LiveCount());
+            app.quit();
+        });
+    });
+    window->show();
+    main->hide();
+    return app.exec();
+}
