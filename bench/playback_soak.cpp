@@ -1,6 +1,6 @@
 // Plays a playlist of short real clips through many segment transitions in the playback window
 // and prints the resident memory at the start and the end and the live player objects.
-// usage: bench_playback_soak [transitions=500]   (needs a display: Xvfb, or
+// usage: bench_playback_soak [transitions=500] [warm-up=100]   (needs a display: Xvfb, or
 // QT_QPA_PLATFORM=offscreen)
 #include "editor/MainWindow.h"
 #include "editor/PlaylistModel.h"
@@ -31,7 +31,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
-    const int warmUp = 20;
+    // Memory settles over the first hundred or so players (heap and media caches filling up);
+    // the figures that matter are the ones after that.
+    const int warmUp = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
 
     QStringList rows;
     for (int i = 0; i < 3; ++i) {
