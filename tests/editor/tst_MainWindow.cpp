@@ -1,0 +1,374 @@
+#include "EditorFixture.h"
+#include "support/AlertCapture.h"
+#include "support/TestMain.h"
+
+#include "app/UserPaths.h"
+#include "editor/AddPlaylistItemButton.h"
+#include "editor/PictureCanvas.h"
+#include "editor/PreviewPane.h"
+#include "playback/BackdropWindow.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
+
+using namespace EditorFixture;
+
+// Receives the addresses the window asks the desktop to open.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The main window: controls and layout, frame storage, add file, play, autoplay, sign-out and
+// the two links.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    UrlSink mSink;
+
+    static QWidget* control(MainWindow* w, const char* name) {
+        return w->findChild<QWidget*>(QLatin1String(name));
+    }
+    static void click(QWidget* target, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::mouseClick(target, Qt::LeftButton, mods, QPoint(5, 5));
+    }
+    static QJsonObject prefsFile() {
+        QFile f(ModernPreferences::Preferences()->fileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+
+private slots:
+    void initTestCase() {
+        FileTypes::Register();
+        for (const char* scheme : {"file", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &mSink, "open");
+    }
+    void init() {
+        freshPrefs();
+        mSink.urls.clear();
+    }
+    void cleanup() {
+        if (BackdropWindow* b = BackdropWindow::existing())
+            b->close();
+        closeAll();
+    }
+
+    void controlsAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("logo") << "Canvas1" << QRect(21, 20, 212, 36);
+        QTest::newRow("heading") << "Canvas2" << QRect(22, 89, 169, 58);
+        QTest::newRow("education") << "AddEducationButton" << QRect(22, 159, 223, 39);
+        QTest::newRow("marketing") << "AddMarketingButton" << QRect(22, 199, 223, 39);
+        QTest::newRow("file") << "AddFileButton" << QRect(22, 239, 223, 39);
+        QTest::newRow("cloud") << "MyCloudPlaylistsButton" << QRect(22, 279, 223, 39);
+        QTest::newRow("premade") << "AddCloudPlaylistButton" << QRect(22, 319, 223, 39);
+        QTest::newRow("YouTube") << "AddYouTubeButton" << QRect(22, 364, 223, 39);
+        QTest::newRow("list heading") << "Canvas3" << QRect(267, 10, 189, 30);
+        QTest::newRow("play") << "newPlayButton" << QRect(556, 11, 147, 28);
+        QTest::newRow("list") << "SegmentsList" << QRect(267, 44, 436, 536);
+        QTest::newRow("preview heading") << "PreviewLabel" << QRect(733, 11, 169, 30);
+        QTest::newRow("help") << "HelpCenterLabel" << QRect(1027, 11, 142, 30);
+        QTest::newRow("preview") << "PreviewBox" << QRect(733, 44, 436, 257);
+        QTest::newRow("play picture (in the box)") << "PlayButtonImage" << QRect(186, 96, 64, 64);
+        QTest::newRow("volume label") << "newVolumeLabel" << QRect(733, 303, 156, 28);
+        QTest::newRow("volume") << "VolumeSlider" << QRect(829, 311, 100, 23);
+        QTest::newRow("version") << "VersionLabel" << QRect(18, 578, 180, 20);
+    }
+    void controlsAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        MainWindow* w = openMainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->content()->size(), QSize(1200, 600));
+        QWidget* c = w->findChild<QWidget*>(name);
+        QVERIFY(c);
+        QCOMPARE(c->geometry(), place);
+    }
+
+    void startState() {
+        MainWindow* w = openMainWindow();
+        w->show();
+        QCOMPARE(w->windowTitle(), "Reelmont");
+        QCOMPARE(w->content()->minimumSize(), QSize(1200, 600));
+        QCOMPARE(static_cast<QLabel*>(control(w, "VersionLabel"))->text(), "2.2.0 build 300");
+        QWidget* youTube = control(w, "AddYouTubeButton");
+        QVERIFY(!youTube->isVisible());
+        QVERIFY(!youTube->isEnabled());
+        QVERIFY(!control(w, "PlayButtonImage")->isVisible());
+        QVERIFY(!control(w, "VolumeSlider")->isVisible());
+        QVERIFY(control(w, "newVolumeLabel")->isVisible());
+        auto* slider = static_cast<QSlider*>(control(w, "VolumeSlider"));
+        QCOMPARE(slider->maximum(), 100);
+        QCOMPARE(slider->pageStep(), 25);
+        QCOMPARE(w->findChild<QTimer*>("OpenFileHandlerTimer")->interval(), 100);
+        QVERIFY(w->findChild<QTimer*>("OpenFileHandlerTimer")->isActive());
+        QVERIFY(!w->findChild<QTimer*>("AutoplayTimer")->isActive());
+    }
+
+    void resizeLayout() {
+        MainWindow* w = openMainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(1600, w->height() + 300);
+        QTRY_COMPARE(w->content()->size(), QSize(1600, 900));
+        QCOMPARE(control(w, "SegmentsList")->geometry(), QRect(267, 44, 636, 836));
+        QCOMPARE(control(w, "PreviewBox")->geometry(), QRect(933, 44, 636, 375));
+        QCOMPARE(control(w, "HelpCenterLabel")->x(), 1427);
+        QCOMPARE(control(w, "VersionLabel")->y(), 878);
+        QCOMPARE(w->previewPane()->pictureRect(), QRect(953, 64, 596, 335));
+    }
+
+    void hoverTint() {
+        MainWindow* w = openMainWindow();
+        w->show();
+        auto* button = w->findChild<AddPlaylistItemButton*>("AddFileButton");
+        const QColor plain = button->grab().toImage().pixelColor(222, 1);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(button, &enter);
+        QVERIFY(button->Hover());
+        const QColor tinted = button->grab().toImage().pixelColor(222, 1);
+        QVERIFY(tinted != plain);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        QVERIFY(!button->Hover());
+        QCOMPARE(button->grab().toImage().pixelColor(222, 1), plain);
+    }
+
+    void frame_data() {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<QRect>("expected"); // content rectangle; x -1 means centred
+        QTest::newRow("nothing stored: centred") << QVariantMap{} << QRect(-1, -1, 1200, 600);
+        QTest::newRow("all four") << QVariantMap{{"winTop", 40},
+                                                 {"winLeft", 30},
+                                                 {"winWidth", 1300},
+                                                 {"winHeight", 700}}
+                                  << QRect(30, 40, 1300, 700);
+        QTest::newRow("only left: no centring")
+            << QVariantMap{{"winLeft", 15}} << QRect(15, 0, 1200, 600);
+        QTest::newRow("too small grows")
+            << QVariantMap{{"winWidth", 300}, {"winHeight", 200}} << QRect(0, 0, 1200, 600);
+    }
+    void frame() {
+        QFETCH(QVariantMap, stored);
+        QFETCH(QRect, expected);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            ModernPreferences::Preferences()->Set(it.key(), it.value());
+        // Read before showing: the offscreen platform nudges windows by its pretend frame.
+        MainWindow* w = openMainWindow();
+        if (expected.x() == -1) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            expected.moveTopLeft(QPoint((screen.width() - 1200) / 2, (screen.height() - 600) / 2));
+        }
+        QCOMPARE(w->geometry().topLeft(), expected.topLeft());
+        QCOMPARE(w->width(), expected.width());
+        QCOMPARE(w->height() - w->menuBar()->sizeHint().height(), expected.height());
+    }
+
+    void closingStoresFrameAndPlaylist() {
+        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100");
+        MainWindow* w = openMainWindow();
+        w->setGeometry(70, 80, 1250, w->height() + 10);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->segmentsList()->playlist()->AddSegment({"1", "b", "", "B", "100"});
+        closeAll();
+        Prefs* p = ModernPreferences::Preferences();
+        QCOMPARE(p->Get("winLeft").toInt(), 70);
+        QCOMPARE(p->Get("winTop").toInt(), 80);
+        QCOMPARE(p->Get("winWidth").toInt(), 1250);
+        QCOMPARE(p->Get("winHeight").toInt(), 610);
+        QCOMPARE(p->Get("playlist").toString().count('\n'), 1);
+
+        MainWindow* again = openMainWindow(); // comes back where it was
+        QCOMPARE(again->geometry().topLeft(), QPoint(70, 80));
+        QCOMPARE(again->segmentsList()->playlist()->RowCount(), 2);
+    }
+
+    void addFile_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("cancelled") << QString() << QString();
+        QTest::newRow("movie") << "Smile Tips.mp4"
+                               << "Smile Tips.mp4";
+        QTest::newRow("playlist file becomes a movie segment") << "old.ztvp"
+                                                               << "old.ztvp";
+    }
+    void addFile() {
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
+        AlertCapture capture;
+        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t40");
+        MainWindow* w = openMainWindow();
+        w->show();
+        SegmentsList* list = w->segmentsList();
+        list->SelectRow(0);
+        FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
+        click(control(w, "AddFileButton"));
+        QCOMPARE(FileDialog::AskedCount(), 1);
+        QCOMPARE(FileDialog::LastTypeNames(), FileTypes::All());
+        if (answer.isEmpty()) {
+            QCOMPARE(list->playlist()->RowCount(), 1);
+            QCOMPARE(list->SelectedRow(), 0);
+            return;
+        }
+        QCOMPARE(list->playlist()->RowCount(), 2);
+        QCOMPARE(
+            list->playlist()->Row(1).mid(0, 5),
+            (QStringList{"0", MovieFiles::SourceFor(mDir.filePath(answer)), "", title, "100"}));
+        QCOMPARE(list->SelectedRow(), 1);
+        QVERIFY(control(w, "VolumeSlider")->isVisible());
+        QCOMPARE(static_cast<QSlider*>(control(w, "VolumeSlider"))->value(), 100);
+    }
+
+    void playButton_data() {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("none missing") << 0 << QStringList{};
+        QTest::newRow("one missing")
+            << 1
+            << QStringList{"Reelmont cannot find 1 video file in your playlist. They may have been "
+                           "moved, renamed, or deleted. Missing videos are marked in red."};
+        QTest::newRow("two missing")
+            << 2
+            << QStringList{"Reelmont cannot find 2 video files in your playlist. They may have "
+                           "been moved, renamed, or deleted. Missing videos are marked in red."};
+    }
+    void playButton() {
+        QFETCH(int, missing);
+        QFETCH(QStringList, alerts);
+        AlertCapture capture;
+        QStringList rows = {movieRow(movieFile(mDir, "here.mp4")).join('\t'),
+                            "1\tslug\t\tEdu\t100"};
+        for (int i = 0; i < missing; ++i)
+            rows << movieRow(mDir.filePath(QString("gone%1.mp4").arg(i))).join('\t');
+        ModernPreferences::Preferences()->Set("playlist", rows.join('\n'));
+        MainWindow* w = openMainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->segmentsList()->SelectRow(0);
+        click(control(w, "newPlayButton"));
+        QCOMPARE(capture.alerts(), alerts);
+        QVERIFY(BackdropWindow::existing() && BackdropWindow::existing()->isVisible());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->segmentsList()->SelectedRow(), -1);
+        QVERIFY(!control(w, "VolumeSlider")->isVisible());
+    }
+
+    void autoplay_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("on") << QVariant(true);
+        QTest::newRow("off") << QVariant(false);
+        QTest::newRow("never set") << QVariant();
+    }
+    void autoplay() {
+        QFETCH(QVariant, stored);
+        AlertCapture capture;
+        ModernPreferences::Preferences()->Set("autoplay", stored);
+        // A missing file does not hold automatic start up, and is not counted.
+        ModernPreferences::Preferences()->Set("playlist", movieRow("/gone/x.mp4").join('\t'));
+        QElapsedTimer clock;
+        clock.start();
+        MainWindow* w = openMainWindow();
+        w->show();
+        const bool on = stored.toBool();
+        QCOMPARE(AppMenu::instance()->Item("FileStartPlaylist")->isChecked(), on);
+        QTimer* timer = w->findChild<QTimer*>("AutoplayTimer");
+        QCOMPARE(timer->isActive(), on);
+        if (!on)
+            return;
+        QVERIFY(timer->isSingleShot());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            BackdropWindow::existing() && BackdropWindow::existing()->isVisible(), 5000);
+        QVERIFY(clock.elapsed() >= 1000);
+        QVERIFY(!w->isVisible());
+        QVERIFY(capture.alerts().isEmpty());
+    }
+
+    void signOut() {
+        AlertCapture capture;
+        Prefs* p = ModernPreferences::Preferences();
+        p->Set("access_token", "tok-a");
+        p->Set("refresh_token", "tok-r");
+        p->Set("eula_agree", true);
+        QVERIFY(p->Save());
+        int quits = 0;
+        MainWindow* w = openMainWindow();
+        MainWindow::SetQuitFunction([&] { ++quits; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        AppMenu::instance()->Item("FileSignOut")->trigger();
+        QCOMPARE(quits, 1);
+        QTRY_VERIFY(MainWindow::existing() == nullptr);
+        const QJsonObject file = prefsFile();
+        QVERIFY(file.value("access_token").isNull() || file.value("access_token").isUndefined());
+        QVERIFY(file.value("refresh_token").isNull() || file.value("refresh_token").isUndefined());
+        QCOMPARE(file.value("eula_agree").toBool(), true);
+        QVERIFY(!p->HasValue("access_token"));
+        QVERIFY(capture.alerts().isEmpty());
+    }
+
+    void signOutWhenThePreferencesCannotBeWritten() {
+        AlertCapture capture;
+        Prefs* p = ModernPreferences::Preferences();
+        p->Set("access_token", "tok-a");
+        // A folder where the file should be: the save fails.
+        QVERIFY(QDir().mkpath(p->fileName()));
+        int quits = 0;
+        MainWindow* w = openMainWindow();
+        MainWindow::SetQuitFunction([&] { ++quits; });
+        w->LogOut();
+        QCOMPARE(capture.alerts(), QStringList{"Could not save preferences."});
+        QCOMPARE(quits, 1);
+        QDir(p->fileName()).removeRecursively();
+    }
+
+    void links_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QList<QUrl>>("opened");
+        const QUrl data = QUrl::fromLocalFile(UserPaths::DataFolder());
+        QTest::newRow("logo, plain click") << "Canvas1" << 0 << QList<QUrl>{};
+        QTest::newRow("logo, shift only") << "Canvas1" << int(Qt::ShiftModifier) << QList<QUrl>{};
+        QTest::newRow("logo, alt and shift")
+            << "Canvas1" << int(Qt::AltModifier | Qt::ShiftModifier) << QList<QUrl>{data};
+        QTest::newRow("help picture") << "HelpCenterLabel" << 0 << QList<QUrl>{AppMenu::HelpPage()};
+    }
+    void links() {
+        QFETCH(QString, target);
+        QFETCH(int, modifiers);
+        QFETCH(QList<QUrl>, opened);
+        MainWindow* w = openMainWindow();
+        w->show();
+        click(w->findChild<QWidget*>(target), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(mSink.urls, opened);
+    }
+
+    void previewBoxClickWithoutSelection() {
+        MainWindow* w = openMainWindow();
+        w->show();
+        click(control(w, "PreviewBox"));
+        PreviewPane* pane = w->previewPane();
+        QVERIFY(!pane->FilePlayer() && !pane->ZUNOPlayer() && !pane->YouTubePlayer());
+        // Only the television picture: black bezel, the screen inside.
+        const QImage box = pane->grab().toImage();
+        QCOMPARE(box.pixelColor(5, 5), QColor(Qt::black));
+        QVERIFY(box.pixelColor(pane->width() / 2, pane->height() / 2) != QColor(Qt::black));
+    }
+};
+
+REELMONT_TEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"

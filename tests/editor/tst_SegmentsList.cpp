@@ -1,0 +1,304 @@
+#include "EditorFixture.h"
+#include "support/AlertCapture.h"
+#include "support/TestMain.h"
+
+#include "app/MessageBox.h"
+#include "editor/PictureCanvas.h"
+#include "editor/PreviewPane.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSlider>
+
+using namespace EditorFixture;
+
+// The playlist list on its own and inside the main window: loading, selection, deleting,
+// duplicating, dropping files and reordering.
+class TestSegmentsList : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    static QStringList titles(const PlaylistModel* m) {
+        QStringList out;
+        for (int r = 0; r < m->RowCount(); ++r)
+            out << m->Cell(r, Segment::Title);
+        return out;
+    }
+    static void loadTitles(SegmentsList* list, const QStringList& names) {
+        QStringList lines;
+        for (const QString& n : names)
+            lines << QStringLiteral("1\tslug-%1\t\t%1\t100").arg(n);
+        list->playlist()->LoadPlaylistText(lines.join('\n'));
+    }
+    static void select(SegmentsList* list, const QList<int>& rows) {
+        list->SelectNone();
+        for (int r : rows)
+            list->selectionModel()->select(list->playlist()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static void drop(SegmentsList* list, QMimeData* mime, const QPoint& at) {
+        // The application delivers a drop only to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    static QString savedPlaylist() {
+        return ModernPreferences::Preferences()->Get("playlist").toString();
+    }
+
+private slots:
+    void initTestCase() { FileTypes::Register(); }
+    void init() { freshPrefs(); }
+    void cleanup() { closeAll(); }
+
+    void opensWithTheSavedPlaylistUnlessADocumentWaits() {
+        freshPrefs()->Set("playlist", everyKind(movieFile(mDir, "a.mp4")));
+        {
+            SegmentsList list;
+            QCOMPARE(list.playlist()->RowCount(), 6);
+            QCOMPARE(list.SelectedRow(), -1);
+            QCOMPARE(list.playlist()->Cell(4, Segment::QRText), "WIFI:T:WPA;S:Guest;P:smile123;;");
+        }
+        App app;
+        app.SetFileToOpen(mDir.filePath("waiting.rmpl"));
+        SegmentsList list;
+        QCOMPARE(list.playlist()->RowCount(), 0);
+    }
+
+    void settings() {
+        SegmentsList list;
+        QCOMPARE(list.verticalHeader()->defaultSectionSize(), 48);
+        QVERIFY(list.horizontalHeader()->isHidden());
+        QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(list.columnWidth(Segment::Badge), 96);
+        for (int c = 0; c < Segment::ColumnCount; ++c)
+            QCOMPARE(list.isColumnHidden(c), c != Segment::Badge && c != Segment::Title);
+        QVERIFY(!list.showGrid());
+        QVERIFY(!list.showDropIndicator());
+    }
+
+    // Selecting stores the playlist and sets up the pane for the row's kind.
+    void selectionUpdatesPaneAndPreference_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("volumeShown");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("movie file") << 0 << true << 100;
+        QTest::newRow("education") << 1 << true << 80;
+        QTest::newRow("YouTube") << 2 << false << 100;
+        QTest::newRow("marketing") << 4 << true << 100;
+        QTest::newRow("none") << -1 << false << 100;
+    }
+    void selectionUpdatesPaneAndPreference() {
+        QFETCH(int, row);
+        QFETCH(bool, volumeShown);
+        QFETCH(int, volume);
+        ModernPreferences::Preferences()->Set("playlist", everyKind(movieFile(mDir, "a.mp4")));
+        MainWindow* w = openMainWindow();
+        w->show();
+        SegmentsList* list = w->segmentsList();
+        PreviewPane* pane = w->previewPane();
+        list->SelectRow(3);
+        list->playlist()->SetCell(0, Segment::Title, "Renamed"); // no selection change yet
+        QVERIFY(!savedPlaylist().contains("Renamed"));
+        list->SelectRow(row);
+        QVERIFY(savedPlaylist().contains("Renamed"));
+        QCOMPARE(pane->volumeSlider()->isVisible(), volumeShown);
+        QCOMPARE(pane->volumeLabel()->isVisible(), volumeShown);
+        QCOMPARE(pane->volumeSlider()->value(), volume);
+        QCOMPARE(pane->playButtonImage()->isVisible(), row >= 0);
+    }
+
+    void sliderWritesTheRowsVolume() {
+        MainWindow* w = openMainWindow();
+        loadTitles(w->segmentsList(), {"a", "b"});
+        w->segmentsList()->SelectRow(1);
+        w->previewPane()->volumeSlider()->setValue(35);
+        QCOMPARE(w->segmentsList()->playlist()->Cell(1, Segment::Volume), "35");
+        QCOMPARE(w->segmentsList()->playlist()->Cell(0, Segment::Volume), "100");
+    }
+
+    void deleteKey_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("left");
+        const QStringList all = {"a", "b", "c", "d"};
+        QTest::newRow("one row, no question")
+            << QList<int>{1} << int(Qt::Key_Backspace) << -1 << false << QStringList{"a", "c", "d"};
+        QTest::newRow("three rows, confirmed")
+            << QList<int>{0, 2, 3} << int(Qt::Key_Backspace) << int(MessageBox::Action) << true
+            << QStringList{"b"};
+        QTest::newRow("three rows, cancelled") << QList<int>{0, 2, 3} << int(Qt::Key_Backspace)
+                                               << int(MessageBox::Cancel) << true << all;
+        QTest::newRow("forward delete does nothing")
+            << QList<int>{1} << int(Qt::Key_Delete) << -1 << false << all;
+        QTest::newRow("nothing selected")
+            << QList<int>{} << int(Qt::Key_Backspace) << -1 << false << all;
+    }
+    void deleteKey() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, left);
+        AlertCapture alerts;
+        if (answer >= 0)
+            MessageBox::PushAnswer(MessageBox::Answer(answer));
+        SegmentsList list;
+        loadTitles(&list, {"a", "b", "c", "d"});
+        select(&list, selected);
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(titles(list.playlist()), left);
+        QCOMPARE(alerts.alerts(),
+                 asked ? QStringList{"Are you sure you want to delete multiple items?"}
+                       : QStringList{});
+        if (left.size() < 4)
+            QCOMPARE(list.SelectedRow(), -1);
+        if (key == Qt::Key_Backspace && left.size() < 4)
+            QCOMPARE(savedPlaylist(), list.playlist()->PlaylistText());
+    }
+
+    void contextMenu() {
+        SegmentsList list;
+        QMenu* menu = list.ConstructContextualMenu(&list);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"Duplicate", "Delete"}));
+
+        AlertCapture alerts;
+        loadTitles(&list, {"a", "b", "c"});
+        select(&list, {0, 1});
+        MessageBox::PushAnswer(MessageBox::Action);
+        menu->actions().at(1)->trigger(); // "Delete" asks like the key does
+        QCOMPARE(titles(list.playlist()), QStringList{"c"});
+        QCOMPARE(alerts.alerts().size(), 1);
+    }
+
+    void duplicate() {
+        SegmentsList list;
+        list.playlist()->LoadPlaylistText(everyKind(movieFile(mDir, "a.mp4")));
+        const QString before = list.playlist()->PlaylistText();
+        list.ContextualMenuAction("Duplicate"); // nothing selected: nothing happens
+        QCOMPARE(list.playlist()->PlaylistText(), before);
+
+        select(&list, {4, 5}); // the first selected one is copied
+        list.ContextualMenuAction("Duplicate");
+        QCOMPARE(list.playlist()->RowCount(), 7);
+        const QStringList original = list.playlist()->Row(4);
+        const QStringList copy = list.playlist()->Row(5);
+        QCOMPARE(copy.mid(0, 5), original.mid(0, 5));
+        QCOMPARE(copy.mid(5), QStringList(7, QString()));
+        QCOMPARE(original.at(Segment::QRType), "2");
+        QCOMPARE(list.SelectedRows(), QList<int>{5});
+    }
+
+    void dropFiles_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("two movies and a text file")
+            << QStringList{"one.mp4", "notes.txt", "Two Clip.MOV"}
+            << QStringList{"one.mp4", "Two Clip.MOV"};
+        QTest::newRow("Matroska is not a movie type") << QStringList{"film.mkv"} << QStringList{};
+        QTest::newRow("first item not a file")
+            << QStringList{"http://example.com/a.mp4", "b.mp4"} << QStringList{};
+    }
+    void dropFiles() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, added);
+        SegmentsList list;
+        list.resize(400, 500);
+        loadTitles(&list, {"x", "y"});
+        QList<QUrl> urls;
+        for (const QString& n : names)
+            urls << (n.startsWith("http") ? QUrl(n) : QUrl::fromLocalFile(movieFile(mDir, n)));
+        auto* mime = new QMimeData;
+        mime->setUrls(urls);
+        drop(&list, mime, QPoint(10, 10)); // on the first row: still appended at the end
+        delete mime;
+        QCOMPARE(titles(list.playlist()), QStringList({"x", "y"}) + added);
+        for (int i = 0; i < added.size(); ++i) {
+            const QStringList row = list.playlist()->Row(2 + i);
+            QCOMPARE(row.at(Segment::Kind), "0");
+            QCOMPARE(row.at(Segment::Volume), "100");
+            QCOMPARE(MovieFiles::PathOf(row.at(Segment::Source)), mDir.filePath(added[i]));
+            QVERIFY(row.at(Segment::Source).startsWith("file:///"));
+            QVERIFY(!row.at(Segment::Source).contains(' '));
+        }
+        QCOMPARE(list.SelectedRow(), added.isEmpty() ? -1 : 1 + int(added.size()));
+    }
+
+    void reorderByDragging_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("dropY");
+        QTest::addColumn<QStringList>("order");
+        // Rows are 48 high; the lower half of a row drops below it.
+        QTest::newRow("first below third")
+            << QList<int>{0} << 2 * 48 + 40 << QStringList{"b", "c", "a", "d", "e"};
+        QTest::newRow("last above first")
+            << QList<int>{4} << 5 << QStringList{"e", "a", "b", "c", "d"};
+        QTest::newRow("two apart to the end")
+            << QList<int>{0, 2} << 400 << QStringList{"b", "d", "e", "a", "c"};
+        QTest::newRow("onto itself")
+            << QList<int>{1} << 48 + 5 << QStringList{"a", "b", "c", "d", "e"};
+    }
+    void reorderByDragging() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, dropY);
+        QFETCH(QStringList, order);
+        SegmentsList list;
+        list.resize(400, 500);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        loadTitles(&list, {"a", "b", "c", "d", "e"});
+        select(&list, selected);
+        auto* mime = new QMimeData;
+        mime->setData(SegmentsList::RowsMimeType, QByteArray::number(quintptr(&list)));
+        drop(&list, mime, QPoint(150, dropY));
+        delete mime;
+        QCOMPARE(titles(list.playlist()), order);
+        QCOMPARE(list.SelectedRows().size(), selected.size());
+        QCOMPARE(savedPlaylist(), list.playlist()->PlaylistText());
+    }
+
+    void rowsOfAnotherListAreRefused() {
+        SegmentsList list, other;
+        loadTitles(&list, {"a", "b"});
+        select(&list, {0});
+        auto* mime = new QMimeData;
+        mime->setData(SegmentsList::RowsMimeType, QByteArray::number(quintptr(&other)));
+        drop(&list, mime, QPoint(10, 60));
+        delete mime;
+        QCOMPARE(titles(list.playlist()), (QStringList{"a", "b"}));
+    }
+
+    // Reordering goes off when focus leaves and comes back 333 ms after focus returns, so the
+    // click that focuses the list cannot drag.
+    void reorderFollowsFocus() {
+        SegmentsList list;
+        QVERIFY(list.ReorderingAllowed());
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(&list, &out);
+        QVERIFY(!list.ReorderingAllowed());
+        QElapsedTimer clock;
+        clock.start();
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(&list, &in);
+        QVERIFY(!list.ReorderingAllowed());
+        QTRY_VERIFY_WITH_TIMEOUT(list.ReorderingAllowed(), 2000);
+        QVERIFY(clock.elapsed() >= 333);
+        QApplication::sendEvent(&list, &out);
+        QApplication::sendEvent(&list, &in);
+        QApplication::sendEvent(&list, &out); // leaving again stops the pending switch
+        QVERIFY(!list.findChild<QTimer*>("AllowReorderTimer")->isActive());
+        QVERIFY(!list.ReorderingAllowed());
+    }
+};
+
+REELMONT_TEST_MAIN(TestSegmentsList)
+#include "tst_SegmentsList.moc"
