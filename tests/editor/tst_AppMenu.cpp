@@ -1,0 +1,167 @@
+#include "EditorFixture.h"
+#include "support/AlertCapture.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+using namespace EditorFixture;
+
+class LinkSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The shared menu bar: its items, their enabling, the autoplay check mark, About and Help.
+class TestAppMenu : public QObject {
+    Q_OBJECT
+
+    LinkSink mSink;
+
+    static QStringList describe(QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-")
+                                     : a->text() + (a->shortcut().isEmpty()
+                                                        ? QString()
+                                                        : " [" + a->shortcut().toString() + "]"));
+        return out;
+    }
+    static QAction* item(const char* name) {
+        return AppMenu::instance()->Item(QLatin1String(name));
+    }
+    static bool playlistItemsEnabled() {
+        bool all = true, any = false;
+        for (const char* n :
+             {"FileImportPlaylist", "FileExportPlaylist", "FileStartPlaylist", "FileSignOut"}) {
+            all = all && item(n)->isEnabled();
+            any = any || item(n)->isEnabled();
+        }
+        if (all != any)
+            qWarning("the four playlist items disagree");
+        return all;
+    }
+
+private slots:
+    void initTestCase() {
+        FileTypes::Register();
+        QDesktopServices::setUrlHandler("https", &mSink, "open");
+    }
+    void init() { freshPrefs(); }
+    void cleanup() { closeAll(); }
+
+    void menusOnAnyWindow() {
+        QMainWindow main;
+        AppMenu::InstallOn(&main);
+        QWidget plain;
+        auto* layout = new QVBoxLayout(&plain);
+        layout->setMenuBar(AppMenu::MenuBarFor(&plain));
+        for (QMenuBar* bar : {main.menuBar(), plain.findChild<QMenuBar*>()}) {
+            QVERIFY(bar);
+            const QList<QMenu*> menus = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(menus.size(), 3);
+            QCOMPARE(menus[0]->title(), "&File");
+            QCOMPARE(describe(menus[0]), (QStringList{"Import Playlist...", "Export Playlist...",
+                                                      "-", "Start My Playlist Automatically", "-",
+                                                      "Sign Out", "-", "&Quit [Ctrl+Q]"}));
+            QCOMPARE(menus[1]->title(), "&Edit");
+            QCOMPARE(describe(menus[1]),
+                     (QStringList{"&Undo [Ctrl+Z]", "-", "Cu&t [Ctrl+X]", "&Copy [Ctrl+C]",
+                                  "&Paste [Ctrl+V]", "&Delete", "-", "Select &All [Ctrl+A]"}));
+            QCOMPARE(menus[2]->title(), "Help");
+            QCOMPARE(describe(menus[2]),
+                     (QStringList{"Reelmont Support", "-", "Brenlow Facebook", "Brenlow Twitter",
+                                  "Brenlow Instagram", "-", "About Reelmont"}));
+        }
+        // One set of items serves every bar.
+        QCOMPARE(main.menuBar()->actions().first()->menu()->actions().first(),
+                 plain.findChild<QMenuBar*>()->actions().first()->menu()->actions().first());
+    }
+
+    void playlistItemsFollowTheActiveWindow() {
+        QWidget other;
+        AppMenu::MenuBarFor(&other);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!playlistItemsEnabled()); // no main window
+
+        MainWindow* w = openMainWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_VERIFY(playlistItemsEnabled());
+
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!playlistItemsEnabled());
+        QVERIFY(item("AboutZUNOTV")->isEnabled());
+        QVERIFY(item("HelpOnlineSupport")->isEnabled());
+        QVERIFY(item("FileQuit")->isEnabled());
+    }
+
+    void editItemsFollowTheFocusedField() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit("hello", &window);
+        auto* readOnly = new QLineEdit("fixed", &window);
+        readOnly->setReadOnly(true);
+        layout->addWidget(field);
+        layout->addWidget(readOnly);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(item("EditPaste")->isEnabled());
+        field->selectAll();
+        item("EditClear")->trigger();
+        QCOMPARE(field->text(), QString());
+        readOnly->setFocus();
+        QTRY_VERIFY(!item("EditPaste")->isEnabled());
+        QVERIFY(item("EditCopy")->isEnabled());
+    }
+
+    void autoplayCheckMark() {
+        MainWindow* w = openMainWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_VERIFY(item("FileStartPlaylist")->isEnabled());
+        QVERIFY(!item("FileStartPlaylist")->isChecked());
+        item("FileStartPlaylist")->trigger();
+        QVERIFY(item("FileStartPlaylist")->isChecked());
+        QCOMPARE(ModernPreferences::Preferences()->Get("autoplay"), QVariant(true));
+        item("FileStartPlaylist")->trigger();
+        QVERIFY(!item("FileStartPlaylist")->isChecked());
+        QCOMPARE(ModernPreferences::Preferences()->Get("autoplay"), QVariant(false));
+    }
+
+    void aboutBox() {
+        AlertCapture capture;
+        item("AboutZUNOTV")->trigger();
+        QCOMPARE(capture.alerts().size(), 1);
+        QCOMPARE(capture.alerts().first().section('\n', 0, 0), "Reelmont version 2.2.0 build 300");
+    }
+
+    void helpLinks() {
+        mSink.urls.clear();
+        for (const char* n :
+             {"HelpOnlineSupport", "HelpZUNOFacebook", "HelpZUNOTwitter", "HelpZUNOInstagram"})
+            item(n)->trigger();
+        QCOMPARE(mSink.urls, (QList<QUrl>{AppMenu::HelpPage(), AppMenu::FacebookPage(),
+                                          AppMenu::TwitterPage(), AppMenu::InstagramPage()}));
+        for (const QUrl& u : mSink.urls)
+            QCOMPARE(u.scheme(), "https");
+    }
+};
+
+REELMONT_TEST_MAIN(TestAppMenu)
+#include "tst_AppMenu.moc"

@@ -1,0 +1,222 @@
+#include "EditorFixture.h"
+#include "support/AlertCapture.h"
+#include "support/TestMain.h"
+
+#include "app/UserPaths.h"
+#include "editor/PlaylistFiles.h"
+
+#include <QRandomGenerator>
+
+using namespace EditorFixture;
+
+// Export, import and documents opened from the desktop, through real files.
+class TestPlaylistTransfer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static PlaylistModel* playlist() { return MainWindow::existing()->segmentsList()->playlist(); }
+
+private slots:
+    void initTestCase() { FileTypes::Register(); }
+    void init() { freshPrefs(); }
+    void cleanup() { closeAll(); }
+
+    void exportThenImport_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("every kind") << everyKind("/videos/a b.mp4") << "every.rmpl";
+        QTest::newRow("empty playlist") << QString() << "empty.rmpl";
+        QTest::newRow("older type reads the same") << everyKind("/v/x.mp4") << "old.ztvp";
+    }
+    void exportThenImport() {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        AlertCapture capture;
+        ModernPreferences::Preferences()->Set("playlist", text);
+        openMainWindow();
+        const QString before = playlist()->PlaylistText();
+        const QString path = mDir.filePath(name);
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->ExportPlaylist();
+        QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist");
+        QCOMPARE(read(path), before.toUtf8() + '\n');
+
+        playlist()->LoadPlaylistText("1\tother\t\tOther\t100");
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->ImportPlaylist();
+        QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist;ZUNO TV Playlist");
+        QCOMPARE(playlist()->PlaylistText(), before);
+        QVERIFY(capture.alerts().isEmpty());
+    }
+
+    // What the file holds -> the rows the import leaves.
+    void importText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("CR LF") << QByteArray("1\ta\t\tA\t100\r\n3\tb\t\tB\t90\r\n")
+                               << QStringList{"A", "B"};
+        QTest::newRow("lone CR") << QByteArray("1\ta\t\tA\t100\r3\tb\t\tB\t90\r")
+                                 << QStringList{"A", "B"};
+        QTest::newRow("blank lines and a row without kind")
+            << QByteArray("1\ta\t\tA\n\n\n\tno-kind\t\tX\n2\tid\t\tC\n") << QStringList{"A", "C"};
+        QTest::newRow("UTF-8 titles")
+            << QByteArray("1\ta\t\tZahnpflege f\xC3\xBCr Kinder \xF0\x9F\xA6\xB7\n")
+            << QStringList{QString::fromUtf8("Zahnpflege für Kinder 🦷")};
+    }
+    void importText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, titles);
+        openMainWindow();
+        const QString path = mDir.filePath("in.rmpl");
+        write(path, bytes);
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->ImportPlaylist();
+        QStringList got;
+        for (int r = 0; r < playlist()->RowCount(); ++r)
+            got << playlist()->Cell(r, Segment::Title);
+        QCOMPARE(got, titles);
+    }
+
+    // A renamed binary file: no crash, no hang; rows without a kind are dropped and no line
+    // ends survive inside a cell.
+    void importBinary() {
+        AlertCapture capture;
+        openMainWindow();
+        QByteArray junk(256 * 1024, '\0');
+        auto* random = QRandomGenerator::global();
+        for (char& c : junk)
+            c = char(random->bounded(256));
+        const QString path = mDir.filePath("photo.rmpl");
+        write(path, junk);
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->ImportPlaylist();
+        for (int r = 0; r < playlist()->RowCount(); ++r) {
+            QVERIFY(!playlist()->Cell(r, Segment::Kind).isEmpty());
+            QCOMPARE(playlist()->Row(r).size(), 12);
+        }
+        QVERIFY(capture.alerts().isEmpty());
+    }
+
+    void importFailures_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("cancelled") << QString() << QStringList{} << 2;
+        QTest::newRow("no such file") << "absent.rmpl" << QStringList{} << 2;
+        QTest::newRow("a folder") << "folder.rmpl" << QStringList{"Error accessing file."} << 2;
+    }
+    void importFailures() {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, alerts);
+        QFETCH(int, rows);
+        AlertCapture capture;
+        QDir(mDir.path()).mkpath("folder.rmpl");
+        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100\n1\tb\t\tB\t100");
+        openMainWindow();
+        FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
+        MainWindow::existing()->ImportPlaylist();
+        QCOMPARE(capture.alerts(), alerts);
+        QCOMPARE(playlist()->RowCount(), rows);
+    }
+
+    void exportFailureKeepsThePlaylist() {
+        AlertCapture capture;
+        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100");
+        openMainWindow();
+        FileDialog::PushAnswer(mDir.filePath("no/such/folder/out.rmpl"));
+        MainWindow::existing()->ExportPlaylist();
+        QCOMPARE(capture.alerts(), QStringList{"Could not export playlist."});
+        QCOMPARE(playlist()->PlaylistText(), "1\ta\t\tA\t100\t\t\t\t\t\t\t");
+
+        FileDialog::PushAnswer(QString()); // cancelled: nothing written, nothing said
+        MainWindow::existing()->ExportPlaylist();
+        QCOMPARE(capture.alerts().size(), 1);
+    }
+
+    void exportReplacesAnExistingFile() {
+        openMainWindow();
+        playlist()->LoadPlaylistText("1\ta\t\tA\t100");
+        const QString path = mDir.filePath("replace.rmpl");
+        write(path, QByteArray(10000, 'x'));
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->ExportPlaylist();
+        QCOMPARE(read(path), QByteArray("1\ta\t\tA\t100\t\t\t\t\t\t\t\n"));
+    }
+
+    // A document opened while the window is open replaces the playlist within 100 ms.
+    void openedDocument_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("playlist") << QByteArray("1\ta\t\tA\t100\n3\tb\t\tB\t100\n") << false << 2
+                                  << QStringList{};
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\n\t\t\x80", 8) << false << 1
+                                << QStringList{};
+        QTest::newRow("unreadable")
+            << QByteArray() << true << 0 << QStringList{"Error accessing file."};
+    }
+    void openedDocument() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, folder);
+        QFETCH(int, rows);
+        QFETCH(QStringList, alerts);
+        AlertCapture capture;
+        App app;
+        ModernPreferences::Preferences()->Set("playlist", everyKind("/v/a.mp4"));
+        openMainWindow();
+        QCOMPARE(playlist()->RowCount(), 6);
+        const QString path =
+            mDir.filePath(QStringLiteral("doc-%1.rmpl").arg(QTest::currentDataTag()));
+        if (folder)
+            QDir().mkpath(path);
+        else
+            write(path, bytes);
+        QElapsedTimer clock;
+        clock.start();
+        app.SetFileToOpen(path);
+        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        QVERIFY(clock.elapsed() <= 400); // one 100 ms tick, with room for a busy machine
+        QCOMPARE(playlist()->RowCount(), rows);
+        QCOMPARE(capture.alerts(), alerts);
+    }
+
+    void documentWaitingBeforeTheWindowOpens() {
+        App app;
+        ModernPreferences::Preferences()->Set("playlist", everyKind("/v/a.mp4"));
+        const QString path = mDir.filePath("waiting.ztvp");
+        write(path, "2\tid\t\tFrom the document\t100\n");
+        app.SetFileToOpen(path);
+        openMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        QCOMPARE(playlist()->RowCount(), 1);
+        QCOMPARE(playlist()->Cell(0, Segment::Title), "From the document");
+
+        app.SetFileToOpen(mDir.filePath("vanished.rmpl")); // nothing there: nothing changes
+        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        QCOMPARE(playlist()->RowCount(), 1);
+    }
+
+    void tooLargeIsRefused() {
+        const QString path = mDir.filePath("huge.rmpl");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(PlaylistFiles::MaxSize + 1)); // sparse: cheap to make
+        f.close();
+        QString text;
+        QCOMPARE(PlaylistFiles::Read(path, &text), PlaylistFiles::ReadResult::Failed);
+    }
+};
+
+REELMONT_TEST_MAIN(TestPlaylistTransfer)
+#include "tst_PlaylistTransfer.moc"
