@@ -133,6 +133,7 @@ MainWindow::MainWindow()
 
     mAutoplayTimer->setObjectName(QStringLiteral("AutoplayTimer"));
     mAutoplayTimer->setSingleShot(true);
+    mAutoplayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
     mAutoplayTimer->setInterval(1000);
     connect(mAutoplayTimer, &QTimer::timeout, this, &MainWindow::AutoplayTimer_Action);
 

@@ -132,6 +132,7 @@ SegmentsList::SegmentsList(QWidget* parent)
 
     mAllowReorderTimer->setObjectName(QStringLiteral("AllowReorderTimer"));
     mAllowReorderTimer->setSingleShot(true);
+    mAllowReorderTimer->setTimerType(Qt::PreciseTimer);
     mAllowReorderTimer->setInterval(AllowReorderDelay);
     connect(mAllowReorderTimer, &QTimer::timeout, this, [this] { setDragEnabled(true); });
 
