@@ -17,6 +17,7 @@
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
+#include "playback/PlayerContainer.h" // BackdropWindow.h hands out player pointers
 
 #include <QAction>
 #include <QCloseEvent>

@@ -7,6 +7,7 @@
 #include "editor/PictureCanvas.h"
 #include "editor/PreviewPane.h"
 #include "playback/BackdropWindow.h"
+#include "playback/PlayerContainer.h"
 
 #include <QAction>
 #include <QDesktopServices>
