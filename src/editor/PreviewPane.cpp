@@ -4,6 +4,7 @@
 #include "editor/PictureCanvas.h"
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
+#include "playback/FileContainer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,7 +100,7 @@ QRect PreviewPane::pictureRect() const {
 }
 
 void PreviewPane::ClosePlayers() {
-    for (QPointer<QWidget>* player : {&mFilePlayer, &mZUNOPlayer, &mYouTubePlayer}) {
+    for (QPointer<PlayerContainer>* player : {&mFilePlayer, &mZUNOPlayer, &mYouTubePlayer}) {
         if (*player) {
             (*player)->close();
             (*player)->deleteLater();
@@ -114,7 +115,7 @@ void PreviewPane::ShowSegment(int row) {
         return;
     const QStringList cells = mList->playlist()->Row(row);
     const int kind = Segment::Integer(cells[Segment::Kind]);
-    QPointer<QWidget>* slot = nullptr;
+    QPointer<PlayerContainer>* slot = nullptr;
     switch (kind) {
     case 0:
         slot = &mFilePlayer;
@@ -129,27 +130,32 @@ void PreviewPane::ShowSegment(int row) {
     default:
         return;
     }
-    *slot = CreatePlayer(kind, cells);
-    if (*slot)
-        Embed(*slot);
-}
-
-// The one place where a preview player is made, for a row of the given kind:
-//  0: local movie player, IsPreview true, MovieStatus 0, FilePath = Source, Volume;
-//  1: service video player, IsPreview true, MovieStatus 0, VideoID = Source, Volume;
-//  2: YouTube player, IsPreview true, VideoID = Source, Volume;
-//  3: as 1 with Marketing true and no QR columns (a preview shows no QR code).
-// The player starts its own timer (StatusCheckTimer repeating, RepositionTimer once). A service
-// video player follows ZUNOVolumeChanged. Returns nullptr while no player exists for the kind.
-QWidget* PreviewPane::CreatePlayer(int kind, const QStringList& cells) {
-    Q_UNUSED(kind);
-    Q_UNUSED(cells);
-    return nullptr;
-}
-
-void PreviewPane::Embed(QWidget* player) {
-    player->setParent(parentWidget());
-    player->setGeometry(pictureRect());
-    player->show();
+    PlayerContainer* player = CreatePlayer(kind, cells);
+    if (!player)
+        return;
+    *slot = player;
+    player->SetIsPreview(true);
+    player->SetVolume(Segment::Integer(cells[Segment::Volume]));
+    player->Embed(parentWidget(), pictureRect());
     player->raise();
+    player->Start();
+}
+
+// The one place where a preview player is made for a row of the given kind, with the kind's own
+// properties; the caller makes it a preview, gives it the row's volume, embeds and starts it.
+//  1: service video player, MovieStatus 0, VideoID = Source;
+//  2: YouTube player, VideoID = Source;
+//  3: as 1 with Marketing true and no QR columns (a preview shows no QR code).
+// A service video player follows ZUNOVolumeChanged. Returns nullptr for a kind without a player.
+PlayerContainer* PreviewPane::CreatePlayer(int kind, const QStringList& cells) {
+    switch (kind) {
+    case 0: {
+        auto* player = new FileContainer();
+        player->SetMovieStatus(0);
+        player->SetFilePath(cells[Segment::Source]);
+        return player;
+    }
+    default:
+        return nullptr;
+    }
 }

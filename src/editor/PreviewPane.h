@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/PlayerContainer.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -32,9 +34,9 @@ public:
     QRect pictureRect() const;
 
     // The preview players; at most one exists.
-    QWidget* FilePlayer() const { return mFilePlayer; }
-    QWidget* ZUNOPlayer() const { return mZUNOPlayer; }
-    QWidget* YouTubePlayer() const { return mYouTubePlayer; }
+    PlayerContainer* FilePlayer() const { return mFilePlayer; }
+    PlayerContainer* ZUNOPlayer() const { return mZUNOPlayer; }
+    PlayerContainer* YouTubePlayer() const { return mYouTubePlayer; }
 
 signals:
     // The slider moved while a service video previews: its movie player takes the volume at once.
@@ -46,14 +48,13 @@ protected:
 
 private:
     void VolumeSlider_ValueChanged(int value);
-    QWidget* CreatePlayer(int kind, const QStringList& cells);
-    void Embed(QWidget* player);
+    PlayerContainer* CreatePlayer(int kind, const QStringList& cells);
 
     SegmentsList* mList;
     PictureCanvas* mPlayButtonImage;
     PictureCanvas* mNewVolumeLabel;
     QSlider* mVolumeSlider;
-    QPointer<QWidget> mFilePlayer;
-    QPointer<QWidget> mZUNOPlayer;
-    QPointer<QWidget> mYouTubePlayer;
+    QPointer<PlayerContainer> mFilePlayer;
+    QPointer<PlayerContainer> mZUNOPlayer;
+    QPointer<PlayerContainer> mYouTubePlayer;
 };

@@ -7,6 +7,7 @@
 #include "editor/PictureCanvas.h"
 #include "editor/PreviewPane.h"
 #include "playback/BackdropWindow.h"
+#include "playback/FileContainer.h"
 #include "playback/PlayerContainer.h"
 
 #include <QAction>
@@ -356,6 +357,37 @@ private slots:
         w->show();
         click(w->findChild<QWidget*>(target), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(mSink.urls, opened);
+    }
+
+    // A click on the box previews the selected movie inside the screen; selecting another row
+    // or resizing the window ends the preview.
+    void previewOfAMovieFile() {
+        AlertCapture capture;
+        const QString path = movieFile(mDir, "preview.mp4");
+        ModernPreferences::Preferences()->Set("playlist",
+                                              movieRow(path).join('\t') + "\t\n1\tedu\t\tEdu\t100");
+        MainWindow* w = openMainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PreviewPane* pane = w->previewPane();
+        w->segmentsList()->SelectRow(0);
+        click(pane);
+        QPointer<PlayerContainer> player = pane->FilePlayer();
+        QVERIFY(player);
+        QVERIFY(player->IsPreview());
+        QCOMPARE(player->parentWidget(), w->content());
+        QCOMPARE(player->geometry(), pane->geometry().adjusted(20, 20, -20, -20));
+        QCOMPARE(static_cast<FileContainer*>(player.data())->FilePath(),
+                 MovieFiles::SourceFor(path));
+        w->segmentsList()->SelectRow(1);
+        QVERIFY(!pane->FilePlayer());
+        QTRY_VERIFY(player.isNull());
+
+        w->segmentsList()->SelectRow(0);
+        click(pane);
+        QVERIFY(pane->FilePlayer());
+        w->resize(w->width() + 100, w->height());
+        QTRY_VERIFY(!pane->FilePlayer());
     }
 
     void previewBoxClickWithoutSelection() {
