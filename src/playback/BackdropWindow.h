@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/SharedWindow.h"
+#include "playback/PlayerContainer.h"
 #include "playback/SegmentSequence.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class FileContainer;
-class PlayerContainer;
 class PlaylistModel;
 class QLabel;
 class QProgressBar;
