@@ -20,6 +20,10 @@ export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
 export HOME=$demo
 export XDG_CONFIG_HOME=$demo/.config XDG_DATA_HOME=$demo/.local/share XDG_CACHE_HOME=$demo/.cache
 mkdir -p "$XDG_CONFIG_HOME/Reelmont" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$demo/Documents"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$demo/.runtime
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 
 # The stand-in ends when this script does (its standard input closes).
 coproc SERVICE {
