@@ -16,8 +16,12 @@ void PictureCanvas::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (mFit == Fit::Stretch)
         Artwork::DrawStretched(p, mPicture, rect());
-    else
+    else if (const QSize own = Artwork::Size(mPicture);
+             own.width() <= width() && own.height() <= height())
         Artwork::Draw(p, mPicture, QPointF(0, 0));
+    else // a picture larger than its place is shrunk to fit rather than cut off
+        Artwork::DrawStretched(
+            p, mPicture, QRectF(QPointF(0, 0), QSizeF(own.scaled(size(), Qt::KeepAspectRatio))));
 }
 
 void PictureCanvas::mousePressEvent(QMouseEvent* event) {
