@@ -4,7 +4,7 @@
 #include "editor/PictureCanvas.h"
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
-#include "playback/FileContainer.h"
+#include "playback/PlayerFactory.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,21 +141,9 @@ void PreviewPane::ShowSegment(int row) {
     player->Start();
 }
 
-// The one place where a preview player is made for a row of the given kind, with the kind's own
-// properties; the caller makes it a preview, gives it the row's volume, embeds and starts it.
-//  1: service video player, MovieStatus 0, VideoID = Source;
-//  2: YouTube player, VideoID = Source;
-//  3: as 1 with Marketing true and no QR columns (a preview shows no QR code).
-// A service video player follows ZUNOVolumeChanged. Returns nullptr for a kind without a player.
-PlayerContainer* PreviewPane::CreatePlayer(int kind, const QStringList& cells) {
-    switch (kind) {
-    case 0: {
-        auto* player = new FileContainer();
-        player->SetMovieStatus(0);
-        player->SetFilePath(cells[Segment::Source]);
-        return player;
-    }
-    default:
-        return nullptr;
-    }
+// The preview player for a row, made where the playback window makes its players; the caller
+// makes it a preview, gives it the row's volume, embeds and starts it. A service video player
+// follows ZUNOVolumeChanged. Returns nullptr for a kind without a player.
+PlayerContainer* PreviewPane::CreatePlayer(int /*kind*/, const QStringList& cells) {
+    return PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
 }

@@ -23,7 +23,9 @@ PlayerContainer* Create(const QStringList& row, Use use) {
     case 2:
     case 3:
         // Service and YouTube players: until they exist, the segment is given up like one
-        // that does not play.
+        // that does not play, and there is nothing to preview.
+        if (preview)
+            return nullptr;
         player = new PlaceholderContainer();
         break;
     default:

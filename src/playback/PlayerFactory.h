@@ -8,7 +8,7 @@ class PlayerContainer;
 
 // Makes the player for a segment row (its twelve cells), set up from the row as the playback
 // window or a preview wants it; nullptr for a Kind that has no player. Not yet embedded or
-// started: the caller embeds it and calls Start().
+// started: the caller embeds it and calls Start(). A preview never gets the QR settings.
 namespace PlayerFactory {
 enum class Use { Playback, Preview };
 PlayerContainer* Create(const QStringList& row, Use use);
