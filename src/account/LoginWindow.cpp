@@ -29,14 +29,21 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-// An SVG picture drawn at `size` for the screen's pixel ratio.
+// An SVG picture scaled to fit `size` (keeping its proportions), left-aligned and centred
+// vertically, for the screen's pixel ratio.
 QPixmap Picture(const QString& file, const QSize& size, qreal ratio) {
     QPixmap pixmap(size * ratio);
     pixmap.fill(Qt::transparent);
     QSvgRenderer svg(file);
+    const QSizeF natural = svg.defaultSize();
+    if (natural.isEmpty())
+        return pixmap;
+    const qreal scale = qMin(size.width() / natural.width(), size.height() / natural.height());
+    const QSizeF drawn = natural * scale;
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter);
+    painter.scale(ratio, ratio);
+    svg.render(&painter, QRectF(QPointF(0, (size.height() - drawn.height()) / 2), drawn));
     painter.end();
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;

@@ -182,8 +182,9 @@ void UserAuthenticator::SignOut(bool keepUserId) {
 
 void UserAuthenticator::NotJson() {
     SetState(State::Ended);
-    emit CloseConnectWindow();
+    // The alert first: closing the last open window would end the program before it shows.
     emit AlertRequested(kNotConnected);
+    emit CloseConnectWindow();
     emit QuitRequested(0);
 }
 

@@ -372,7 +372,7 @@ private slots:
         QVERIFY(mService.setOverride(rule));
         const QStringList events = run();
         QCOMPARE(events.mid(events.size() - 3),
-                 QStringList({"close connect", "alert: " + kNotConnected, "quit 0"}));
+                 QStringList({"alert: " + kNotConnected, "close connect", "quit 0"}));
         QCOMPARE(events.first(), step == "login" ? step : QStringLiteral("validate"));
         QCOMPARE(events.size(), step == "refresh" ? 5 : 4);
         QCOMPARE(mAuth->state(), State::Ended);
