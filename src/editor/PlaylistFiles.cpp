@@ -18,6 +18,8 @@ ReadResult Read(const QString& path, QString* text) {
     const QByteArray bytes = file.read(MaxSize + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxSize)
         return ReadResult::Failed;
+    if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)
+        return ReadResult::Failed;
     *text = QString::fromUtf8(bytes);
     return ReadResult::Read;
 }

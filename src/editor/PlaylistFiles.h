@@ -7,11 +7,12 @@ namespace PlaylistFiles {
 enum class ReadResult { Read, Missing, Failed };
 
 // Reads the whole file as UTF-8 (bytes that are not UTF-8 become replacement characters).
-// Files larger than MaxSize are refused as a failure: no playlist comes near it, and reading an
-// arbitrary large file whole would stall the window.
+// Files larger than MaxSize or with more than MaxLines lines are refused as a failure: no
+// playlist comes near either, and turning an arbitrary file into rows could take all memory.
 ReadResult Read(const QString& path, QString* text);
 // Writes `text` and one line feed, replacing the file only once everything is written.
 bool Write(const QString& path, const QString& text);
 
-inline constexpr qint64 MaxSize = 64 * 1024 * 1024;
+inline constexpr qint64 MaxSize = 16 * 1024 * 1024;
+inline constexpr qsizetype MaxLines = 100000;
 } // namespace PlaylistFiles

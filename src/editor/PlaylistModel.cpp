@@ -128,9 +128,31 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
 }
 
 void PlaylistModel::RemoveEmptyRows() {
-    for (int r = int(mRows.size()) - 1; r >= 0; --r)
+    QList<QStringList> kept;
+    kept.reserve(mRows.size());
+    int lastAdded = -1;
+    for (qsizetype r = 0; r < mRows.size(); ++r) {
         if (mRows[r].at(Segment::Kind).isEmpty())
-            RemoveRow(r);
+            continue;
+        if (r == mLastAddedRow)
+            lastAdded = int(kept.size());
+        kept.append(mRows[r]);
+    }
+    const qsizetype removed = mRows.size() - kept.size();
+    if (removed == 0)
+        return;
+    // A few rows go one by one (views keep their selection); many go in one reset, since
+    // removing rows singly from a long list costs time in proportion to its square.
+    if (removed <= 16) {
+        for (int r = int(mRows.size()) - 1; r >= 0; --r)
+            if (mRows[r].at(Segment::Kind).isEmpty())
+                RemoveRow(r);
+        return;
+    }
+    beginResetModel();
+    mRows = std::move(kept);
+    mLastAddedRow = lastAdded;
+    endResetModel();
 }
 
 int PlaylistModel::AddSegment(const QStringList& fields) {

@@ -207,6 +207,47 @@ private slots:
         QCOMPARE(playlist()->RowCount(), 1);
     }
 
+    // Line counts at and past the limit; blank lines by the thousand go in one step.
+    void manyLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("alerts");
+        const QByteArray pair("1\ta\t\tA\t100\n\n");
+        QTest::newRow("blank lines up to the limit")
+            << QByteArray(int(PlaylistFiles::MaxLines), '\n') << 0 << QStringList{};
+        QTest::newRow("rows and blank lines in turn")
+            << pair.repeated(int(PlaylistFiles::MaxLines) / 2) << int(PlaylistFiles::MaxLines) / 2
+            << QStringList{};
+        QTest::newRow("past the limit") << QByteArray(int(PlaylistFiles::MaxLines) + 1, '\r') << 1
+                                        << QStringList{"Error accessing file."};
+    }
+    void manyLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        QFETCH(QStringList, alerts);
+        AlertCapture capture;
+        ModernPreferences::Preferences()->Set("playlist", "1\tkept\t\tKept\t100");
+        openMainWindow();
+        const QString path = mDir.filePath("many.rmpl");
+        write(path, bytes);
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->ImportPlaylist();
+        QCOMPARE(playlist()->RowCount(), rows);
+        QCOMPARE(capture.alerts(), alerts);
+    }
+
+    void lastAddedRowSurvivesRemovingEmptyRows() {
+        PlaylistModel m;
+        QStringList lines(40, QString());
+        lines[10] = "1\ta\t\tA\t100";
+        m.LoadPlaylistText(lines.join('\n'));
+        m.AddSegment({"3", "b", "", "B", "100"});
+        m.RemoveEmptyRows();
+        QCOMPARE(m.RowCount(), 2);
+        QCOMPARE(m.LastAddedRow(), 1);
+        QCOMPARE(m.Cell(1, Segment::Title), "B");
+    }
+
     void tooLargeIsRefused() {
         const QString path = mDir.filePath("huge.rmpl");
         QFile f(path);
