@@ -163,6 +163,19 @@ private slots:
             QCOMPARE(savedPlaylist(), list.playlist()->PlaylistText());
     }
 
+    // Select All in the menu serves text fields; in the list the key still selects every row.
+    void selectAllKeyReachesTheList() {
+        MainWindow* w = openMainWindow();
+        loadTitles(w->segmentsList(), {"a", "b", "c"});
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->segmentsList()->setFocus();
+        QTRY_VERIFY(w->segmentsList()->hasFocus());
+        QTest::keyClick(w->segmentsList(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->segmentsList()->SelectedRows(), (QList<int>{0, 1, 2}));
+    }
+
     void contextMenu() {
         SegmentsList list;
         QMenu* menu = list.ConstructContextualMenu(&list);
