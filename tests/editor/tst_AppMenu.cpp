@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(ModernPreferences::Preferences()->Get("autoplay"), QVariant(false));
     }
 
+    // Quit closes the windows first, so the main window stores its frame and playlist.
+    void quitClosesTheWindows() {
+        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100");
+        MainWindow* w = openMainWindow();
+        w->show();
+        QVERIFY(item("FileQuit")->isEnabled());
+        QCOMPARE(item("FileQuit")->shortcutContext(), Qt::ApplicationShortcut);
+        item("FileQuit")->trigger(); // no event loop runs, so only the closing is seen
+        QTRY_VERIFY(MainWindow::existing() == nullptr);
+        QCOMPARE(ModernPreferences::Preferences()->Get("winWidth").toInt(), 1200);
+    }
+
     void aboutBox() {
         AlertCapture capture;
         item("AboutZUNOTV")->trigger();
