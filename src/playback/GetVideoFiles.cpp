@@ -30,6 +30,9 @@ void GetVideoFiles::Stop() {
 }
 
 void GetVideoFiles::DataArrived(QNetworkReply* reply) {
+    // Without a bound the network thread runs ahead of the disk and buffers the difference.
+    if (reply->readBufferSize() != ReadBufferSize)
+        reply->setReadBufferSize(ReadBufferSize);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 || mWriteFailed) {
         // Not a video: nothing of it is kept.

@@ -12,6 +12,7 @@ class GetVideoFiles : public HttpConnection {
     Q_OBJECT
 public:
     static constexpr int TimeoutMs = 30000;
+    static constexpr qint64 ReadBufferSize = 1 << 20;
 
     explicit GetVideoFiles(QObject* parent = nullptr);
     ~GetVideoFiles() override;
