@@ -1,12 +1,16 @@
 #include "playback/BackdropWindow.h"
 
+#include "app/MessageBox.h"
 #include "editor/MainWindow.h"
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
+#include "playback/ContentCache.h"
+#include "playback/ContentDownloads.h"
 #include "playback/FileContainer.h"
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
+#include "playback/ZUNOContainer.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -54,6 +58,8 @@ BackdropWindow::BackdropWindow()
 
     connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { NextSegmentTimer_Action(); });
     connect(mKeyDownTimer, &QTimer::timeout, this, [this] { KeyDownTimer_Action(); });
+    connect(mVideoDownloadProgressTimer, &QTimer::timeout, this,
+            [this] { VideoDownloadProgressTimer_Action(); });
 
     KeyboardState::instance();
     mKeyDownTimer->start();
@@ -138,14 +144,61 @@ void BackdropWindow::Event_Open() {
 }
 
 void BackdropWindow::DownloadAllVideos() {
-    // The content download step belongs here. Until it exists, the first segment starts at
-    // once; with an empty playlist nothing starts.
+    mVideoDownloadProgressBar->hide();
+    mDownloadingLabel->hide();
+    mVideoDownloadProgressBar->setRange(0, 0);
+    mVideoDownloadProgressBar->setValue(0);
+    if (!mDownloads) {
+        mDownloads = new ContentDownloads(this);
+        connect(mDownloads, &ContentDownloads::DownloadStarted, this, [this] {
+            mVideoDownloadProgressBar->setMaximum(mDownloads->startedCount());
+            mVideoDownloadProgressBar->show();
+            mDownloadingLabel->show();
+        });
+        connect(mDownloads, &ContentDownloads::DownloadFinished, this,
+                [this] { mVideoDownloadProgressBar->setValue(mDownloads->finishedCount()); });
+        connect(mDownloads, &ContentDownloads::Ready, mVideoDownloadProgressTimer,
+                qOverload<>(&QTimer::start));
+        connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
+    }
     PlaylistModel* list = Playlist();
-    if (list && list->RowCount() > 0)
-        mNextSegmentTimer->start();
+    if (!list)
+        return;
+    // With an empty playlist this asks nothing and nothing will play.
+    mDownloads->Start(*list, ZUNOContainer::ContentFolder(), ContentCache::IsWide(width()));
 }
 
-void BackdropWindow::StopDownloads() {}
+void BackdropWindow::VideoDownloadProgressTimer_Action() {
+    if (!mDownloads)
+        return;
+    mDownloadingLabel->setText(
+        QStringLiteral("Downloading Content From Brenlow: ") +
+        QString::number(double(mDownloads->VideoBytesReceived) / 1e9, 'f', 3));
+    if (mDownloads->finishedCount() != mDownloads->startedCount())
+        return;
+    mVideoDownloadProgressTimer->stop();
+    mVideoDownloadProgressBar->hide();
+    mDownloadingLabel->hide();
+    if (!mPlaybackStarted) {
+        mPlaybackStarted = true;
+        mNextSegmentTimer->start();
+    }
+}
+
+void BackdropWindow::DownloadFailed(const QString& reason) {
+    // Everything stops before the alert: its event loop must not start playback, show a second
+    // alert for another failed download, or close this window underneath it.
+    mVideoDownloadProgressTimer->stop();
+    mKeyDownTimer->stop();
+    StopDownloads();
+    MessageBox::Alert(reason);
+    close();
+}
+
+void BackdropWindow::StopDownloads() {
+    if (mDownloads)
+        mDownloads->StopAll();
+}
 
 void BackdropWindow::NextSegmentTimer_Action() {
     PlaylistModel* list = Playlist();
@@ -195,8 +248,9 @@ void BackdropWindow::KeyDownTimer_Action() {
 }
 
 void BackdropWindow::Skip() {
-    // While the content is still coming in, playback has not begun: nothing to skip.
-    if (mVideoDownloadProgressTimer->isActive())
+    // While the content is still coming in (the token included), playback has not begun:
+    // nothing to skip.
+    if (mVideoDownloadProgressTimer->isActive() || (mDownloads && mDownloads->isAskingForToken()))
         return;
     if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive()))
         return;

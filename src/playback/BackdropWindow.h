@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ContentDownloads;
 class FileContainer;
 class PlaylistModel;
 class QLabel;
@@ -53,6 +54,9 @@ public:
     // Brings the playlist's service videos into the content folder, then arms NextSegmentTimer.
     // Called once, from the opening.
     void DownloadAllVideos();
+    // The downloads of DownloadAllVideos (EduVideoIDsToDownload, VideoFileDownloaders, ...);
+    // nullptr before it ran.
+    ContentDownloads* Downloads() const { return mDownloads; }
 
     // A player's segment is over: the player closes, the entry that referred to it is cleared
     // and the next step is armed.
@@ -80,6 +84,9 @@ private:
     void ClosePlayer(SegmentSequence::Player which);
     // Stops the downloads of DownloadAllVideos and removes their unfinished files.
     void StopDownloads();
+    // The download watcher, every 200 ms while VideoDownloadProgressTimer runs.
+    void VideoDownloadProgressTimer_Action();
+    void DownloadFailed(const QString& reason);
     void SetMainMenuBarVisible(bool visible);
 
     int mCurrentSegment = -1;
@@ -91,6 +98,9 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mCursorHidden = false;
+    // Playback begins once, when the downloads are done.
+    bool mPlaybackStarted = false;
+    ContentDownloads* mDownloads = nullptr;
 
     QTimer* mNextSegmentTimer;
     QTimer* mKeyDownTimer;

@@ -3,6 +3,8 @@
 #include "editor/PlaylistModel.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaceholderContainer.h"
+#include "playback/QRColor.h"
+#include "playback/ZUNOContainer.h"
 
 namespace PlayerFactory {
 
@@ -20,10 +22,34 @@ PlayerContainer* Create(const QStringList& row, Use use) {
         break;
     }
     case 1:
+    case 3: {
+        auto* zuno = new ZUNOContainer();
+        zuno->SetMovieStatus(MovieWatch::NotStarted);
+        zuno->SetVideoID(cell(Segment::Source));
+        if (kind == 3) {
+            zuno->SetMarketing(true);
+            // A preview shows no QR code; only a segment with a QR type carries its settings.
+            const int qrType = Segment::Integer(cell(Segment::QRType));
+            if (!preview && qrType > 0) {
+                QRSettings qr;
+                qr.type = qrType;
+                qr.left = Segment::Number(cell(Segment::QRLeft));
+                qr.top = Segment::Number(cell(Segment::QRTop));
+                qr.width = Segment::Number(cell(Segment::QRWidth));
+                const QRColor::Pair colours =
+                    QRColor::ParsePair(cell(Segment::QRForeColor), cell(Segment::QRBackColor));
+                qr.foreColor = colours.fore;
+                qr.backColor = colours.back;
+                qr.content = cell(Segment::QRText);
+                zuno->SetQR(qr);
+            }
+        }
+        player = zuno;
+        break;
+    }
     case 2:
-    case 3:
-        // Service and YouTube players: until they exist, the segment is given up like one
-        // that does not play, and there is nothing to preview.
+        // The YouTube player: until it exists, the segment is given up like one that does not
+        // play, and there is nothing to preview.
         if (preview)
             return nullptr;
         player = new PlaceholderContainer();

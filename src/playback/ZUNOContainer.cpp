@@ -1,0 +1,175 @@
+#include "playback/ZUNOContainer.h"
+
+#include "app/App.h"
+#include "app/PlaylistModule.h"
+#include "app/SystemLog.h"
+#include "playback/BackdropWindow.h"
+#include "playback/ContentCache.h"
+#include "playback/PlaybackError.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/SasTokenRequest.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoWidget>
+
+ZUNOContainer::ZUNOContainer(QWidget* parent)
+    : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)),
+      mVideo(new QVideoWidget(this)) {
+    setObjectName(QStringLiteral("ZUNOContainer"));
+    mVideo->setObjectName(QStringLiteral("MoviePlayer1"));
+    mVideo->move(0, 0);
+    mVideo->setAspectRatioMode(Qt::KeepAspectRatio);
+    mPlayer->setAudioOutput(mAudio);
+    mPlayer->setVideoOutput(mVideo);
+
+    connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::PlayingState)
+                    mWatch.PlayReported(PlaybackTiming::Now()); // MoviePlayer1_Play
+                else if (state == QMediaPlayer::StoppedState &&
+                         mWatch.MovieStatus() == MovieWatch::Playing)
+                    mWatch.StopReported(); // MoviePlayer1_Stop
+            });
+    connect(mPlayer, &QMediaPlayer::positionChanged, this,
+            [this](qint64 position) { mWatch.PositionChanged(position, PlaybackTiming::Now()); });
+    connect(mPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError)
+            mWatch.ErrorReported();
+    });
+}
+
+ZUNOContainer::~ZUNOContainer() = default;
+
+QString ZUNOContainer::ContentFolder() {
+    if (App* app = App::instance())
+        if (!app->ReelmontTemporaryItems().isEmpty())
+            return app->ReelmontTemporaryItems();
+    return ContentCache::DefaultFolder();
+}
+
+void ZUNOContainer::Event_Open() {
+    PlayerContainer::Event_Open();
+    mVideo->resize(size());
+    mVideo->show();
+}
+
+void ZUNOContainer::resizeEvent(QResizeEvent* event) {
+    PlayerContainer::resizeEvent(event);
+    if (!IsPreview())
+        mVideo->resize(size());
+}
+
+void ZUNOContainer::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void ZUNOContainer::StatusCheckTimer_Action() {
+    try {
+        switch (mWatch.MovieStatus()) {
+        case MovieWatch::NotStarted:
+            FirstTick();
+            break;
+        case MovieWatch::StartRequested:
+            // A preview that does not start waits for its owner.
+            if (!IsPreview())
+                TimeOutTest();
+            break;
+        case MovieWatch::Playing:
+            if (!mWatch.CheckStall(PlaybackTiming::Now()))
+                QRStep();
+            break;
+        default: // stopped: the end, no earlier than the give-up time after opening
+            TimeOutTest();
+            break;
+        }
+    } catch (const PlaybackError& error) {
+        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
+    } catch (const std::exception& error) {
+        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
+    }
+}
+
+void ZUNOContainer::FirstTick() {
+    mWatch.SetMovieStatus(MovieWatch::StartRequested);
+    // The token comes back asynchronously; the ticks in between apply the time-out test.
+    if (!mToken) {
+        mToken = new SasTokenRequest(this);
+        connect(mToken, &SasTokenRequest::Answered, this, &ZUNOContainer::TokenAnswered);
+    }
+    mToken->Request();
+}
+
+void ZUNOContainer::TokenAnswered(bool ok, const QByteArray& token, int status,
+                                  const QString& reason, int errorCode) {
+    if (IsClosed() || mWatch.MovieStatus() != MovieWatch::StartRequested)
+        return;
+    if (!ok) {
+        // An answer other than 200 is no error of ours; a request that got no answer is.
+        if (status == 0)
+            SystemLog::error(PlaybackError::LogLine(reason, errorCode));
+        return;
+    }
+    // A slug that is not a plain file name is given up like a missing video.
+    QUrl movie;
+    if (IsPreview()) {
+        movie = ContentCache::AssetAddress(mMarketing, false, mVideoID, token);
+    } else {
+        const QString file = ContentCache::FilePath(ContentFolder(), mVideoID);
+        if (!file.isEmpty())
+            movie = QUrl::fromLocalFile(file);
+    }
+    if (!movie.isValid() || movie.isEmpty())
+        return;
+    mMoviePlayerVolume = PlaybackTiming::MovieVolume(Volume());
+    mAudio->setVolume(float(mMoviePlayerVolume / 255.0));
+    mPlayer->setSource(movie);
+    mPlayer->play();
+    if (!IsPreview())
+        RepositionTimer()->start();
+}
+
+void ZUNOContainer::SetMoviePlayerVolume(int percent) {
+    mMoviePlayerVolume = PlaybackTiming::MovieVolume(qBound(0, percent, 100));
+    mAudio->setVolume(float(mMoviePlayerVolume / 255.0));
+}
+
+void ZUNOContainer::TimeOutTest() {
+    if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
+        Finish();
+}
+
+void ZUNOContainer::QRStep() {
+    if (IsPreview() || mQRRendered)
+        return;
+    BackdropWindow* window = BackdropWindow::existing();
+    if (!window)
+        return;
+    auto* current = qobject_cast<ZUNOContainer*>(window->ZUNOPlayer());
+    if (!current || current->QRType() <= 0)
+        return;
+    window->CloseQRWindow();
+    // Screen coordinates of the full-screen playback window.
+    const QRect playback(window->mapToGlobal(QPoint(0, 0)), window->size());
+    auto* qr = new FloatingQRWindow(playback, current->QR());
+    window->SetQRWindow(qr);
+    qr->show();
+    PlaylistModule::TopMost(qr, true);
+    mQRRendered = true;
+}
+
+QRect ZUNOContainer::IntoViewRect() const {
+    // The playback window's own size (the local movie player takes the screen's).
+    if (BackdropWindow* window = BackdropWindow::existing())
+        return QRect(QPoint(0, 0), window->size());
+    return PlayerContainer::IntoViewRect();
+}
+
+void ZUNOContainer::Shutdown() {
+    if (mToken)
+        mToken->Abort();
+    mPlayer->stop();
+}

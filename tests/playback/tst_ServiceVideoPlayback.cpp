@@ -1,0 +1,354 @@
+#include "ZbarDecode.h"
+#include "account/ServiceRequest.h"
+#include "app/Prefs.h"
+#include "editor/MainWindow.h"
+#include "editor/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+#include "playback/BackdropWindow.h"
+#include "playback/ContentCache.h"
+#include "playback/ContentDownloads.h"
+#include "playback/FloatingQRWindow.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/QRPlacement.h"
+#include "playback/ZUNOContainer.h"
+#include "support/AlertCapture.h"
+#include "support/Clips.h"
+#include "support/DemoService.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+// The playback window with service videos: the download step on screen, the server video player
+// and its floating QR code, against the stand-in over HTTPS, under X with real decoding.
+class ServiceVideoPlaybackTest : public QObject {
+    Q_OBJECT
+    DemoService mService;
+    QString mAccess;
+    struct Step {
+        int row;
+        double at;
+        QPointer<PlayerContainer> player;
+    };
+    QList<Step> mSteps;
+
+    static QString row(const QString& kind, const QString& source, int volume = 100,
+                       const QStringList& qr = {}) {
+        QStringList cells{kind, source, "", "title", QString::number(volume)};
+        cells += qr.isEmpty() ? QStringList{"0", "", "", "", "", "", ""} : qr;
+        return cells.join('\t');
+    }
+    static QString fileRow(const QString& file) {
+        return row("0", QUrl::fromLocalFile(file).toString());
+    }
+    static QString folder() { return ZUNOContainer::ContentFolder(); }
+    static QStringList folderFiles() { return QDir(folder()).entryList(QDir::Files); }
+    QStringList assetRequests() {
+        QStringList paths;
+        for (const auto& entry : mService.requestLog()) {
+            const QString path = entry.toObject().value("path").toString();
+            if (path.startsWith("/zunotv/"))
+                paths << path;
+        }
+        return paths;
+    }
+    int tokenRequests() {
+        int n = 0;
+        for (const auto& entry : mService.requestLog())
+            n += entry.toObject().value("path").toString() == "/api/sas-token";
+        return n;
+    }
+    // Puts the stand-in's clip for `slug` in the content folder, as an earlier run would have.
+    void cache(const QString& slug, const QString& kind = "marketing") {
+        const QByteArray token = mService
+                                     .request("GET", "/api/sas-token", {},
+                                              {{"Accept", "application/json"},
+                                               {"Authorization", "Bearer " + mAccess.toUtf8()}})
+                                     .body;
+        const DemoService::Reply clip =
+            mService.request("GET", "/zunotv/" + kind + "/1080p/" + slug + ".mp4" + token);
+        QCOMPARE(clip.status, 200);
+        QFile file(folder() + "/" + slug + ".mp4");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(clip.body);
+        QVERIFY(mService.clearLog());
+    }
+
+    BackdropWindow* play(const QStringList& rows) {
+        MainWindow* main = MainWindow::instance();
+        main->segmentsList()->playlist()->LoadPlaylistText(rows.join('\n'));
+        main->show();
+        BackdropWindow* window = BackdropWindow::instance();
+        connect(window, &BackdropWindow::SegmentStarted, this,
+                [this](int row, PlayerContainer* player) {
+                    mSteps << Step{row, PlaybackTiming::Now(), player};
+                });
+        window->show();
+        main->hide();
+        return window;
+    }
+    static void tap(Qt::Key key) {
+        QTest::keyPress(BackdropWindow::existing(), key);
+        QTest::qWait(100);
+        if (BackdropWindow* window = BackdropWindow::existing())
+            QTest::keyRelease(window, key);
+        else
+            QTest::keyRelease(MainWindow::existing(), key);
+    }
+    static ZUNOContainer* zuno(BackdropWindow* window) {
+        return qobject_cast<ZUNOContainer*>(window->ZUNOPlayer());
+    }
+    static QStringList wifiQR(const QString& text) {
+        return {"2", "0.78", "0.08", "0.16", "0x0B3D91", "0xF5F5F5", text};
+    }
+
+private slots:
+    void initTestCase() {
+        qRegisterMetaType<PlayerContainer*>();
+        QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
+        ServiceRequest::zunoURL() = mService.host();
+        ModernPreferences::Initialise("Reelmont");
+    }
+    void init() {
+        mSteps.clear();
+        QVERIFY(mService.reset());
+        QString refresh;
+        QVERIFY(mService.signIn(&mAccess, &refresh));
+        ModernPreferences::Preferences()->Set("access_token", mAccess);
+        QVERIFY(mService.clearLog());
+        QDir(folder()).removeRecursively();
+        QVERIFY(QDir().mkpath(folder()));
+    }
+    void cleanup() {
+        if (BackdropWindow* window = BackdropWindow::existing())
+            window->close();
+        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
+        PlaybackTiming::SetGiveUpMs(10000);
+    }
+
+    // Missing files come in while the bar and the line show the progress; then the first
+    // segment plays its file from the content folder and comes into view.
+    void downloadsThenPlaysFromContentFolder() {
+        QVERIFY(mService.setOverride(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/zunotv/education/1080p/dental-implants-explained.mp4"},
+                        {"rate_bps", 150000}}));
+        BackdropWindow* window =
+            play({row("1", "dental-implants-explained", 50), row("3", "greeting-halloween"),
+                  row("1", "dental-implants-explained")});
+        QProgressBar* bar = window->findChild<QProgressBar*>("VideoDownloadProgressBar");
+        QLabel* label = window->findChild<QLabel*>("DownloadingLabel");
+        QVERIFY(bar && label);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(label->isVisible());
+        QCOMPARE(bar->maximum(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 1, 5000); // the greeting is small
+        QTRY_VERIFY(label->text().startsWith("Downloading Content From Brenlow: 0."));
+        QCOMPARE(bar->geometry(), QRect(0, window->height() - 20, window->width(), 20));
+        QVERIFY(mSteps.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!label->isVisible());
+        QCOMPARE(window->Downloads()->MarkVideoIDsToDownload, QStringList{"greeting-halloween"});
+        QStringList requested = assetRequests();
+        requested.sort();
+        QCOMPARE(requested, (QStringList{"/zunotv/education/1080p/dental-implants-explained.mp4",
+                                         "/zunotv/marketing/1080p/greeting-halloween.mp4"}));
+
+        ZUNOContainer* player = zuno(window);
+        QVERIFY(player);
+        QCOMPARE(mSteps[0].player.data(), player);
+        QTRY_COMPARE(player->MovieStatus(), 2);
+        QCOMPARE(player->MoviePlayer()->source(),
+                 QUrl::fromLocalFile(folder() + "/dental-implants-explained.mp4"));
+        QCOMPARE(player->MoviePlayerVolume(), 127);
+        // Out of view until half a second after it started, then the playback window's size.
+        QVERIFY(player->geometry().top() < 0);
+        QTRY_COMPARE(player->geometry(), QRect(QPoint(0, 0), window->size()));
+        // The download step's token and the player's own.
+        QCOMPARE(tokenRequests(), 2);
+        QVERIFY(!player->QRRendered());
+        QVERIFY(!window->thisQRWindow());
+    }
+
+    // Local files only: the token is asked for, nothing is downloaded, nothing shows, and
+    // playback starts at the first watcher tick.
+    void localFilesOnly() {
+        BackdropWindow* window = play({fileRow(Clips::Make(3))});
+        QProgressBar* bar = window->findChild<QProgressBar*>("VideoDownloadProgressBar");
+        QTRY_COMPARE(mSteps.size(), 1);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(tokenRequests(), 1);
+        QVERIFY(assetRequests().isEmpty());
+        QVERIFY(window->FilePlayer());
+    }
+
+    // Escape with two of five finished: the window closes without an alert, the three partial
+    // files go, the two finished ones stay.
+    void escapeWithTwoOfFiveFinished() {
+        AlertCapture alerts;
+        const QStringList slugs{"brushing-flossing-basics", "crowns-bridges-care",
+                                "teeth-whitening-options", "clear-aligners-adults",
+                                "dental-sealants-children"};
+        for (int i = 2; i < 5; ++i)
+            QVERIFY(mService.setOverride(
+                QJsonObject{{"method", "GET"},
+                            {"path", "/zunotv/education/1080p/" + slugs[i] + ".mp4"},
+                            {"rate_bps", 8000}}));
+        QStringList rows;
+        for (const QString& s : slugs)
+            rows << row("1", s);
+        BackdropWindow* window = play(rows);
+        QProgressBar* bar = window->findChild<QProgressBar*>("VideoDownloadProgressBar");
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 2, 15000);
+        QCOMPARE(bar->maximum(), 5);
+        QTRY_COMPARE(QDir(folder()).entryList({"*.part"}, QDir::Files).size(), 3);
+        // A skip while downloading is ignored: playback starts once, when they are done.
+        tap(Qt::Key_Right);
+        QVERIFY(mSteps.isEmpty());
+        QTest::keyPress(window, Qt::Key_Escape);
+        QTRY_VERIFY(!BackdropWindow::existing());
+        QTest::keyRelease(MainWindow::existing(), Qt::Key_Escape);
+        QVERIFY(MainWindow::existing()->isVisible());
+        QCOMPARE(alerts.alerts(), QStringList());
+        QStringList left = folderFiles();
+        left.sort();
+        QCOMPARE(left, (QStringList{slugs[0] + ".mp4", slugs[1] + ".mp4"}));
+        QVERIFY(mSteps.isEmpty());
+    }
+
+    // A download that fails while another runs: one alert with the reason, the window closes,
+    // the main window is back, and no partial file stays.
+    void downloadErrorMidway() {
+        AlertCapture alerts;
+        QVERIFY(mService.setOverride(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/zunotv/education/1080p/root-canal-treatment.mp4"},
+                        {"rate_bps", 4000}}));
+        QVERIFY(mService.setOverride("GET", "/zunotv/marketing/1080p/refer-a-friend.mp4", -1, {},
+                                     1500, true));
+        BackdropWindow* window = play(
+            {row("1", "root-canal-treatment"), row("3", "refer-a-friend"), row("3", "smile-club")});
+        Q_UNUSED(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!BackdropWindow::existing(), 15000);
+        QCOMPARE(alerts.alerts().size(), 1);
+        QVERIFY(!alerts.alerts().first().isEmpty());
+        QVERIFY(MainWindow::existing()->isVisible());
+        QVERIFY(QDir(folder()).entryList({"*.part"}, QDir::Files).isEmpty());
+        QVERIFY(!QFile::exists(folder() + "/root-canal-treatment.mp4"));
+        QVERIFY(!QFile::exists(folder() + "/refer-a-friend.mp4"));
+        QVERIFY(mSteps.isEmpty());
+    }
+
+    // A 401 for the token: the file in the folder is not played; black for the give-up time
+    // (the real ten seconds), then the next segment.
+    void tokenRefusedGivesUpAfterTenSeconds() {
+        cache("smile-club");
+        QVERIFY(mService.setOverride("GET", "/api/sas-token", 401,
+                                     R"({"message":"Unauthenticated."})"));
+        BackdropWindow* window = play({row("3", "smile-club"), fileRow(Clips::Make(3))});
+        QTRY_COMPARE(mSteps.size(), 1);
+        ZUNOContainer* player = zuno(window);
+        QVERIFY(player);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 12000);
+        const double waited = mSteps[1].at - mSteps[0].at;
+        QVERIFY2(waited >= 10.0 && waited < 10.6, qPrintable(QString::number(waited)));
+        QVERIFY(!mSteps[0].player);
+        QVERIFY(assetRequests().isEmpty());
+        QCOMPARE(tokenRequests(), 2);
+    }
+
+    // A slug that is not a file name: no download, no address, given up like a missing video.
+    void slugWithParentFolder() {
+        PlaybackTiming::SetGiveUpMs(1000);
+        QFile outside(QDir(folder()).filePath("../escape.mp4"));
+        BackdropWindow* window =
+            play({row("1", "../escape"), row("3", "../../x", 100, wifiQR("WIFI:T:WPA;S:a;P:b;;"))});
+        QTRY_COMPARE(mSteps.size(), 1);
+        QVERIFY(zuno(window));
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        QVERIFY(assetRequests().isEmpty());
+        QVERIFY(!outside.exists());
+        QVERIFY(!mSteps[0].player);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 5000);
+        QVERIFY(!window->thisQRWindow());
+    }
+
+    // A marketing segment with a Wi-Fi code: the code floats at the computed place once the
+    // video plays, scans back to the exact text, and goes when the sequencer moves on.
+    void wifiCodeFloatsOverMarketingVideo() {
+        PlaybackTiming::SetGiveUpMs(4000);
+        cache("guest-wifi-lounge");
+        const QString text = "WIFI:T:WPA;S:Harbourview Guest;P:floss&smile-2024;;";
+        BackdropWindow* window =
+            play({row("3", "guest-wifi-lounge", 100, wifiQR(text)), fileRow(Clips::Make(3))});
+        QTRY_COMPARE(mSteps.size(), 1);
+        ZUNOContainer* player = zuno(window);
+        QVERIFY(player);
+        QVERIFY(!window->thisQRWindow());
+        QTRY_COMPARE(player->MovieStatus(), 2);
+        QTRY_VERIFY(window->thisQRWindow());
+        QVERIFY(player->QRRendered());
+        auto* qr = qobject_cast<FloatingQRWindow*>(window->thisQRWindow());
+        QVERIFY(qr);
+        QVERIFY(QTest::qWaitForWindowExposed(qr));
+        const QRect expected = QRPlacement::Place(window->geometry(), 0.78, 0.08, 0.16);
+        QCOMPARE(expected, QRect(1497, 86, 307, 307));
+        QCOMPARE(qr->geometry(), expected);
+        QVERIFY(qr->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(qr->backgroundColor(), QColor(0xF5F5F5));
+        // What is on the screen there, over the video.
+        QImage shot;
+        QTRY_VERIFY((shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, expected.x(), expected.y(), expected.width(),
+                                             expected.height())
+                                .toImage(),
+                     ZbarDecode(shot) == QStringList{text}));
+        QCOMPARE(shot.pixelColor(3, 3), QColor(0xF5F5F5));
+        QCOMPARE(ZbarDecode(qr->grab().toImage()), QStringList{text});
+
+        // Opened once per player.
+        QTest::qWait(300);
+        QCOMPARE(window->thisQRWindow(), qr);
+
+        // The clip ends, the give-up time passes, the next segment starts: the code goes.
+        QPointer<QWidget> guard(qr);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 10000);
+        QTRY_VERIFY(!guard);
+        QVERIFY(!window->thisQRWindow());
+    }
+
+    // The right arrow during a marketing segment closes its code with the player.
+    void skipClosesCode() {
+        cache("guest-wifi-lounge");
+        const QString text = "https://harbourview-dental.example/wifi";
+        BackdropWindow* window = play({row("3", "guest-wifi-lounge", 100,
+                                           {"1", "0.1", "0.1", "0.2", "#000000", "#FFD400", text}),
+                                       row("3", "smile-club", 100, wifiQR(text))});
+        QTRY_COMPARE(mSteps.size(), 1);
+        QTRY_VERIFY(window->thisQRWindow());
+        QPointer<QWidget> first(window->thisQRWindow());
+        QPointer<PlayerContainer> firstPlayer(window->ZUNOPlayer());
+        tap(Qt::Key_Right);
+        QTRY_COMPARE(mSteps.size(), 2);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(!firstPlayer);
+        // The next player (its file was downloaded on opening) opens a code of its own.
+        QTRY_VERIFY(window->thisQRWindow());
+        QVERIFY(window->thisQRWindow() != first.data());
+        QCOMPARE(assetRequests(), QStringList{"/zunotv/marketing/1080p/smile-club.mp4"});
+    }
+};
+
+REELMONT_TEST_MAIN(ServiceVideoPlaybackTest)
+#include "tst_ServiceVideoPlayback.moc"
