@@ -2,6 +2,7 @@
 // and prints the resident memory at the start and the end and the live player objects.
 // usage: bench_playback_soak [transitions=500] [warm-up=100]   (needs a display: Xvfb, or
 // QT_QPA_PLATFORM=offscreen)
+#include "account/ServiceRequest.h"
 #include "editor/MainWindow.h"
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
@@ -30,6 +31,8 @@ static long residentKb() {
 int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // No service here: the download step's token request is refused at once, on loopback.
+    ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
     const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
     // Memory settles over the first hundred or so players (heap and media caches filling up);
     // the figures that matter are the ones after that.

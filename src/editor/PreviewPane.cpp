@@ -5,6 +5,7 @@
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
 #include "playback/PlayerFactory.h"
+#include "playback/ZUNOContainer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,5 +146,8 @@ void PreviewPane::ShowSegment(int row) {
 // makes it a preview, gives it the row's volume, embeds and starts it. A service video player
 // follows ZUNOVolumeChanged. Returns nullptr for a kind without a player.
 PlayerContainer* PreviewPane::CreatePlayer(int /*kind*/, const QStringList& cells) {
-    return PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
+    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
+    if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
+        connect(this, &PreviewPane::ZUNOVolumeChanged, zuno, &ZUNOContainer::SetMoviePlayerVolume);
+    return player;
 }

@@ -1,5 +1,6 @@
 #include "playback/ZUNOContainer.h"
 
+#include "account/HttpConnection.h"
 #include "app/App.h"
 #include "app/PlaylistModule.h"
 #include "app/SystemLog.h"
@@ -12,6 +13,8 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
@@ -114,22 +117,48 @@ void ZUNOContainer::TokenAnswered(bool ok, const QByteArray& token, int status,
         return;
     }
     // A slug that is not a plain file name is given up like a missing video.
-    QUrl movie;
     if (IsPreview()) {
-        movie = ContentCache::AssetAddress(mMarketing, false, mVideoID, token);
-    } else {
-        const QString file = ContentCache::FilePath(ContentFolder(), mVideoID);
-        if (!file.isEmpty())
-            movie = QUrl::fromLocalFile(file);
-    }
-    if (!movie.isValid() || movie.isEmpty())
+        const QUrl stream = ContentCache::AssetAddress(mMarketing, false, mVideoID, token);
+        if (stream.isValid())
+            OpenStream(stream);
         return;
+    }
+    const QString file = ContentCache::FilePath(ContentFolder(), mVideoID);
+    if (file.isEmpty())
+        return;
+    SetVolumeAndPlay([&] { mPlayer->setSource(QUrl::fromLocalFile(file)); });
+    RepositionTimer()->start();
+}
+
+void ZUNOContainer::SetVolumeAndPlay(const std::function<void()>& giveMovie) {
+    giveMovie();
     mMoviePlayerVolume = PlaybackTiming::MovieVolume(Volume());
     mAudio->setVolume(float(mMoviePlayerVolume / 255.0));
-    mPlayer->setSource(movie);
     mPlayer->play();
-    if (!IsPreview())
-        RepositionTimer()->start();
+}
+
+void ZUNOContainer::OpenStream(const QUrl& url) {
+    // Fetched by the program's own HTTPS client, which trusts what the settings say and checks
+    // every certificate; the movie player reads the body as it arrives.
+    QNetworkRequest request(url);
+    HttpConnection::PrepareRequest(request);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    mStream = HttpConnection::Network()->get(request);
+    mStream->setParent(this);
+    // The movie player reads at playing speed; the rest waits on the network, not in memory.
+    mStream->setReadBufferSize(StreamBufferSize);
+    QNetworkReply* stream = mStream;
+    connect(stream, &QNetworkReply::metaDataChanged, this, [this, stream, url] {
+        if (stream != mStream || mPlayer->sourceDevice())
+            return;
+        if (stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            // Not a video: the preview stays empty until its owner closes it.
+            stream->abort();
+            return;
+        }
+        SetVolumeAndPlay([&] { mPlayer->setSourceDevice(stream, url); });
+    });
 }
 
 void ZUNOContainer::SetMoviePlayerVolume(int percent) {
@@ -172,4 +201,8 @@ void ZUNOContainer::Shutdown() {
     if (mToken)
         mToken->Abort();
     mPlayer->stop();
+    if (mStream) {
+        mStream->disconnect(this);
+        mStream->abort();
+    }
 }

@@ -4,6 +4,10 @@
 #include "playback/MovieWatch.h"
 #include "playback/PlayerContainer.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+#include <functional>
+
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoWidget;
@@ -40,6 +44,8 @@ public:
     int MoviePlayerVolume() const { return mMoviePlayerVolume; }
     // A new volume (0..100) for the running movie at once: the preview's volume slider.
     void SetMoviePlayerVolume(int percent);
+    // The preview stream, once asked for; the movie player reads from it.
+    QNetworkReply* Stream() const { return mStream; }
 
     // The content folder: the application's, or the default one without an application object.
     static QString ContentFolder();
@@ -58,6 +64,10 @@ private:
                        int errorCode);
     void TimeOutTest();
     void QRStep();
+    void OpenStream(const QUrl& url);
+    void SetVolumeAndPlay(const std::function<void()>& giveMovie);
+
+    static constexpr qint64 StreamBufferSize = 4 << 20;
 
     QString mVideoID;
     bool mMarketing = false;
@@ -66,6 +76,7 @@ private:
     MovieWatch mWatch;
     int mMoviePlayerVolume = -1;
     SasTokenRequest* mToken = nullptr;
+    QPointer<QNetworkReply> mStream;
     QMediaPlayer* mPlayer;
     QAudioOutput* mAudio;
     QVideoWidget* mVideo;

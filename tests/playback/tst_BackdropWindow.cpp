@@ -1,3 +1,4 @@
+#include "account/ServiceRequest.h"
 #include "editor/MainWindow.h"
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
@@ -70,7 +71,11 @@ class BackdropWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { qRegisterMetaType<PlayerContainer*>(); }
+    void initTestCase() {
+        qRegisterMetaType<PlayerContainer*>();
+        // No service here: the download step's token request is refused at once, on loopback.
+        ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+    }
     void init() { mSteps.clear(); }
     void cleanup() {
         closeAndWait();

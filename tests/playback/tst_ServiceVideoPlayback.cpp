@@ -3,6 +3,7 @@
 #include "app/Prefs.h"
 #include "editor/MainWindow.h"
 #include "editor/PlaylistModel.h"
+#include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
 #include "playback/ContentCache.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSlider>
 #include <QTimer>
 #include <QUrl>
 
@@ -326,6 +328,62 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 10000);
         QTRY_VERIFY(!guard);
         QVERIFY(!window->thisQRWindow());
+    }
+
+    // Previews in the main window stream the 1080p file of the right folder with a token, never
+    // show a code or move, and follow the volume slider at once.
+    void previewsStreamAndFollowTheSlider() {
+        PlaybackTiming::SetGiveUpMs(3000);
+        MainWindow* main = MainWindow::instance();
+        main->segmentsList()->playlist()->LoadPlaylistText(
+            QStringList{row("1", "teeth-whitening-options", 80),
+                        row("3", "aligner-open-house", 100,
+                            {"2", "0.5", "0.5", "0.2", "2961478", "15658734", "WIFI:S:x;;"})}
+                .join('\n'));
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        PreviewPane* pane = main->previewPane();
+        QSlider* slider = main->findChild<QSlider*>("VolumeSlider");
+        QVERIFY(pane && slider);
+
+        main->segmentsList()->SelectRow(0);
+        QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
+        auto* preview = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        QVERIFY(preview);
+        QVERIFY(preview->IsPreview());
+        QTRY_COMPARE_WITH_TIMEOUT(preview->MovieStatus(), 2, 8000);
+        QCOMPARE(preview->geometry(), pane->pictureRect());
+        QCOMPARE(preview->MoviePlayerVolume(), 204);
+        QCOMPARE(assetRequests(),
+                 QStringList{"/zunotv/education/1080p/teeth-whitening-options.mp4"});
+        QCOMPARE(tokenRequests(), 1);
+        QVERIFY(preview->Stream()->url().query().contains("sig="));
+        slider->setValue(40);
+        QCOMPARE(preview->MoviePlayerVolume(), 102);
+        QCOMPARE(main->segmentsList()->playlist()->Cell(0, Segment::Volume), "40");
+        QTest::qWait(700);
+        QCOMPARE(preview->geometry(), pane->pictureRect());
+        QVERIFY(!BackdropWindow::existing());
+
+        QVERIFY(mService.clearLog());
+        main->segmentsList()->SelectRow(1);
+        QTRY_VERIFY(!pane->ZUNOPlayer());
+        QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
+        preview = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        QVERIFY(preview);
+        QVERIFY(preview->Marketing());
+        QCOMPARE(preview->QRType(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->MovieStatus(), 2, 8000);
+        QCOMPARE(assetRequests(), QStringList{"/zunotv/marketing/1080p/aligner-open-house.mp4"});
+        QTest::qWait(300);
+        QVERIFY(!preview->QRRendered());
+        QVERIFY(QApplication::topLevelWidgets().size() > 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<FloatingQRWindow*>(w) || !w->isVisible());
+        // At its end the preview closes itself.
+        QPointer<ZUNOContainer> guard(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
+        main->hide();
     }
 
     // The right arrow during a marketing segment closes its code with the player.
