@@ -10,6 +10,7 @@
 #include "app/UserPaths.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -59,6 +60,16 @@ void EULAWindow::showEvent(QShowEvent* event) {
     mOpened = true;
     CentreWindow(this);
     LoadAgreement();
+}
+
+void EULAWindow::keyPressEvent(QKeyEvent* event) {
+    // Return presses the default button, as it would in a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        mPushButton1->isEnabled()) {
+        mPushButton1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EULAWindow::LoadAgreement() {

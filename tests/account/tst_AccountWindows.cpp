@@ -3,6 +3,7 @@
 #include "account/LoginWindow.h"
 #include "account/ProgressWheel.h"
 #include "account/UserAuthenticator.h"
+#include "app/App.h"
 #include "app/Prefs.h"
 #include "app/ServiceSettings.h"
 #include "editor/MainWindow.h"
@@ -133,7 +134,8 @@ private slots:
         scrollAgreement(text, 0);
         QVERIFY(agree->isEnabled());
 
-        QTest::mouseClick(agree, Qt::LeftButton);
+        // Return presses "I Agree".
+        QTest::keyClick(w, Qt::Key_Return);
         QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
         QTRY_VERIFY(!EULAWindow::existing());
         QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
@@ -303,6 +305,8 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
         QCOMPARE(quit.size(), 1);
         QCOMPARE(quit.first().first().toInt(), 0);
+        // Without an application to end, the request finishes; let it before the next test.
+        QTRY_VERIFY(MainWindow::existing());
     }
 
     void flowFromAgreementToMainWindow() {
@@ -367,6 +371,21 @@ private slots:
         QCOMPARE(mAlerts->alerts(), QStringList({kNotConnected}));
         QTRY_VERIFY(!ConnectWindow::existing());
         QVERIFY(!MainWindow::existing());
+    }
+
+    // Last: once the application has been asked to exit, later event loops return at once.
+    void quitRequestEndsTheApplication() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        App app;
+        app.Event_Open();
+        app.Event_NewDocument();
+        QVERIFY(EULAWindow::existing());
+        QVERIFY(!app.quitRequested());
+        UserAuthenticator::instance()->RequestQuit(0);
+        QVERIFY(app.quitRequested());
+        QCOMPARE(app.exitCode(), 0);
+        app.Event_Close();
     }
 };
 
