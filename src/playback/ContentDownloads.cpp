@@ -5,6 +5,8 @@
 #include "playback/GetVideoFiles.h"
 #include "playback/SasTokenRequest.h"
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 
 ContentDownloads::ContentDownloads(QObject* parent) : QObject(parent) {}
@@ -29,6 +31,11 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     mWide = wide;
     if (playlist.RowCount() == 0)
         return;
+    // Left by a run that ended without closing this window; nothing else writes them.
+    if (!folder.isEmpty())
+        for (const QString& stale :
+             QDir(folder).entryList({QStringLiteral("*.mp4.part")}, QDir::Files))
+            QFile::remove(folder + u'/' + stale);
 
     for (int row = 0; row < playlist.RowCount(); ++row) {
         const QString slug = playlist.Cell(row, Segment::Source);

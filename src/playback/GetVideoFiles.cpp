@@ -74,7 +74,12 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
     // Qt flags 4xx/5xx answers as errors too; for a 200 an error means the body broke off.
     const bool broken = !answered || (status == 200 && reply->error() != QNetworkReply::NoError);
     if (broken) {
-        fail(reply->errorString());
+        // The reason is shown to the user: without the shared-access signature of the address.
+        QString reason = reply->errorString();
+        for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
+            reason.replace(reply->url().toString(format),
+                           reply->url().toString(format | QUrl::RemoveQuery));
+        fail(reason);
         return;
     }
     if (status == 200) {

@@ -263,8 +263,13 @@ private slots:
         PlaylistModel playlist;
         for (const QString& s : slugs)
             add(playlist, "1", s);
+        // A partial file of an earlier run that ended abruptly.
+        QFile stale(path("greeting-new-year.mp4.part"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
         ContentDownloads downloads;
         run(downloads, playlist);
+        QVERIFY(!stale.exists());
         QCOMPARE(downloads.startedCount(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(downloads.finishedCount(), 2, 20000);
         // Partial bodies are on disk under their temporary names only.
@@ -296,7 +301,9 @@ private slots:
         run(downloads, playlist);
         QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 1, 10000);
         QVERIFY(failed.wait(15000));
-        QVERIFY(!failed.first().first().toString().isEmpty());
+        const QString reason = failed.first().first().toString();
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(!reason.contains("sig="), qPrintable(reason)); // it is shown to the user
         downloads.StopAll();
         QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList());
     }
