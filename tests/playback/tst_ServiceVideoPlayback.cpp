@@ -308,6 +308,7 @@ private slots:
         QCOMPARE(expected, QRect(1497, 86, 307, 307));
         QCOMPARE(qr->geometry(), expected);
         QVERIFY(qr->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(player->MoviePlayerVolume(), 255);
         QCOMPARE(qr->backgroundColor(), QColor(0xF5F5F5));
         // What is on the screen there, over the video.
         QImage shot;
@@ -383,6 +384,18 @@ private slots:
         // At its end the preview closes itself.
         QPointer<ZUNOContainer> guard(preview);
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
+
+        // A stream that never starts leaves the preview in place, empty, until its owner acts.
+        main->segmentsList()->playlist()->SetCell(0, Segment::Source, "no-such-video");
+        main->segmentsList()->SelectRow(0);
+        QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
+        guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        QVERIFY(guard);
+        QTest::qWait(4000);
+        QVERIFY(guard);
+        QCOMPARE(guard->MovieStatus(), 1);
+        main->segmentsList()->SelectRow(1);
+        QTRY_VERIFY(!guard);
         main->hide();
     }
 
