@@ -3,7 +3,15 @@
 #include <syslog.h>
 
 namespace SystemLog {
+
+static bool gCapture = false;
+static QStringList gCaptured;
+
 void error(const QString& line) {
+    if (gCapture) {
+        gCaptured << line;
+        return;
+    }
     static const bool opened = [] {
         openlog("reelmont", LOG_PID, LOG_USER);
         return true;
@@ -11,4 +19,17 @@ void error(const QString& line) {
     (void)opened;
     syslog(LOG_ERR, "%s", line.toUtf8().constData());
 }
+
+void SetCapture(bool on) {
+    gCapture = on;
+}
+
+QStringList Captured() {
+    return gCaptured;
+}
+
+void ClearCaptured() {
+    gCaptured.clear();
+}
+
 } // namespace SystemLog

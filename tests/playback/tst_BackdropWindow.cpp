@@ -245,24 +245,26 @@ private slots:
         QTRY_COMPARE(mSteps.size(), 1);
         FileContainer* player = window->FilePlayer();
         QTRY_COMPARE(player->MovieStatus(), 2);
+        QVERIFY(player->geometry() != QGuiApplication::primaryScreen()->geometry());
+        QCOMPARE(colourShare(), 0); // out of view: nothing coloured on the screen yet
         QTRY_COMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());
-        int lit = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((lit = litShare()) > 50, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(colourShare() > 40, 3000);
     }
 
 private:
-    // Percentage of sampled screen pixels that are clearly not black.
-    static int litShare() {
+    // Percentage of sampled screen pixels in strong colour (the test clip's bars), which
+    // neither black nor a grey empty video surface has.
+    static int colourShare() {
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        int lit = 0, total = 0;
+        int coloured = 0, total = 0;
         for (int y = shot.height() / 10; y < shot.height(); y += shot.height() / 10)
             for (int x = shot.width() / 10; x < shot.width(); x += shot.width() / 10) {
                 ++total;
-                if (qGray(shot.pixel(x, y)) > 40 || qRed(shot.pixel(x, y)) > 40 ||
-                    qBlue(shot.pixel(x, y)) > 40)
-                    ++lit;
+                const QColor pixel = shot.pixelColor(x, y);
+                if (pixel.hsvSaturation() > 150 && pixel.value() > 100)
+                    ++coloured;
             }
-        return total ? lit * 100 / total : 0;
+        return total ? coloured * 100 / total : 0;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/SystemLog.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaybackTiming.h"
 #include "support/AlertCapture.h"
@@ -101,6 +102,7 @@ private slots:
     // in the playback window.
     void unplayableGivenUp_data() {
         QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("logged"); // a failed tick's line; nothing otherwise
         const QString folder = QDir::tempPath();
         QFile empty(folder + "/empty.mp4");
         empty.open(QIODevice::WriteOnly);
@@ -111,20 +113,27 @@ private slots:
         truncated.open(QIODevice::WriteOnly);
         truncated.write(source.read(source.size() / 3));
         truncated.close();
-        QTest::newRow("missing") << url(folder + "/moved-away.mp4");
-        QTest::newRow("empty") << url(empty.fileName());
-        QTest::newRow("not a movie") << url(Clips::NotAMovie());
-        QTest::newRow("truncated") << url(truncated.fileName());
-        QTest::newRow("not a file location") << QStringLiteral("http://127.0.0.1:9/x.mp4");
+        QTest::newRow("missing") << url(folder + "/moved-away.mp4") << QStringList();
+        QTest::newRow("empty") << url(empty.fileName()) << QStringList();
+        QTest::newRow("not a movie") << url(Clips::NotAMovie()) << QStringList();
+        QTest::newRow("truncated") << url(truncated.fileName()) << QStringList();
+        QTest::newRow("not a file location")
+            << QStringLiteral("http://127.0.0.1:9/x.mp4")
+            << QStringList{"Not a file location: http://127.0.0.1:9/x.mp4. Error Code: 1"};
     }
     void unplayableGivenUp() {
         QFETCH(QString, location);
+        QFETCH(QStringList, logged);
         AlertCapture alerts;
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
         PlaybackTiming::SetGiveUpMs(1500);
         FileContainer* player = start(location, false);
         const double closed = secondsUntilClosed(player, 6000);
         QVERIFY2(closed >= 1.5 && closed < 3.5, qPrintable(QString::number(closed)));
         QCOMPARE(alerts.alerts(), QStringList());
+        QCOMPARE(SystemLog::Captured(), logged);
+        SystemLog::SetCapture(false);
     }
 
     void previewOfMissingFileAlertsOnceAndCloses() {
