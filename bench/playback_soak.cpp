@@ -17,6 +17,17 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <malloc.h>
+
+// Also returns what the heap keeps after giving free pages back (`trimmedKb`), to tell memory in
+// use from memory the allocator merely holds on to.
+static long residentKb();
+static long residentKb(long* trimmedKb) {
+    const long raw = residentKb();
+    malloc_trim(0);
+    *trimmedKb = residentKb();
+    return raw;
+}
 
 static long residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -56,17 +67,21 @@ int main(int argc, char* argv[]) {
 
     int steps = 0;
     long startKb = 0;
+    long startTrimmedKb = 0;
     QElapsedTimer clock;
     QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer*) {
         ++steps;
         if (steps == warmUp) {
-            startKb = residentKb();
+            startKb = residentKb(&startTrimmedKb);
             clock.start();
-            std::printf("after %d warm-up transitions: RSS %ld kB, live players %d\n", warmUp,
-                        startKb, PlayerContainer::LiveCount());
+            std::printf("after %d warm-up transitions: RSS %ld kB (trimmed %ld kB), live players "
+                        "%d\n",
+                        warmUp, startKb, startTrimmedKb, PlayerContainer::LiveCount());
         } else if (steps > warmUp && (steps - warmUp) % 100 == 0) {
-            std::printf("transition %d: RSS %ld kB, live players %d\n", steps - warmUp,
-                        residentKb(), PlayerContainer::LiveCount());
+            long trimmed = 0;
+            const long raw = residentKb(&trimmed);
+            std::printf("transition %d: RSS %ld kB (trimmed %ld kB), live players %d\n",
+                        steps - warmUp, raw, trimmed, PlayerContainer::LiveCount());
         }
         std::fflush(stdout);
         if (steps == warmUp + transitions)
@@ -74,11 +89,14 @@ int main(int argc, char* argv[]) {
     });
     QObject::connect(window, &QObject::destroyed, &app, [&] {
         QTimer::singleShot(200, &app, [&] {
-            const long endKb = residentKb();
+            long endTrimmedKb = 0;
+            const long endKb = residentKb(&endTrimmedKb);
             std::printf("end, %d transitions in %.1f s: RSS %ld kB (start %ld kB, change %+ld kB,"
-                        " %.2f kB per transition), live players after closing %d\n",
+                        " %.2f kB per transition); trimmed %ld kB (start %ld kB, change %+ld kB);"
+                        " live players after closing %d\n",
                         transitions, clock.elapsed() / 1000.0, endKb, startKb, endKb - startKb,
-                        double(endKb - startKb) / transitions, PlayerContainer::LiveCount());
+                        double(endKb - startKb) / transitions, endTrimmedKb, startTrimmedKb,
+                        endTrimmedKb - startTrimmedKb, PlayerContainer::LiveCount());
             app.quit();
         });
     });
