@@ -5,6 +5,7 @@
 #include "account/ConnectWindow.h"
 #include "account/LoginWindow.h"
 #include "account/RtfReader.h"
+#include "app/AppMenu.h"
 #include "app/Prefs.h"
 #include "app/StartupDecision.h"
 #include "app/UserPaths.h"
@@ -47,6 +48,7 @@ EULAWindow::EULAWindow()
     connect(mTimer1, &QTimer::timeout, this, &EULAWindow::Timer1_Action);
     connect(mPushButton1, &QPushButton::clicked, this, &EULAWindow::PushButton1_Action);
     mTimer1->start();
+    AppMenu::AddMenuBarAbove(this, QSize(600, 400));
 }
 
 QString EULAWindow::AgreementFile() {

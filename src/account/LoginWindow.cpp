@@ -5,6 +5,7 @@
 #include "account/ConnectWindow.h"
 #include "account/ServiceRequest.h"
 #include "account/UserAuthenticator.h"
+#include "app/AppMenu.h"
 #include "app/ServiceSettings.h"
 #include "app/Version.h"
 
@@ -94,6 +95,8 @@ LoginWindow::LoginWindow()
 
     connect(mConnectButton, &QPushButton::clicked, this, &LoginWindow::ConnectButton_Action);
     connect(mPushButton1, &QPushButton::clicked, this, &LoginWindow::PushButton1_Action);
+    // The About box and the help links work from here too.
+    mContent = AppMenu::AddMenuBarAbove(this, QSize(600, 300));
 }
 
 QUrl LoginWindow::PasswordResetAddress() {
@@ -115,7 +118,7 @@ void LoginWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x33, 0x33, 0x33));
     if (mBackdrop->isValid())
-        mBackdrop->render(&painter, QRectF(rect()));
+        mBackdrop->render(&painter, QRectF(mContent ? mContent->geometry() : rect()));
 }
 
 void LoginWindow::keyPressEvent(QKeyEvent* event) {

@@ -36,5 +36,6 @@ private:
     QPushButton* mPushButton1;
     QPushButton* mConnectButton;
     QLabel* mVersionLabel;
+    QWidget* mContent = nullptr; // the designed 600 x 300 area below the menu bar
     bool mOpened = false;
 };

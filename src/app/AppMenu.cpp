@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
@@ -163,6 +165,30 @@ void AppMenu::InstallOn(QMainWindow* window) {
 
 QMenuBar* AppMenu::MenuBarFor(QWidget* window) {
     return instance()->build(window);
+}
+
+QWidget* AppMenu::AddMenuBarAbove(QWidget* window, const QSize& designed) {
+    auto* content = new QWidget(window);
+    content->setObjectName(QStringLiteral("Content"));
+    content->setFixedSize(designed);
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == content || child->isWindow())
+            continue;
+        const bool hidden = child->isHidden();
+        child->setParent(content); // keeps its place, relative to the content area
+        child->setHidden(hidden);
+    }
+    QMenuBar* bar = MenuBarFor(window);
+    // The bar looks as it does on every other window, whatever the window's own colours.
+    bar->setPalette(bar->style()->standardPalette());
+    bar->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(bar);
+    layout->addWidget(content);
+    window->setFixedSize(designed.width(), designed.height() + bar->sizeHint().height());
+    return content;
 }
 
 void AppMenu::SetPlaylistWindow(QWidget* window) {

@@ -9,6 +9,7 @@
 class QAction;
 class QMainWindow;
 class QMenuBar;
+class QSize;
 class QWidget;
 
 // The program's one menu bar: File, Edit and Help. One set of actions lives for the whole
@@ -25,6 +26,9 @@ public:
 
     static void InstallOn(QMainWindow* window);
     static QMenuBar* MenuBarFor(QWidget* window);
+    // For a window whose controls sit at fixed places: moves them into a "Content" area of
+    // `designed` size below a menu bar, and fixes the window's size to hold both.
+    static QWidget* AddMenuBarAbove(QWidget* window, const QSize& designed);
 
     // An item by its name ("FileImportPlaylist", "FileStartPlaylist", "AboutZUNOTV", ...).
     QAction* Item(const QString& name) const;

@@ -4,6 +4,7 @@
 #include "account/ProgressWheel.h"
 #include "account/UserAuthenticator.h"
 #include "app/App.h"
+#include "app/AppMenu.h"
 #include "app/Prefs.h"
 #include "app/ServiceSettings.h"
 #include "editor/MainWindow.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -106,8 +108,10 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont End User License Agreement"));
-        QCOMPARE(w->minimumSize(), QSize(600, 400));
-        QCOMPARE(w->maximumSize(), QSize(600, 400));
+        // The designed area sits below the menu bar; the window is fixed to hold both.
+        QCOMPARE(child<QWidget>(w, "Content")->size(), QSize(600, 400));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QCOMPARE(w->width(), 600);
         QCOMPARE(w->pos(), centredOrigin(w->size()));
         auto* text = child<QTextBrowser>(w, "TextArea1");
         auto* agree = child<QPushButton>(w, "PushButton1");
@@ -199,8 +203,17 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont"));
-        QCOMPARE(w->minimumSize(), QSize(600, 300));
-        QCOMPARE(w->maximumSize(), QSize(600, 300));
+        QCOMPARE(child<QWidget>(w, "Content")->size(), QSize(600, 300));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QCOMPARE(w->width(), 600);
+        // With only the sign-in window open, About and Help work; the playlist items don't.
+        auto* bar = w->findChild<QMenuBar*>();
+        QVERIFY(bar && bar->isVisible());
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(AppMenu::instance()->Item("AboutZUNOTV")->isEnabled());
+        QVERIFY(AppMenu::instance()->Item("HelpOnlineSupport")->isEnabled());
+        QVERIFY(!AppMenu::instance()->Item("FileImportPlaylist")->isEnabled());
+        QVERIFY(!AppMenu::instance()->Item("FileSignOut")->isEnabled());
         QCOMPARE(w->pos(), centredOrigin(w->size()));
         QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -239,7 +252,7 @@ private slots:
         QVERIFY(!child<QLabel>(w, "Canvas1")->pixmap().isNull());
 
         // The blue backdrop fills the window; the logo is drawn in white.
-        const QImage shot = w->grab().toImage();
+        const QImage shot = w->grab(child<QWidget>(w, "Content")->geometry()).toImage();
         for (const QPoint p : {QPoint(2, 2), QPoint(597, 150), QPoint(300, 297)}) {
             const QColor c = shot.pixelColor(p);
             QVERIFY2(c.blue() > c.red() + 60 && c.blue() > 100, qPrintable(c.name()));
