@@ -59,7 +59,9 @@ void PlayerContainer::Event_Open() {
 }
 
 QRect PlayerContainer::IntoViewRect() const {
-    return QGuiApplication::primaryScreen()->geometry();
+    // The playback window covers the main screen, so the screen's corner is the window's, even
+    // where the main screen does not start at the desktop's origin.
+    return QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
 }
 
 void PlayerContainer::RepositionTimer_Action() {

@@ -53,7 +53,7 @@ protected:
     virtual void StatusCheckTimer_Action() = 0;
     // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
     virtual void RepositionTimer_Action();
-    // Where the player shows in the playback window: the main screen's rectangle.
+    // Where the player shows in the playback window: the whole main screen.
     virtual QRect IntoViewRect() const;
     // Stops the media; called once when the player closes, before its timers would fire again.
     virtual void Shutdown() {}

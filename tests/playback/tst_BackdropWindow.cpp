@@ -222,8 +222,8 @@ private slots:
         QTest::keyRelease(MainWindow::existing(), Qt::Key_Escape);
     }
 
-    // Service and YouTube rows have no player in this build: given up like an unplayable file.
-    void rowsWithoutPlayerAreGivenUp() {
+    // Service rows without a service to ask, and YouTube rows (no player yet): given up.
+    void unplayableServiceAndYouTubeRowsGivenUp() {
         PlaybackTiming::SetGiveUpMs(300);
         play({otherRow(1), otherRow(2), otherRow(3)});
         QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 4, 5000);
