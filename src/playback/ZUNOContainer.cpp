@@ -20,30 +20,7 @@
 #include <QVideoWidget>
 
 ZUNOContainer::ZUNOContainer(QWidget* parent)
-    : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)),
-      mVideo(new QVideoWidget(this)) {
-    setObjectName(QStringLiteral("ZUNOContainer"));
-    mVideo->setObjectName(QStringLiteral("MoviePlayer1"));
-    mVideo->move(0, 0);
-    mVideo->setAspectRatioMode(Qt::KeepAspectRatio);
-    mPlayer->setAudioOutput(mAudio);
-    mPlayer->setVideoOutput(mVideo);
-
-    connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                if (state == QMediaPlayer::PlayingState)
-                    mWatch.PlayReported(PlaybackTiming::Now()); // MoviePlayer1_Play
-                else if (state == QMediaPlayer::StoppedState &&
-                         mWatch.MovieStatus() == MovieWatch::Playing)
-                    mWatch.StopReported(); // MoviePlayer1_Stop
-            });
-    connect(mPlayer, &QMediaPlayer::positionChanged, this,
-            [this](qint64 position) { mWatch.PositionChanged(position, PlaybackTiming::Now()); });
-    connect(mPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            mWatch.ErrorReported();
-    });
-}
+    : MovieContainer(QStringLiteral("ZUNOContainer"), parent) {}
 
 ZUNOContainer::~ZUNOContainer() = default;
 
@@ -54,45 +31,35 @@ QString ZUNOContainer::ContentFolder() {
     return ContentCache::DefaultFolder();
 }
 
-void ZUNOContainer::Event_Open() {
-    PlayerContainer::Event_Open();
-    mVideo->resize(size());
-    mVideo->show();
-}
-
 void ZUNOContainer::resizeEvent(QResizeEvent* event) {
-    PlayerContainer::resizeEvent(event);
-    if (!IsPreview())
-        mVideo->resize(size());
+    // A preview's picture keeps the size its owner gave it.
+    if (IsPreview())
+        PlayerContainer::resizeEvent(event);
+    else
+        MovieContainer::resizeEvent(event);
 }
 
 void ZUNOContainer::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ZUNOContainer::StatusCheckTimer_Action() {
-    try {
-        switch (mWatch.MovieStatus()) {
-        case MovieWatch::NotStarted:
-            FirstTick();
-            break;
-        case MovieWatch::StartRequested:
-            // A preview that does not start waits for its owner.
-            if (!IsPreview())
-                TimeOutTest();
-            break;
-        case MovieWatch::Playing:
-            if (!mWatch.CheckStall(PlaybackTiming::Now()))
-                QRStep();
-            break;
-        default: // stopped: the end, no earlier than the give-up time after opening
+void ZUNOContainer::Tick() {
+    switch (mWatch.MovieStatus()) {
+    case MovieWatch::NotStarted:
+        FirstTick();
+        break;
+    case MovieWatch::StartRequested:
+        // A preview that does not start waits for its owner.
+        if (!IsPreview())
             TimeOutTest();
-            break;
-        }
-    } catch (const PlaybackError& error) {
-        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
-    } catch (const std::exception& error) {
-        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
+        break;
+    case MovieWatch::Playing:
+        if (!mWatch.CheckStall(PlaybackTiming::Now()))
+            QRStep();
+        break;
+    default: // stopped: the end, no earlier than the give-up time after opening
+        TimeOutTest();
+        break;
     }
 }
 
@@ -126,15 +93,9 @@ void ZUNOContainer::TokenAnswered(bool ok, const QByteArray& token, int status,
     const QString file = ContentCache::FilePath(ContentFolder(), mVideoID);
     if (file.isEmpty())
         return;
-    SetVolumeAndPlay([&] { mPlayer->setSource(QUrl::fromLocalFile(file)); });
+    mPlayer->setSource(QUrl::fromLocalFile(file));
+    PlayAtSegmentVolume();
     RepositionTimer()->start();
-}
-
-void ZUNOContainer::SetVolumeAndPlay(const std::function<void()>& giveMovie) {
-    giveMovie();
-    mMoviePlayerVolume = PlaybackTiming::MovieVolume(Volume());
-    mAudio->setVolume(float(mMoviePlayerVolume / 255.0));
-    mPlayer->play();
 }
 
 void ZUNOContainer::OpenStream(const QUrl& url) {
@@ -157,18 +118,9 @@ void ZUNOContainer::OpenStream(const QUrl& url) {
             stream->abort();
             return;
         }
-        SetVolumeAndPlay([&] { mPlayer->setSourceDevice(stream, url); });
+        mPlayer->setSourceDevice(stream, url);
+        PlayAtSegmentVolume();
     });
-}
-
-void ZUNOContainer::SetMoviePlayerVolume(int percent) {
-    mMoviePlayerVolume = PlaybackTiming::MovieVolume(qBound(0, percent, 100));
-    mAudio->setVolume(float(mMoviePlayerVolume / 255.0));
-}
-
-void ZUNOContainer::TimeOutTest() {
-    if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
-        Finish();
 }
 
 void ZUNOContainer::QRStep() {
@@ -200,7 +152,7 @@ QRect ZUNOContainer::IntoViewRect() const {
 void ZUNOContainer::Shutdown() {
     if (mToken)
         mToken->Abort();
-    mPlayer->stop();
+    MovieContainer::Shutdown();
     if (mStream) {
         mStream->disconnect(this);
         mStream->abort();

@@ -1,0 +1,78 @@
+#include "playback/MovieContainer.h"
+
+#include "app/SystemLog.h"
+#include "playback/PlaybackError.h"
+#include "playback/PlaybackTiming.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QVideoWidget>
+#include <exception>
+
+MovieContainer::MovieContainer(const QString& name, QWidget* parent)
+    : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)),
+      mVideo(new QVideoWidget(this)) {
+    setObjectName(name);
+    mVideo->setObjectName(QStringLiteral("MoviePlayer1"));
+    mVideo->move(0, 0);
+    mVideo->setAspectRatioMode(Qt::KeepAspectRatio);
+    mPlayer->setAudioOutput(mAudio);
+    mPlayer->setVideoOutput(mVideo);
+
+    connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::PlayingState)
+                    mWatch.PlayReported(PlaybackTiming::Now()); // MoviePlayer1_Play
+                else if (state == QMediaPlayer::StoppedState &&
+                         mWatch.MovieStatus() == MovieWatch::Playing)
+                    mWatch.StopReported(); // MoviePlayer1_Stop
+            });
+    connect(mPlayer, &QMediaPlayer::positionChanged, this,
+            [this](qint64 position) { mWatch.PositionChanged(position, PlaybackTiming::Now()); });
+    connect(mPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError)
+            mWatch.ErrorReported();
+    });
+}
+
+MovieContainer::~MovieContainer() = default;
+
+void MovieContainer::Event_Open() {
+    PlayerContainer::Event_Open();
+    mVideo->resize(size());
+    mVideo->show();
+}
+
+void MovieContainer::resizeEvent(QResizeEvent* event) {
+    PlayerContainer::resizeEvent(event);
+    mVideo->resize(size());
+}
+
+void MovieContainer::StatusCheckTimer_Action() {
+    try {
+        Tick();
+    } catch (const PlaybackError& error) {
+        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
+    } catch (const std::exception& error) {
+        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
+    }
+}
+
+void MovieContainer::Shutdown() {
+    mPlayer->stop();
+}
+
+void MovieContainer::SetMoviePlayerVolume(int percent) {
+    mMoviePlayerVolume = PlaybackTiming::MovieVolume(qBound(0, percent, 100));
+    mAudio->setVolume(float(mMoviePlayerVolume / 255.0));
+}
+
+void MovieContainer::PlayAtSegmentVolume() {
+    SetMoviePlayerVolume(Volume());
+    mPlayer->play();
+}
+
+void MovieContainer::TimeOutTest() {
+    if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
+        Finish();
+}
