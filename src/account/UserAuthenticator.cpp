@@ -189,29 +189,22 @@ void UserAuthenticator::NotJson() {
 }
 
 void UserAuthenticator::loginSocket_ContentReceived(const QByteArray& body) {
-    const TokenAnswer answer = ReadTokenAnswer(body);
-    if (!answer.json) {
-        NotJson();
-        return;
-    }
-    if (!answer.ok) {
-        SignOut(false);
-        return;
-    }
-    SetPref(QStringLiteral("access_token"), answer.accessToken);
-    SetPref(QStringLiteral("refresh_token"), answer.refreshToken);
-    SetState(State::Validating);
-    emit StartValidateTimer();
+    TokensReceived(body, false);
 }
 
+// A failed refresh keeps "userid"; a failed sign-in clears it.
 void UserAuthenticator::refreshSocket_ContentReceived(const QByteArray& body) {
+    TokensReceived(body, true);
+}
+
+void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) {
     const TokenAnswer answer = ReadTokenAnswer(body);
     if (!answer.json) {
         NotJson();
         return;
     }
     if (!answer.ok) {
-        SignOut(true);
+        SignOut(keepUserId);
         return;
     }
     SetPref(QStringLiteral("access_token"), answer.accessToken);

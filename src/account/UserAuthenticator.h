@@ -85,6 +85,7 @@ private:
     void SetState(State state);
     void SignOut(bool keepUserId);
     void NotJson();
+    void TokensReceived(const QByteArray& body, bool keepUserId);
 
     QString mUserAccount;
     QString mPassword;
