@@ -116,7 +116,8 @@ private slots:
     // The right arrow skips at once, then at most once per whole second of the clock: held
     // down again within the same second, the next skip waits for the next second.
     void skipOncePerWholeSecond() {
-        const QString clip = Clips::Make(3);
+        // Long enough that no clip ends by itself while the presses are made, even when slow.
+        const QString clip = Clips::Make(8, 320, 180);
         BackdropWindow* window = play({fileRow(clip), fileRow(clip), fileRow(clip)});
         QTRY_COMPARE(mSteps.size(), 1);
         QTRY_COMPARE(window->FilePlayer()->MovieStatus(), 2);
