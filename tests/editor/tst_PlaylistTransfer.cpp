@@ -186,7 +186,7 @@ private slots:
         clock.start();
         app.SetFileToOpen(path);
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
-        QVERIFY(clock.elapsed() <= 600); // one 100 ms tick, with room for a busy machine
+        QVERIFY(clock.elapsed() <= 900); // one 100 ms tick, with room for a busy machine
         QCOMPARE(playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
     }

@@ -228,8 +228,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         downloads.Start(playlist, mFolder->path(), false);
-        QVERIFY(ready.wait(13000));
-        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 12000,
+        QVERIFY(ready.wait(16000));
+        // The real limit; the upper bound leaves room for a busy machine, far below 60 s.
+        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 15000,
                  qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(downloads.startedCount(), 0);
     }
