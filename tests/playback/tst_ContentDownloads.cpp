@@ -22,15 +22,7 @@ class ContentDownloadsTest : public QObject {
     QString mAccess;
     std::unique_ptr<QTemporaryDir> mFolder;
 
-    QStringList assetRequests() {
-        QStringList paths;
-        for (const auto& entry : mService.requestLog()) {
-            const QString path = entry.toObject().value("path").toString();
-            if (path.startsWith("/zunotv/"))
-                paths << path;
-        }
-        return paths;
-    }
+    QStringList assetRequests() { return mService.requestedPaths("/zunotv/"); }
     int tokenRequests() {
         int n = 0;
         for (const auto& entry : mService.requestLog()) {

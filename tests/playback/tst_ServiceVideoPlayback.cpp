@@ -53,15 +53,7 @@ class ServiceVideoPlaybackTest : public QObject {
     }
     static QString folder() { return ZUNOContainer::ContentFolder(); }
     static QStringList folderFiles() { return QDir(folder()).entryList(QDir::Files); }
-    QStringList assetRequests() {
-        QStringList paths;
-        for (const auto& entry : mService.requestLog()) {
-            const QString path = entry.toObject().value("path").toString();
-            if (path.startsWith("/zunotv/"))
-                paths << path;
-        }
-        return paths;
-    }
+    QStringList assetRequests() { return mService.requestedPaths("/zunotv/"); }
     int tokenRequests() {
         int n = 0;
         for (const auto& entry : mService.requestLog())

@@ -218,6 +218,16 @@ bool DemoService::reset() {
     return control("POST", QStringLiteral("reset"));
 }
 
+QStringList DemoService::requestedPaths(const QString& prefix) {
+    QStringList paths;
+    for (const QJsonValue& entry : requestLog()) {
+        const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+        if (path.startsWith(prefix))
+            paths << path;
+    }
+    return paths;
+}
+
 QJsonArray DemoService::requestLog() {
     QByteArray answer;
     if (!control("GET", QStringLiteral("log"), {}, &answer))

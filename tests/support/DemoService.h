@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -57,6 +58,8 @@ public:
     bool setOverride(const QJsonObject& rule);
     bool reset();
     QJsonArray requestLog();
+    // The paths of logged requests that start with `prefix`, in order.
+    QStringList requestedPaths(const QString& prefix);
     bool clearLog();
     bool expireAccess();
     bool revokeAll();
