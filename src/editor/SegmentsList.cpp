@@ -193,6 +193,31 @@ void SegmentsList::SelectLastAdded() {
     SelectRow(mPlaylist->LastAddedRow());
 }
 
+int SegmentsList::AppendSegment(const QStringList& fields) {
+    const int row = mPlaylist->AddSegment(fields);
+    SelectRow(row);
+    return row;
+}
+
+void SegmentsList::ReplacePlaylist(const QString& text) {
+    mPlaylist->LoadPlaylistText(text);
+    mPlaylist->RemoveEmptyRows();
+}
+
+QString SegmentsList::PlaylistText() const {
+    return mPlaylist->PlaylistText();
+}
+
+int SegmentsList::RowCount() const {
+    return mPlaylist->RowCount();
+}
+
+void SegmentsList::SetSelectedCell(int column, const QString& text) {
+    const int row = SelectedRow();
+    if (row >= 0)
+        mPlaylist->SetCell(row, column, text);
+}
+
 void SegmentsList::DeleteSelectedRows() {
     QList<int> rows = SelectedRows();
     if (rows.size() > 1 &&

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PlaylistEditing.h"
+
 #include <QList>
 #include <QTableView>
 #include <QUrl>
@@ -10,7 +12,7 @@ class QTimer;
 
 // The playlist list of the main window: a view over the segment rows that paints kind icons and
 // row numbers, reorders rows by dragging, deletes, duplicates and takes dropped movie files.
-class SegmentsList : public QTableView {
+class SegmentsList : public QTableView, public PlaylistEditing {
     Q_OBJECT
 public:
     // The drag format of rows moved inside the list.
@@ -28,6 +30,13 @@ public:
     void SelectNone() { SelectRow(-1); }
     // Selects the row added last (after AddSegment).
     void SelectLastAdded();
+
+    // What the choosers and the cloud playlist manager use.
+    int AppendSegment(const QStringList& fields) override;
+    void ReplacePlaylist(const QString& text) override;
+    QString PlaylistText() const override;
+    int RowCount() const override;
+    void SetSelectedCell(int column, const QString& text) override;
 
     bool ReorderingAllowed() const { return dragEnabled(); }
 
