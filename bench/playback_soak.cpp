@@ -3,12 +3,10 @@
 // usage: bench_playback_soak [transitions=500] [warm-up=100]   (needs a display: Xvfb, or
 // QT_QPA_PLATFORM=offscreen)
 #include "account/ServiceRequest.h"
-#include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
-#include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerContainer.h"
+#include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 
 #include <QApplication>
@@ -60,9 +58,8 @@ int main(int argc, char* argv[]) {
     // Short clips hand back at the give-up time; shorten it so transitions come fast.
     PlaybackTiming::SetGiveUpMs(200);
 
-    MainWindow* main = MainWindow::instance();
-    main->segmentsList()->playlist()->LoadPlaylistText(rows.join(QLatin1Char('\n')));
-    main->show();
+    PlaylistModel playlist;
+    playlist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
     BackdropWindow* window = BackdropWindow::instance();
 
     int steps = 0;
@@ -100,7 +97,6 @@ int main(int argc, char* argv[]) {
             app.quit();
         });
     });
-    window->show();
-    main->hide();
+    window->Play(&playlist);
     return app.exec();
 }

@@ -1,21 +1,20 @@
 #include "playback/BackdropWindow.h"
 
 #include "app/MessageBox.h"
-#include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
-#include "editor/SegmentsList.h"
+#include "app/PlaylistModule.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FileContainer.h"
+#include "playback/FloatingQRWindow.h"
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -67,43 +66,14 @@ BackdropWindow::BackdropWindow()
 
 BackdropWindow::~BackdropWindow() = default;
 
-PlaylistModel* BackdropWindow::Playlist() {
-    MainWindow* main = MainWindow::existing();
-    return main ? main->segmentsList()->playlist() : nullptr;
+void BackdropWindow::Play(PlaylistModel* playlist, const QPoint& opener) {
+    mPlaylist = playlist;
+    mOpener = opener;
+    show();
 }
 
 FileContainer* BackdropWindow::FilePlayer() const {
-    return qobject_cast<FileContainer*>(mFilePlayer.data());
-}
-
-PlayerContainer* BackdropWindow::PlayerOf(Player which) const {
-    switch (which) {
-    case Player::File:
-        return mFilePlayer;
-    case Player::ZUNO:
-        return mZUNOPlayer;
-    case Player::YouTube:
-        return mYouTubePlayer;
-    case Player::None:
-        break;
-    }
-    return nullptr;
-}
-
-void BackdropWindow::SetPlayerOf(Player which, PlayerContainer* player) {
-    switch (which) {
-    case Player::File:
-        mFilePlayer = player;
-        break;
-    case Player::ZUNO:
-        mZUNOPlayer = player;
-        break;
-    case Player::YouTube:
-        mYouTubePlayer = player;
-        break;
-    case Player::None:
-        break;
-    }
+    return qobject_cast<FileContainer*>(mPlayers.Of(Player::File));
 }
 
 void BackdropWindow::CloseQRWindow() {
@@ -112,10 +82,16 @@ void BackdropWindow::CloseQRWindow() {
     mQRWindow = nullptr;
 }
 
-void BackdropWindow::ClosePlayer(Player which) {
-    if (PlayerContainer* player = PlayerOf(which))
-        player->close();
-    SetPlayerOf(which, nullptr);
+void BackdropWindow::ShowQRWindow(ZUNOContainer* player) {
+    if (mClosed || player != ZUNOPlayer() || player->QRType() <= 0)
+        return;
+    CloseQRWindow();
+    // Screen coordinates of the full-screen playback window.
+    const QRect playback(mapToGlobal(QPoint(0, 0)), size());
+    auto* qr = new FloatingQRWindow(playback, player->QR());
+    mQRWindow = qr;
+    qr->show();
+    PlaylistModule::TopMost(qr, true);
 }
 
 void BackdropWindow::showEvent(QShowEvent* event) {
@@ -127,9 +103,7 @@ void BackdropWindow::showEvent(QShowEvent* event) {
 }
 
 void BackdropWindow::Event_Open() {
-    if (MainWindow* main = MainWindow::existing())
-        move(main->pos() + QPoint(20, 20));
-    SetMainMenuBarVisible(false);
+    move(mOpener + QPoint(20, 20));
     // Without a window manager full screen keeps the old size: size it to the screen first.
     QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(screen->geometry());
@@ -161,7 +135,7 @@ void BackdropWindow::DownloadAllVideos() {
                 qOverload<>(&QTimer::start));
         connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
     }
-    PlaylistModel* list = Playlist();
+    PlaylistModel* list = mPlaylist;
     if (!list)
         return;
     // With an empty playlist this asks nothing and nothing will play.
@@ -201,7 +175,7 @@ void BackdropWindow::StopDownloads() {
 }
 
 void BackdropWindow::NextSegmentTimer_Action() {
-    PlaylistModel* list = Playlist();
+    PlaylistModel* list = mPlaylist;
     const int row = SegmentSequence::NextRow(mCurrentSegment, list ? list->RowCount() : 0);
     if (row < 0)
         return;
@@ -210,15 +184,16 @@ void BackdropWindow::NextSegmentTimer_Action() {
 
     // A player still set here was not handed back (a step armed twice): it must not keep playing
     // under the new one.
-    ClosePlayer(Player::File);
-    ClosePlayer(Player::ZUNO);
-    ClosePlayer(Player::YouTube);
+    mPlayers.CloseAll();
 
     const QStringList cells = list->Row(row);
-    const Player which = SegmentSequence::PlayerFor(Segment::Integer(cells.value(Segment::Kind)));
+    const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
     PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Playback);
     if (player) {
-        SetPlayerOf(which, player);
+        mPlayers.Set(which, player);
+        connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
+        if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
+            connect(zuno, &ZUNOContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
         player->EmbedOutOfView(this);
         player->Start();
     }
@@ -227,10 +202,7 @@ void BackdropWindow::NextSegmentTimer_Action() {
 }
 
 void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
-    for (Player which : {Player::File, Player::ZUNO, Player::YouTube})
-        if (PlayerOf(which) == player)
-            SetPlayerOf(which, nullptr);
-    player->close();
+    mPlayers.Forget(player);
     if (!mClosed)
         mNextSegmentTimer->start();
 }
@@ -254,12 +226,12 @@ void BackdropWindow::Skip() {
         return;
     if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive()))
         return;
-    if (mZUNOPlayer) {
-        ClosePlayer(Player::ZUNO);
+    if (ZUNOPlayer()) {
+        mPlayers.Close(Player::ZUNO);
         CloseQRWindow();
     }
-    ClosePlayer(Player::File);
-    ClosePlayer(Player::YouTube);
+    mPlayers.Close(Player::File);
+    mPlayers.Close(Player::YouTube);
     mNextSegmentTimer->start();
 }
 
@@ -282,25 +254,15 @@ void BackdropWindow::Event_Close() {
     mVideoDownloadProgressTimer->stop();
     CloseQRWindow();
     StopDownloads();
-    ClosePlayer(Player::File);
-    ClosePlayer(Player::ZUNO);
-    ClosePlayer(Player::YouTube);
+    mPlayers.CloseAll();
 
-    SetMainMenuBarVisible(true);
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     setCursor(Qt::ArrowCursor);
     if (mCursorHidden) {
         QGuiApplication::restoreOverrideCursor();
         mCursorHidden = false;
     }
-    MainWindow::instance()->show();
-}
-
-void BackdropWindow::SetMainMenuBarVisible(bool visible) {
-    // Each window carries its own menu bar here; the main window's is the one in use.
-    if (MainWindow* main = MainWindow::existing())
-        if (QWidget* bar = main->menuWidget())
-            bar->setVisible(visible);
+    emit PlaybackEnded();
 }
 
 void BackdropWindow::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,5 @@
 #include "playback/PlayerContainer.h"
 
-#include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 
 #include <QCloseEvent>
@@ -74,11 +73,8 @@ void PlayerContainer::Finish() {
         return;
     mFinished = true;
     mStatusCheckTimer->stop();
-    BackdropWindow* window = mIsPreview ? nullptr : BackdropWindow::existing();
-    if (window)
-        window->PlayerHandedBack(this);
-    else
-        close();
+    close();
+    emit HandedBack(this);
 }
 
 void PlayerContainer::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 
 using namespace EditorFixture;
@@ -268,6 +269,29 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(w->segmentsList()->SelectedRow(), -1);
         QVERIFY(!control(w, "VolumeSlider")->isVisible());
+    }
+
+    // The play button hands the playlist to the playback window; the main window and its menu
+    // bar come back when playback ends, and rows changed meanwhile are what plays next.
+    void playbackHandsBackTheMainWindow() {
+        ModernPreferences::Preferences()->Set("playlist", "7\tx\t\tnothing to play\t100");
+        MainWindow* w = openMainWindow();
+        w->menuBar()->addMenu(QStringLiteral("File"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        click(control(w, "newPlayButton"));
+        QPointer<BackdropWindow> playback = BackdropWindow::existing();
+        QVERIFY(playback && playback->isVisible());
+        QCOMPARE(playback->Playlist(), w->segmentsList()->playlist());
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->menuBar()->isHidden());
+
+        QSignalSpy ended(playback.data(), &BackdropWindow::PlaybackEnded);
+        playback->close();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->menuBar()->isHidden());
+        QTRY_VERIFY(!playback);
     }
 
     void autoplay_data() {

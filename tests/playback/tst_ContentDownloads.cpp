@@ -1,9 +1,9 @@
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
-#include "editor/PlaylistModel.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/GetVideoFiles.h"
+#include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 
 #include <QDir>

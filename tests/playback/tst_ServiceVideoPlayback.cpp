@@ -2,16 +2,17 @@
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
 #include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FloatingQRWindow.h"
+#include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/QRPlacement.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
@@ -41,6 +42,8 @@ class ServiceVideoPlaybackTest : public QObject {
         QPointer<PlayerContainer> player;
     };
     QList<Step> mSteps;
+    PlaylistModel mPlaylist;
+    int mEnded = 0;
 
     static QString row(const QString& kind, const QString& source, int volume = 100,
                        const QStringList& qr = {}) {
@@ -77,16 +80,15 @@ class ServiceVideoPlaybackTest : public QObject {
     }
 
     BackdropWindow* play(const QStringList& rows) {
-        MainWindow* main = MainWindow::instance();
-        main->segmentsList()->playlist()->LoadPlaylistText(rows.join('\n'));
-        main->show();
+        mPlaylist.LoadPlaylistText(rows.join('\n'));
+        mEnded = 0;
         BackdropWindow* window = BackdropWindow::instance();
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
                 });
-        window->show();
-        main->hide();
+        connect(window, &BackdropWindow::PlaybackEnded, this, [this] { ++mEnded; });
+        window->Play(&mPlaylist);
         return window;
     }
     static void tap(Qt::Key key) {
@@ -95,7 +97,7 @@ class ServiceVideoPlaybackTest : public QObject {
         if (BackdropWindow* window = BackdropWindow::existing())
             QTest::keyRelease(window, key);
         else
-            QTest::keyRelease(MainWindow::existing(), key);
+            KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
     static ZUNOContainer* zuno(BackdropWindow* window) {
         return qobject_cast<ZUNOContainer*>(window->ZUNOPlayer());
@@ -212,8 +214,8 @@ private slots:
         QVERIFY(mSteps.isEmpty());
         QTest::keyPress(window, Qt::Key_Escape);
         QTRY_VERIFY(!BackdropWindow::existing());
-        QTest::keyRelease(MainWindow::existing(), Qt::Key_Escape);
-        QVERIFY(MainWindow::existing()->isVisible());
+        KeyboardState::instance()->Clear();
+        QCOMPARE(mEnded, 1);
         QCOMPARE(alerts.alerts(), QStringList());
         QStringList left = folderFiles();
         left.sort();
@@ -237,7 +239,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!BackdropWindow::existing(), 15000);
         QCOMPARE(alerts.alerts().size(), 1);
         QVERIFY(!alerts.alerts().first().isEmpty());
-        QVERIFY(MainWindow::existing()->isVisible());
+        QCOMPARE(mEnded, 1);
         QVERIFY(QDir(folder()).entryList({"*.part"}, QDir::Files).isEmpty());
         QVERIFY(!QFile::exists(folder() + "/root-canal-treatment.mp4"));
         QVERIFY(!QFile::exists(folder() + "/refer-a-friend.mp4"));
