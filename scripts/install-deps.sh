@@ -13,7 +13,7 @@ packages=(
     xvfb xauth
 )
 if [ "${1:-}" = --tests ]; then
-    packages+=(zbar-tools libzbar-dev curl)
+    packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils)
 fi
 
 missing=()

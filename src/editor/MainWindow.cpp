@@ -236,7 +236,8 @@ void MainWindow::ShowPlayback() {
     if (QWidget* bar = menuWidget())
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
-    playback->Play(mSegmentsList->playlist(), pos());
+    // Full screen where this window is: the practice puts it on the waiting-room screen.
+    playback->Play(mSegmentsList->playlist(), screen());
     hide();
 }
 

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using SegmentSequence::Player;
 
@@ -66,10 +67,18 @@ BackdropWindow::BackdropWindow()
 
 BackdropWindow::~BackdropWindow() = default;
 
-void BackdropWindow::Play(PlaylistModel* playlist, const QPoint& opener) {
+void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
     mPlaylist = playlist;
-    mOpener = opener;
+    mScreen = screen;
+    // On its screen before it shows, so it never flashes on another one.
+    create();
+    if (QWindow* handle = windowHandle())
+        handle->setScreen(PlaybackScreen());
     show();
+}
+
+QScreen* BackdropWindow::PlaybackScreen() const {
+    return mScreen ? mScreen.data() : QGuiApplication::primaryScreen();
 }
 
 FileContainer* BackdropWindow::FilePlayer() const {
@@ -88,7 +97,8 @@ void BackdropWindow::ShowQRWindow(ZUNOContainer* player) {
     CloseQRWindow();
     // Screen coordinates of the full-screen playback window.
     const QRect playback(mapToGlobal(QPoint(0, 0)), size());
-    auto* qr = new FloatingQRWindow(playback, player->QR());
+    // A transient of this window: window managers keep it above its full-screen owner.
+    auto* qr = new FloatingQRWindow(playback, player->QR(), this);
     mQRWindow = qr;
     qr->show();
     PlaylistModule::TopMost(qr, true);
@@ -103,11 +113,13 @@ void BackdropWindow::showEvent(QShowEvent* event) {
 }
 
 void BackdropWindow::Event_Open() {
-    move(mOpener + QPoint(20, 20));
     // Without a window manager full screen keeps the old size: size it to the screen first.
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = PlaybackScreen();
     setGeometry(screen->geometry());
     setWindowState(windowState() | Qt::WindowFullScreen);
+    // Keys must reach this window even where the window manager holds back new windows' focus.
+    raise();
+    activateWindow();
 
     setCursor(Qt::BlankCursor);
     if (!mCursorHidden) {
@@ -165,8 +177,17 @@ void BackdropWindow::DownloadFailed(const QString& reason) {
     mVideoDownloadProgressTimer->stop();
     mKeyDownTimer->stop();
     StopDownloads();
+    // The user must see the pointer to answer the alert.
+    setCursor(Qt::ArrowCursor);
+    if (mCursorHidden) {
+        QGuiApplication::restoreOverrideCursor();
+        mCursorHidden = false;
+    }
+    QPointer<BackdropWindow> self(this);
     MessageBox::Alert(reason);
-    close();
+    // The alert's event loop may have closed this window (a quit, say).
+    if (self)
+        close();
 }
 
 void BackdropWindow::StopDownloads() {

@@ -13,6 +13,7 @@ class FileContainer;
 class PlaylistModel;
 class QLabel;
 class QProgressBar;
+class QScreen;
 class QTimer;
 class ZUNOContainer;
 
@@ -29,10 +30,12 @@ public:
     BackdropWindow();
     ~BackdropWindow() override;
 
-    // Opens the window and plays `playlist`, read row by row as it stands at each step (the
-    // editor may change it meanwhile). `opener`: where the opening window stands. Once per
-    // window.
-    void Play(PlaylistModel* playlist, const QPoint& opener = {});
+    // Opens the window full screen on `screen` (the primary screen when none) and plays
+    // `playlist`, read row by row as it stands at each step (the editor may change it
+    // meanwhile). Once per window.
+    void Play(PlaylistModel* playlist, QScreen* screen = nullptr);
+    // The screen playback fills; its players and the QR window take their sizes from it.
+    QScreen* PlaybackScreen() const;
     // The rows being played; nullptr once the model is gone.
     PlaylistModel* Playlist() const { return mPlaylist; }
 
@@ -98,7 +101,7 @@ private:
     int mCurrentSegment = -1;
     SkipRule mSkipRule;
     QPointer<PlaylistModel> mPlaylist;
-    QPoint mOpener;
+    QPointer<QScreen> mScreen;
     PlayerSlots mPlayers;
     QPointer<QWidget> mQRWindow;
     bool mOpened = false;

@@ -44,8 +44,16 @@ void PlayerContainer::Embed(QWidget* owner, const QRect& rect) {
     Event_Open();
 }
 
+QScreen* PlayerContainer::PlaybackScreen() const {
+    // The playback window fills the screen it is on.
+    if (QScreen* s = screen())
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
 void PlayerContainer::EmbedOutOfView(QWidget* window) {
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize screen =
+        (window->screen() ? window->screen() : QGuiApplication::primaryScreen())->geometry().size();
     Embed(window, QRect(QPoint(-screen.width(), -screen.height()), screen));
 }
 
@@ -58,9 +66,9 @@ void PlayerContainer::Event_Open() {
 }
 
 QRect PlayerContainer::IntoViewRect() const {
-    // The playback window covers the main screen, so the screen's corner is the window's, even
-    // where the main screen does not start at the desktop's origin.
-    return QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
+    // The playback window covers its screen, so the screen's corner is the window's, even where
+    // that screen does not start at the desktop's origin.
+    return QRect(QPoint(0, 0), PlaybackScreen()->size());
 }
 
 void PlayerContainer::RepositionTimer_Action() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QScreen;
 class QTimer;
 
 // What the three players share: a child view that its owner (the playback window or a preview
@@ -59,8 +60,10 @@ protected:
     virtual void StatusCheckTimer_Action() = 0;
     // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
     virtual void RepositionTimer_Action();
-    // Where the player shows in the playback window: the whole main screen.
+    // Where the player shows in the playback window: the whole of the window's screen.
     virtual QRect IntoViewRect() const;
+    // The screen of the window the player is embedded in.
+    QScreen* PlaybackScreen() const;
     // Stops the media; called once when the player closes, before its timers would fire again.
     virtual void Shutdown() {}
 

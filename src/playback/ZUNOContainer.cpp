@@ -56,6 +56,9 @@ void ZUNOContainer::Tick() {
             QRStep();
         break;
     default: // stopped: the end, no earlier than the give-up time after opening
+        // A preview whose stream failed is no preview that ended: it waits for its owner.
+        if (IsPreview() && mWatch.Failed())
+            break;
         TimeOutTest();
         break;
     }

@@ -1,6 +1,7 @@
 #include "ZbarDecode.h"
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
+#include "app/SystemLog.h"
 #include "editor/MainWindow.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
@@ -249,6 +250,8 @@ private slots:
     // A 401 for the token: the file in the folder is not played; black for the give-up time
     // (the real ten seconds), then the next segment.
     void tokenRefusedGivesUpAfterTenSeconds() {
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
         cache("smile-club");
         QVERIFY(mService.setOverride("GET", "/api/sas-token", 401,
                                      R"({"message":"Unauthenticated."})"));
@@ -262,6 +265,39 @@ private slots:
         QVERIFY(!mSteps[0].player);
         QVERIFY(assetRequests().isEmpty());
         QCOMPARE(tokenRequests(), 2);
+        // An answer, even a refusal, is no failure of the player: nothing is logged.
+        QCOMPARE(SystemLog::Captured(), QStringList());
+        SystemLog::SetCapture(false);
+    }
+
+    // A token request that gets no answer is logged once, as a failed tick.
+    void tokenUnansweredIsLogged() {
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        PlaybackTiming::SetGiveUpMs(3000);
+        cache("smile-club");
+        BackdropWindow* window = play({row("3", "smile-club")});
+        // The download step's token first, then the player's, which is dropped unanswered.
+        QTRY_COMPARE_WITH_TIMEOUT(tokenRequests(), 1, 10000);
+        QVERIFY(mService.setOverride("GET", "/api/sas-token", -1, {}, 0, true));
+        QTRY_COMPARE_WITH_TIMEOUT(SystemLog::Captured().size(), 1, 10000);
+        QCOMPARE(SystemLog::Captured().first(), QString("Connection closed. Error Code: 2"));
+        Q_UNUSED(window);
+        SystemLog::SetCapture(false);
+    }
+
+    // Escape during a marketing segment closes its QR code with the playback window.
+    void escapeClosesCode() {
+        cache("guest-wifi-lounge");
+        BackdropWindow* window =
+            play({row("3", "guest-wifi-lounge", 100, wifiQR("WIFI:T:nopass;S:Lobby;;"))});
+        QTRY_VERIFY_WITH_TIMEOUT(window->thisQRWindow(), 10000);
+        QPointer<QWidget> code(window->thisQRWindow());
+        QVERIFY(code->isVisible());
+        tap(Qt::Key_Escape);
+        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!code);
+        QCOMPARE(mEnded, 1);
     }
 
     // A slug that is not a file name: no download, no address, given up like a missing video.
@@ -389,6 +425,24 @@ private slots:
         QVERIFY(guard);
         QCOMPARE(guard->MovieStatus(), 1);
         main->segmentsList()->SelectRow(1);
+        QTRY_VERIFY(!guard);
+
+        // A stream that fails (not a video) is no end of the video either: it stays too.
+        PlaybackTiming::SetGiveUpMs(500);
+        QVERIFY(mService.setOverride(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/zunotv/marketing/1080p/aligner-open-house.mp4"},
+                        {"status", 200},
+                        {"body", QString(4096, QLatin1Char('x'))},
+                        {"content_type", "video/mp4"}}));
+        main->segmentsList()->SelectRow(1);
+        QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
+        guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        QVERIFY(guard);
+        QTRY_COMPARE_WITH_TIMEOUT(guard->MovieStatus(), 3, 10000);
+        QTest::qWait(1500); // three give-up times
+        QVERIFY(guard);
+        main->segmentsList()->SelectRow(0);
         QTRY_VERIFY(!guard);
         main->hide();
     }
