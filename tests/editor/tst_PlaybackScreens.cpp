@@ -50,7 +50,7 @@ private slots:
         ModernPreferences::Preferences()->Set(
             "playlist", "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100");
         MainWindow* w = openMainWindow();
-        w->create();
+        w->winId(); // a native window to put on the screen
         w->windowHandle()->setScreen(target);
         w->move(target->geometry().topLeft() + QPoint(40, 40));
         w->show();

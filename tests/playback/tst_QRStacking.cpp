@@ -53,9 +53,10 @@ class QRStackingTest : public QObject {
             return {};
         return QImage(png);
     }
-    static bool key(const QString& name) {
-        return run("xdotool", {"key", "--clearmodifiers", name});
-    }
+    // Real key events through the X server, to whichever window has the focus. The window polls
+    // the keyboard, so a key is held until its effect shows, as a person's finger would be.
+    static bool keyDown(const QString& name) { return run("xdotool", {"keydown", name}); }
+    static bool keyUp(const QString& name) { return run("xdotool", {"keyup", name}); }
     void cache(const QString& slug, const QString& access) {
         const QByteArray token = mService
                                      .request("GET", "/api/sas-token", {},
@@ -115,14 +116,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((seen = ZbarDecode(screenGrab())).contains(link), 10000);
 
         // Real key presses reach the playback window: the right arrow moves on...
-        QVERIFY(key("Right"));
+        QVERIFY(keyDown("Right"));
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        QVERIFY(keyUp("Right"));
         QCOMPARE(mSteps.last(), 1);
         QTRY_VERIFY(!window->thisQRWindow());
         // ...and Escape ends playback.
         QPointer<BackdropWindow> guard(window);
-        QVERIFY(key("Escape"));
+        QVERIFY(keyDown("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
+        QVERIFY(keyUp("Escape"));
     }
 };
 

@@ -224,10 +224,14 @@ private slots:
         QVERIFY(mSteps.isEmpty());
     }
 
-    // A download that fails while another runs: one alert with the reason, the window closes,
-    // the main window is back, and no partial file stays.
+    // A download that fails while another runs: one alert with the reason, shown with the
+    // pointer back; the window closes, playback ends, and no partial file stays.
     void downloadErrorMidway() {
         AlertCapture alerts;
+        bool pointerHidden = true;
+        const auto connection = connect(MessageBox::instance(), &MessageBox::Shown, this, [&] {
+            pointerHidden = QGuiApplication::overrideCursor() != nullptr;
+        });
         QVERIFY(mService.setOverride(
             QJsonObject{{"method", "GET"},
                         {"path", "/zunotv/education/1080p/root-canal-treatment.mp4"},
@@ -238,8 +242,9 @@ private slots:
             {row("1", "root-canal-treatment"), row("3", "refer-a-friend"), row("3", "smile-club")});
         Q_UNUSED(window);
         QTRY_VERIFY_WITH_TIMEOUT(!BackdropWindow::existing(), 15000);
-        QCOMPARE(alerts.alerts().size(), 1);
-        QVERIFY(!alerts.alerts().first().isEmpty());
+        QCOMPARE(alerts.alerts(), QStringList{"Connection closed"});
+        disconnect(connection);
+        QVERIFY(!pointerHidden);
         QCOMPARE(mEnded, 1);
         QVERIFY(QDir(folder()).entryList({"*.part"}, QDir::Files).isEmpty());
         QVERIFY(!QFile::exists(folder() + "/root-canal-treatment.mp4"));
