@@ -6,8 +6,8 @@
 #include "app/Prefs.h"
 #include "editor/MainWindow.h"
 #include "editor/MovieFiles.h"
-#include "playlist/PlaylistModel.h"
 #include "editor/SegmentsList.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QDir>
 #include <QFile>
