@@ -9,6 +9,7 @@
 #include "app/UserPaths.h"
 #include "app/Version.h"
 #include "choosers/ChooseGreetingWindow.h"
+#include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
@@ -304,7 +305,7 @@ void MainWindow::AddGreeting() {
     (new ChooseGreetingWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddCloudPlaylist() {
-    // ChoosePlaylistWindow
+    (new ChoosePlaylistWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
     // ChooseUserPlaylistWindow, application-modal on its own (not a sheet)
