@@ -9,6 +9,7 @@
 #include "app/UserPaths.h"
 #include "app/Version.h"
 #include "choosers/ChooseGreetingWindow.h"
+#include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
@@ -296,7 +297,7 @@ void MainWindow::AddZUNO() {
     (new ChooseZUNOWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddInfo() {
-    // ChooseMarketingWindow
+    (new ChooseMarketingWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddYouTube() {
     // ChooseYouTubeWindow
