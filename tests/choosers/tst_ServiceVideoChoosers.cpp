@@ -2,6 +2,8 @@
 #include "account/HttpConnection.h"
 #include "account/ProgressWheel.h"
 #include "choosers/ChooseGreetingWindow.h"
+#include "choosers/ChooseMarketingWindow.h"
+#include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
@@ -102,6 +104,33 @@ private slots:
                  padded({u"1"_s, captions ? u"crowns-bridges-care-en"_s : u"crowns-bridges-care"_s,
                          QString(), u"Crowns & Bridges: Care &amp; Cleaning"_s, u"100"_s}));
         QCOMPARE(MainWindow::existing()->segmentsList()->SelectedRow(), 1);
+        QVERIFY(alerts.alerts().isEmpty());
+    }
+
+    // The add buttons open their choosers, each as a fresh sheet of the main window.
+    void buttonsOpenTheirChoosers_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("education") << u"AddEducationButton"_s << u"ChooseZUNOWindow"_s;
+        QTest::newRow("marketing") << u"AddMarketingButton"_s << u"ChooseMarketingWindow"_s;
+        QTest::newRow("premade") << u"AddCloudPlaylistButton"_s << u"ChoosePlaylistWindow"_s;
+    }
+    void buttonsOpenTheirChoosers() {
+        QFETCH(QString, button);
+        QFETCH(QString, sheet);
+        AlertCapture alerts;
+        MainWindow* main = MainWindow::existing();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        for (int opening = 0; opening < 2; ++opening) {
+            QTest::mouseClick(main->findChild<QWidget*>(button), Qt::LeftButton, {},
+                              QPoint(20, 20));
+            QPointer<ChooserSheet> open = main->findChild<ChooserSheet*>(sheet);
+            QVERIFY(open);
+            QVERIFY(open->isVisible());
+            QCOMPARE(open->windowModality(), Qt::WindowModal);
+            open->close();
+            QTRY_VERIFY(!open);
+        }
         QVERIFY(alerts.alerts().isEmpty());
     }
 
