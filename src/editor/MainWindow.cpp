@@ -8,6 +8,10 @@
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 #include "app/Version.h"
+#include "choosers/ChooseGreetingWindow.h"
+#include "choosers/ChooseMarketingWindow.h"
+#include "choosers/ChoosePlaylistWindow.h"
+#include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
 #include "editor/MovieFiles.h"
@@ -299,21 +303,22 @@ void MainWindow::LogOut() {
     quitFunction()();
 }
 
-// The choosers open here as sheets (window-modal) of this window once they exist.
+// The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
+// see only the playlist and are discarded when they close.
 void MainWindow::AddZUNO() {
-    // ChooseZUNOWindow
+    (new ChooseZUNOWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddInfo() {
-    // ChooseMarketingWindow
+    (new ChooseMarketingWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddYouTube() {
     // ChooseYouTubeWindow
 }
 void MainWindow::AddGreeting() {
-    // ChooseGreetingWindow
+    (new ChooseGreetingWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddCloudPlaylist() {
-    // ChoosePlaylistWindow
+    (new ChoosePlaylistWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
     // ChooseUserPlaylistWindow, application-modal on its own (not a sheet)

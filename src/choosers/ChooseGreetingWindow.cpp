@@ -1,0 +1,10 @@
+#include "choosers/ChooseGreetingWindow.h"
+
+#include "playlist/PlaylistModel.h"
+
+ChooseGreetingWindow::ChooseGreetingWindow(PlaylistEditing* playlist, QWidget* parent)
+    : ServiceVideoChooser(playlist, parent,
+                          {QStringLiteral("ChooseGreetingWindow"), 342,
+                           QStringLiteral("Choose a holiday greeting:"), 270, false,
+                           QStringLiteral("/api/list-greeting"),
+                           QLatin1String(Segment::Marketing)}) {}

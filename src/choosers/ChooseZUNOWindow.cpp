@@ -1,0 +1,9 @@
+#include "choosers/ChooseZUNOWindow.h"
+
+#include "playlist/PlaylistModel.h"
+
+ChooseZUNOWindow::ChooseZUNOWindow(PlaylistEditing* playlist, QWidget* parent)
+    : ServiceVideoChooser(playlist, parent,
+                          {QStringLiteral("ChooseZUNOWindow"), 500,
+                           QStringLiteral("Choose a patient education video:"), 428, true,
+                           QStringLiteral("/api/list-edu"), QLatin1String(Segment::Education)}) {}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reading the list answers of the service for the content choosers, without any window: each
+// reader takes a body and fills plain values, or says why the body cannot be used.
+namespace ChooserLists {
+
+enum class Parse {
+    Ok,
+    InvalidJson, // not JSON at all
+    Malformed,   // JSON, but not an array of objects with the members we read
+};
+
+// One popup row: the name as shown, and its row tag (a slug or an id as text).
+struct Entry {
+    QString name;
+    QString tag;
+};
+
+// The display name of a service name: the first "amp;" (any case) becomes "&" (the service
+// writes "&amp;"); the pair of ampersands that this leaves is shown, and stored, as one.
+QString ShownName(const QString& name);
+
+// "/api/list-edu" and "/api/list-greeting": objects with "name" and "slug" as strings.
+Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries);
+// "/api/list-marketing" and "/api/list-playlist": objects with "name" (string) and "id" (a whole
+// number, or text), the id becoming the tag.
+Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries);
+
+// The eight columns of a marketing video: slug, shown name, QR type as decimal digits, then
+// QR left, top, width, fore and back colour as received.
+enum VideoColumn { Slug, Name, QRType, QRLeft, QRTop, QRWidth, QRForeColor, QRBackColor };
+inline constexpr int VideoColumnCount = 8;
+// "/api/list-marketing/..." : "name", "slug" and the five QR texts as strings, "qr_type" as a
+// whole number.
+Parse Videos(const QByteArray& body, QList<QStringList>* rows);
+
+// "/api/list-playlist/<id>": the "content" (a string) of the last element, its line ends made
+// line feeds; the empty text for an empty array.
+Parse PlaylistContent(const QByteArray& body, QString* content);
+
+// The video list for a category tag: "/api/list-marketing/latest" for 0, the tag appended for a
+// positive number, the empty text (no request) for a negative one. The tag's value is the
+// number it begins with, 0 when it begins with none.
+QString VideoListPath(const QString& tag);
+
+// The eleven fields of the marketing segment for a video row: Kind "3", the slug, an empty
+// badge, the name, Volume "100", then columns 2 to 7 of the row.
+QStringList MarketingSegment(const QStringList& video);
+// The QR type that decides which QR dialog follows (1 link, 2 Wi-Fi, anything else none): the
+// whole part of column 2 when it is positive, else 0.
+int QRTypeOf(const QStringList& video);
+
+} // namespace ChooserLists

@@ -1,0 +1,57 @@
+#include "choosers/ChooserPreview.h"
+
+#include "editor/PictureCanvas.h"
+#include "playback/PlayerContainer.h"
+#include "playback/PlayerFactory.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+ChooserPreview::ChooserPreview(const QRect& frame, QWidget* parent)
+    : QWidget(parent), mPlayButtonImage(new PictureCanvas(QStringLiteral("PlayButtonImage"),
+                                                          QStringLiteral("PlayButton"), this,
+                                                          PictureCanvas::Fit::Stretch)) {
+    setObjectName(QStringLiteral("PreviewBox"));
+    setGeometry(frame);
+    setCursor(Qt::PointingHandCursor);
+    // The picture sits inside the box; a click on it is a click on the box.
+    mPlayButtonImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mPlayButtonImage->setGeometry((width() - 64) / 2, (height() - 64) / 2, 64, 64);
+    mPlayButtonImage->hide();
+}
+
+void ChooserPreview::SetSelected(bool selected) {
+    mSelected = selected;
+    mPlayButtonImage->setVisible(selected);
+    update();
+}
+
+void ChooserPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(rect(), mSelected ? QColor(0x00, 0x00, 0x00) : QColor(0x11, 0x11, 0x11));
+}
+
+void ChooserPreview::mousePressEvent(QMouseEvent* event) {
+    event->accept(); // no mouse-up tracking follows
+    emit MouseDown();
+}
+
+void ChooserPreview::Play(const QStringList& row) {
+    Stop();
+    PlayerContainer* player = PlayerFactory::Create(row, PlayerFactory::Use::Preview);
+    if (!player)
+        return;
+    mZUNOPlayer = player;
+    player->Embed(parentWidget(), geometry());
+    player->raise();
+    player->Start();
+}
+
+void ChooserPreview::Stop() {
+    if (PlayerContainer* player = mZUNOPlayer.data()) {
+        mZUNOPlayer = nullptr;
+        player->close(); // stops its movie and its timers
+        player->deleteLater();
+    }
+}

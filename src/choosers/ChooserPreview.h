@@ -1,0 +1,43 @@
+#pragma once
+
+#include "playback/PlayerContainer.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class PictureCanvas;
+
+// The preview area of the marketing and premade choosers ("PreviewBox"): dark grey while nothing
+// is selected, black with the play-button picture while something is, and, after a click, a
+// preview player of the service video embedded over it. The player is made and driven here only.
+class ChooserPreview : public QWidget {
+    Q_OBJECT
+public:
+    ChooserPreview(const QRect& frame, QWidget* parent);
+
+    // Whether a row is selected: the colour and the play button follow.
+    void SetSelected(bool selected);
+    bool Selected() const { return mSelected; }
+    PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
+
+    // Plays a preview of the service video of a segment row (Kind "1" education, "3" marketing
+    // or greeting) over the box, replacing one that runs.
+    void Play(const QStringList& row);
+    // Ends a running preview: its movie stops and the player closes.
+    void Stop();
+    // The running preview player, or nullptr.
+    PlayerContainer* ZUNOPlayer() const { return mZUNOPlayer; }
+
+signals:
+    void MouseDown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    PictureCanvas* mPlayButtonImage;
+    QPointer<PlayerContainer> mZUNOPlayer;
+    bool mSelected = false;
+};

@@ -1,0 +1,103 @@
+#include "choosers/ChooserSheet.h"
+
+#include "account/HttpConnection.h"
+#include "account/ProgressWheel.h"
+#include "account/ServiceRequest.h"
+#include "app/MessageBox.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+ChooserSheet::ChooserSheet(PlaylistEditing* playlist, QWidget* parent, const QString& objectName,
+                           const QSize& size, const QString& title)
+    : QDialog(parent), mPlaylist(playlist) {
+    setObjectName(objectName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Sheet);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(title);
+    setFixedSize(size);
+    setSizeGripEnabled(false);
+}
+
+void ChooserSheet::Show() {
+    open();
+}
+
+HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& alert,
+                                            bool alertBody,
+                                            std::function<bool(const QByteArray& body)> fill) {
+    auto* connection = new HttpConnection(this);
+    connection->setObjectName(name);
+    mConnections.append(connection);
+    connect(connection, &HttpConnection::ContentReceived, this,
+            [this, alert, alertBody, fill](const QUrl&, int status, const QByteArray& body) {
+                if (mClosed)
+                    return;
+                if (status != 200) {
+                    QStringList alerts{alert};
+                    if (alertBody)
+                        alerts.append(QString::fromUtf8(body));
+                    FailAndClose(alerts);
+                    return;
+                }
+                if (!fill(body))
+                    FailAndClose({alert});
+            });
+    connect(connection, &HttpConnection::Error, this, [this](const QString& reason) {
+        if (!mClosed)
+            FailAndClose({reason});
+    });
+    return connection;
+}
+
+void ChooserSheet::Get(HttpConnection* connection, const QString& path) {
+    ServiceRequest::AddApiHeaders(*connection);
+    connection->setTimeout(HttpConnection::DefaultTimeoutMs);
+    connection->Send("GET", ServiceRequest::Address(path));
+}
+
+void ChooserSheet::FailAndClose(const QStringList& alerts) {
+    // An alert runs its own event loop, in which the user may still close the sheet.
+    QPointer<ChooserSheet> self(this);
+    for (const QString& text : alerts) {
+        MessageBox::Alert(text, this);
+        if (!self || mClosed)
+            return;
+    }
+    reject();
+}
+
+QLabel* ChooserSheet::AddLabel(const QString& name, const QString& text, const QRect& frame) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setGeometry(frame);
+    return label;
+}
+
+QPushButton* ChooserSheet::AddButton(const QString& name, const QString& caption,
+                                     const QRect& frame) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(frame);
+    button->setAutoDefault(false);
+    return button;
+}
+
+ProgressWheel* ChooserSheet::AddWheel(const QRect& frame) {
+    auto* wheel = new ProgressWheel(this);
+    wheel->setObjectName(QStringLiteral("ProgressWheel1"));
+    wheel->setGeometry(frame);
+    return wheel;
+}
+
+void ChooserSheet::done(int result) {
+    if (!mClosed) {
+        mClosed = true;
+        for (HttpConnection* connection : std::as_const(mConnections))
+            connection->Abort();
+        Closing();
+    }
+    QDialog::done(result);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class PlaylistEditing;
+class QLineEdit;
+class QPushButton;
+
+// Asks for the link that a marketing segment's QR code encodes and writes it, exactly as typed,
+// into the QR text of the playlist's selected row (the segment just added).
+class QRHyperlinkWindow : public QDialog {
+    Q_OBJECT
+public:
+    QRHyperlinkWindow(PlaylistEditing* playlist, QWidget* parent);
+
+    QLineEdit* TextField1() const { return mTextField1; }
+    QPushButton* PushButton1() const { return mPushButton1; }
+    QPushButton* PushButton2() const { return mPushButton2; }
+
+private:
+    void PushButton2_Action();
+
+    PlaylistEditing* mPlaylist;
+    QLineEdit* mTextField1;
+    QPushButton* mPushButton1;
+    QPushButton* mPushButton2;
+};

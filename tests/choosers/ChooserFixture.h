@@ -1,0 +1,69 @@
+#pragma once
+
+#include "account/ServiceRequest.h"
+#include "app/Prefs.h"
+#include "editor/MainWindow.h"
+#include "playlist/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+#include "support/DemoService.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QtTest>
+
+// The main window signed in to the stand-in, and the choosers its launchers open.
+namespace ChooserFixture {
+
+inline bool startService(DemoService& service) {
+    if (!service.start(QDir::homePath()))
+        return false;
+    ServiceRequest::zunoURL() = service.host();
+    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    return true;
+}
+
+// A fresh stand-in state, a signed-in token in the preferences, an empty log.
+inline bool signIn(DemoService& service, QString* access) {
+    QString refresh;
+    if (!service.reset() || !service.signIn(access, &refresh))
+        return false;
+    ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), *access);
+    return service.clearLog();
+}
+
+inline MainWindow* mainWindow(const QString& playlist = {}) {
+    MainWindow::SetQuitFunction([] {});
+    MainWindow* main = MainWindow::instance();
+    main->segmentsList()->playlist()->LoadPlaylistText(playlist);
+    main->segmentsList()->SelectNone();
+    main->show();
+    return main;
+}
+
+// Calls a launcher of the main window and returns the sheet it opened.
+template <typename W> W* launch(void (MainWindow::*launcher)()) {
+    MainWindow* main = MainWindow::existing();
+    (main->*launcher)();
+    W* sheet = nullptr;
+    for (W* candidate : main->findChildren<W*>())
+        if (candidate->isVisible())
+            sheet = candidate;
+    return sheet;
+}
+
+inline QList<QStringList> rows() {
+    QList<QStringList> out;
+    const PlaylistModel* model = MainWindow::existing()->segmentsList()->playlist();
+    for (int row = 0; row < model->RowCount(); ++row)
+        out << model->Row(row);
+    return out;
+}
+
+// A row as the list holds it: twelve cells.
+inline QStringList padded(QStringList cells) {
+    while (cells.size() < Segment::ColumnCount)
+        cells << QString();
+    return cells;
+}
+
+} // namespace ChooserFixture
