@@ -8,6 +8,7 @@
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 #include "app/Version.h"
+#include "choosers/ChooseUserPlaylistWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
 #include "editor/MovieFiles.h"
@@ -304,7 +305,9 @@ void MainWindow::AddCloudPlaylist() {
     // ChoosePlaylistWindow
 }
 void MainWindow::MyCloudPlaylists() {
-    // ChooseUserPlaylistWindow, application-modal on its own (not a sheet)
+    // Application-modal on its own (not a sheet); a fresh manager for every visit.
+    auto* manager = new ChooseUserPlaylistWindow(mSegmentsList, this);
+    manager->show();
 }
 
 void MainWindow::AddFile() {
