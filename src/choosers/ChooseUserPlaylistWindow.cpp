@@ -113,6 +113,7 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(PlaylistEditing* playlist, QW
     mListbox1->setColumnHidden(IdColumn, true);
     mListbox1->setColumnHidden(ContentColumn, true);
     mListbox1->setWordWrap(false);
+    mListbox1->setShowGrid(false);
     mListbox1->viewport()->installEventFilter(this);
 
     mListbox2->setModel(mContents);
@@ -126,6 +127,7 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(PlaylistEditing* playlist, QW
         mListbox2->setColumnHidden(column, column != Segment::Title);
     mListbox2->horizontalHeader()->setSectionResizeMode(Segment::Title, QHeaderView::Stretch);
     mListbox2->setWordWrap(false);
+    mListbox2->setShowGrid(false);
 
     mPushButton3->setEnabled(false);
     mPushButton4->setEnabled(false);

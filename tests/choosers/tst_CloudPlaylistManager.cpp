@@ -249,12 +249,15 @@ private slots:
 
     void grows() {
         Manager m = openReady();
-        QMap<QString, QRect> before;
-        const QStringList names = {"Label1",      "PopupMenu1", "ProgressWheel1", "Listbox1",
-                                   "Label2",      "Listbox2",   "PushButton1",    "PushButton2",
-                                   "PushButton3", "PushButton4"};
-        for (const QString& name : names)
-            before[name] = m.w->findChild<QWidget*>(name)->geometry();
+        auto now = [&](const char* name) {
+            return m.w->findChild<QWidget*>(QLatin1String(name))->geometry();
+        };
+        const QList<const char*> names = {
+            "Label1",   "PopupMenu1",  "ProgressWheel1", "Listbox1",    "Label2",
+            "Listbox2", "PushButton1", "PushButton2",    "PushButton3", "PushButton4"};
+        QMap<QByteArray, QRect> before;
+        for (const char* name : names)
+            before[name] = now(name);
         QCOMPARE(before["Listbox1"].size(), QSize(443, 248));
         QCOMPARE(before["Listbox2"].size(), QSize(273, 250));
         QCOMPARE(before["PopupMenu1"].width(), 325);
@@ -263,15 +266,14 @@ private slots:
         QVERIFY(before["PushButton4"].right() < before["PushButton2"].left());
         QVERIFY(before["Listbox1"].right() < before["Listbox2"].left());
         QVERIFY(before["Listbox1"].bottom() < before["PushButton1"].top());
+        for (const char* name : names)
+            QVERIFY(QRect(0, 0, 800, 386).contains(before[name]));
 
         m.w->resize(1000, 500);
-        auto now = [&](const char* name) {
-            return m.w->findChild<QWidget*>(QLatin1String(name))->geometry();
-        };
         QCOMPARE(now("Listbox1"), before["Listbox1"].adjusted(0, 0, 200, 114));
         QCOMPARE(now("Listbox2"), before["Listbox2"].translated(200, 0).adjusted(0, 0, 0, 114));
         for (const char* name : {"PushButton2", "PushButton3", "PushButton4"})
-            QCOMPARE(now(name), before[QLatin1String(name)].translated(200, 114));
+            QCOMPARE(now(name), before[name].translated(200, 114));
         QCOMPARE(now("PushButton1").left(), before["PushButton1"].left());
         QVERIFY(now("PushButton1").top() > now("Listbox1").bottom());
         QCOMPARE(now("PopupMenu1"), before["PopupMenu1"]);
