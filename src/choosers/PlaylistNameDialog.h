@@ -27,6 +27,8 @@ protected:
     PlaylistNameDialog(ChooseUserPlaylistWindow* manager, const QString& title,
                        const char* connectionName);
 
+    // The name as typed.
+    QString Name() const;
     // Builds and sends the request; called by Save when the main playlist has rows.
     virtual void Send() = 0;
     // After any answer or failure: closes, then reloads the manager's list when `reload`.
@@ -49,7 +51,4 @@ private:
     QPushButton* mPushButton1;
     QPushButton* mPushButton4;
     bool mSending = false;
-
-protected:
-    QString Name() const;
 };
