@@ -11,6 +11,7 @@ using namespace CloudFixture;
 class TestCloudPlaylistManager : public QObject {
     Q_OBJECT
     Fixture f;
+    bool mMenuShown = false;
 
     // Opens the manager and waits until the first practice's playlists are listed.
     Manager openReady(const QString& playlist = twoRows()) {
@@ -195,8 +196,16 @@ private slots:
         QVERIFY(!m.load()->isEnabled() && !m.update()->isEnabled());
         QCOMPARE(m.contents()->model()->rowCount(), 0);
         QVERIFY(m.w->ConstructContextualMenu(m.w) == nullptr);
+        // Were a menu shown, it would wait for a choice: close it and note it.
+        mMenuShown = false;
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                mMenuShown = true;
+                popup->close();
+            }
+        });
         emit m.list()->customContextMenuRequested(below);
-        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(!mMenuShown);
         m.w->ContextualMenuAction(QStringLiteral("Delete"));
         QVERIFY(f.logged(QStringLiteral("DELETE"), QStringLiteral("/")).isEmpty());
     }
