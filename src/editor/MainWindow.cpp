@@ -11,6 +11,7 @@
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
+#include "choosers/ChooseUserPlaylistWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
@@ -321,7 +322,9 @@ void MainWindow::AddCloudPlaylist() {
     (new ChoosePlaylistWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
-    // ChooseUserPlaylistWindow, application-modal on its own (not a sheet)
+    // Application-modal on its own (not a sheet); a fresh manager for every visit.
+    auto* manager = new ChooseUserPlaylistWindow(mSegmentsList, this);
+    manager->show();
 }
 
 void MainWindow::AddFile() {

@@ -1,0 +1,448 @@
+#include "choosers/ChooseUserPlaylistWindow.h"
+
+#include "account/HttpConnection.h"
+#include "account/ProgressWheel.h"
+#include "account/ServiceRequest.h"
+#include "app/MessageBox.h"
+#include "app/Prefs.h"
+#include "choosers/CloudPlaylists.h"
+#include "choosers/NewPlaylist.h"
+#include "choosers/RenamePlaylist.h"
+#include "editor/PlaylistEditing.h"
+#include "editor/PlaylistModel.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+const QString kPracticesFailed =
+    QStringLiteral("Could not get list of practices from Brenlow server. Please check your "
+                   "Internet connection and try again.");
+const QString kPlaylistsFailed =
+    QStringLiteral("Could not get list of playlists for this practice from Brenlow server. Please "
+                   "check your Internet connection and try again.");
+const QString kUpdateFailed = QStringLiteral(
+    "Could not update selected playlist. Please check your Internet connection and try again.");
+const QString kDeleteFailed = QStringLiteral(
+    "Could not delete selected playlist. Please check your Internet connection and try again.");
+const QString kRename = QStringLiteral("Rename...");
+const QString kDelete = QStringLiteral("Delete");
+
+constexpr QSize kMinimum(800, 386);
+
+// Frames at the minimum size; how each control follows a larger window is in resizeEvent.
+constexpr QRect kLabel1(20, 20, 118, 20);
+constexpr QRect kPopupMenu1(140, 18, 325, 24);
+constexpr QRect kProgressWheel1(760, 20, 20, 20);
+constexpr QRect kListbox1(20, 58, 443, 248);
+constexpr QRect kLabel2(507, 36, 273, 20);
+constexpr QRect kListbox2(507, 58, 273, 250);
+constexpr QRect kPushButton1(20, 340, 80, 26);
+constexpr QRect kPushButton3(456, 340, 80, 26);
+constexpr QRect kPushButton4(548, 340, 80, 26);
+constexpr QRect kPushButton2(640, 340, 140, 26);
+
+template <typename W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = Named(new QPushButton(text, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString PracticeDisplayName(const QString& fixedName) {
+    // The fix-up leaves "&&", which menus show as one "&"; a combo box shows both.
+    QString shown = fixedName;
+    return shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString UserId() {
+    Prefs* prefs = ModernPreferences::Preferences();
+    return prefs ? prefs->Get(QStringLiteral("userid")).toString() : QString();
+}
+} // namespace
+
+ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(PlaylistEditing* playlist, QWidget* parent)
+    : QDialog(parent), mPlaylist(playlist),
+      mLabel1(Named(new QLabel(QStringLiteral("Current Practice:"), this), "Label1")),
+      mPopupMenu1(Named(new QComboBox(this), "PopupMenu1")),
+      mProgressWheel1(Named(new ProgressWheel(this), "ProgressWheel1")),
+      mPlaylists(new QStandardItemModel(0, 4, this)),
+      mListbox1(Named(new QTableView(this), "Listbox1")),
+      mLabel2(Named(new QLabel(QStringLiteral("Selected Playlist Contents:"), this), "Label2")),
+      mContents(new PlaylistModel(this)), mListbox2(Named(new QTableView(this), "Listbox2")),
+      mPushButton1(MakeButton(this, "PushButton1", QStringLiteral("Done"))),
+      mPushButton3(MakeButton(this, "PushButton3", QStringLiteral("Update"))),
+      mPushButton4(MakeButton(this, "PushButton4", QStringLiteral("New"))),
+      mPushButton2(MakeButton(this, "PushButton2", QStringLiteral("Load This Playlist"))),
+      mGetPracticeList(Named(new HttpConnection(this), "GetPracticeList")),
+      mGetPlaylists(Named(new HttpConnection(this), "GetPlaylists")),
+      mUpdateSelectedPlaylist(Named(new HttpConnection(this), "UpdateSelectedPlaylist")),
+      mDeleteSelectedPlaylist(Named(new HttpConnection(this), "DeleteSelectedPlaylist")) {
+    setObjectName(QStringLiteral("ChooseUserPlaylistWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Manage Cloud Playlists"));
+    setSizeGripEnabled(true);
+    setMinimumSize(kMinimum);
+    resize(kMinimum);
+
+    mLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mPopupMenu1->setEnabled(false);
+
+    mListbox1->setModel(mPlaylists);
+    mListbox1->setEnabled(false);
+    mListbox1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mListbox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    mListbox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mListbox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    mListbox1->verticalHeader()->hide();
+    mListbox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    mListbox1->horizontalHeader()->setHighlightSections(false);
+    mListbox1->setColumnHidden(IdColumn, true);
+    mListbox1->setColumnHidden(ContentColumn, true);
+    mListbox1->setWordWrap(false);
+    mListbox1->setShowGrid(false);
+    mListbox1->viewport()->installEventFilter(this);
+
+    mListbox2->setModel(mContents);
+    mListbox2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mListbox2->setSelectionMode(QAbstractItemView::SingleSelection);
+    mListbox2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mListbox2->horizontalHeader()->hide();
+    mListbox2->verticalHeader()->hide();
+    mListbox2->horizontalHeader()->setStretchLastSection(false);
+    for (int column = 0; column < Segment::ColumnCount; ++column)
+        mListbox2->setColumnHidden(column, column != Segment::Title);
+    mListbox2->horizontalHeader()->setSectionResizeMode(Segment::Title, QHeaderView::Stretch);
+    mListbox2->setWordWrap(false);
+    mListbox2->setShowGrid(false);
+
+    mPushButton3->setEnabled(false);
+    mPushButton4->setEnabled(false);
+    mPushButton2->setEnabled(false);
+    mPushButton2->setDefault(true);
+
+    resizeEvent(nullptr);
+
+    connect(mPopupMenu1, &QComboBox::currentIndexChanged, this,
+            &ChooseUserPlaylistWindow::PopupMenu1_Change);
+    connect(mListbox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ChooseUserPlaylistWindow::Listbox1_Change);
+    connect(mListbox1, &QWidget::customContextMenuRequested, this,
+            &ChooseUserPlaylistWindow::Listbox1_ContextualMenu);
+    connect(mPushButton1, &QPushButton::clicked, this,
+            &ChooseUserPlaylistWindow::PushButton1_Action);
+    connect(mPushButton2, &QPushButton::clicked, this,
+            &ChooseUserPlaylistWindow::PushButton2_Action);
+    connect(mPushButton3, &QPushButton::clicked, this,
+            &ChooseUserPlaylistWindow::PushButton3_Action);
+    connect(mPushButton4, &QPushButton::clicked, this,
+            &ChooseUserPlaylistWindow::PushButton4_Action);
+    connect(mGetPracticeList, &HttpConnection::ContentReceived, this,
+            &ChooseUserPlaylistWindow::GetPracticeList_ContentReceived);
+    connect(mGetPlaylists, &HttpConnection::ContentReceived, this,
+            &ChooseUserPlaylistWindow::GetPlaylists_ContentReceived);
+    connect(mUpdateSelectedPlaylist, &HttpConnection::ContentReceived, this,
+            &ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived);
+    connect(mDeleteSelectedPlaylist, &HttpConnection::ContentReceived, this,
+            &ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived);
+    for (HttpConnection* connection :
+         {mGetPracticeList, mGetPlaylists, mUpdateSelectedPlaylist, mDeleteSelectedPlaylist})
+        connect(connection, &HttpConnection::Error, this,
+                &ChooseUserPlaylistWindow::Connection_Error);
+}
+
+ChooseUserPlaylistWindow::~ChooseUserPlaylistWindow() {
+    AbortRequests();
+}
+
+void ChooseUserPlaylistWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!mOpened) {
+        mOpened = true;
+        Open();
+    }
+}
+
+void ChooseUserPlaylistWindow::closeEvent(QCloseEvent* event) {
+    // Nothing that is still on its way may reach a window that has closed.
+    AbortRequests();
+    // QDialog's own handler would go through reject(), which closes again.
+    QWidget::closeEvent(event);
+}
+
+void ChooseUserPlaylistWindow::reject() {
+    close();
+}
+
+void ChooseUserPlaylistWindow::AbortRequests() {
+    for (HttpConnection* connection :
+         {mGetPracticeList, mGetPlaylists, mUpdateSelectedPlaylist, mDeleteSelectedPlaylist})
+        connection->Abort();
+}
+
+void ChooseUserPlaylistWindow::resizeEvent(QResizeEvent* event) {
+    if (event)
+        QDialog::resizeEvent(event);
+    const int dw = qMax(0, width() - kMinimum.width());
+    const int dh = qMax(0, height() - kMinimum.height());
+    mLabel1->setGeometry(kLabel1);
+    mPopupMenu1->setGeometry(kPopupMenu1);
+    mProgressWheel1->setGeometry(kProgressWheel1.translated(dw, 0));
+    mListbox1->setGeometry(kListbox1.adjusted(0, 0, dw, dh));
+    mLabel2->setGeometry(kLabel2.translated(dw, 0));
+    mListbox2->setGeometry(kListbox2.translated(dw, 0).adjusted(0, 0, 0, dh));
+    // Done keeps its left edge but stays below the growing list.
+    mPushButton1->setGeometry(kPushButton1.translated(0, dh));
+    mPushButton3->setGeometry(kPushButton3.translated(dw, dh));
+    mPushButton4->setGeometry(kPushButton4.translated(dw, dh));
+    mPushButton2->setGeometry(kPushButton2.translated(dw, dh));
+}
+
+bool ChooseUserPlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the empty space below the rows clears the selection.
+    if (watched == mListbox1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!mListbox1->indexAt(mouse->position().toPoint()).isValid())
+            mListbox1->clearSelection();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QJsonValue ChooseUserPlaylistWindow::SelectedPracticeId() const {
+    const int index = mPopupMenu1->currentIndex();
+    if (index < 0)
+        return QJsonValue(QJsonValue::Undefined);
+    return mPopupMenu1->itemData(index).value<QJsonValue>();
+}
+
+int ChooseUserPlaylistWindow::SelectedRow() const {
+    const QModelIndexList rows = mListbox1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString ChooseUserPlaylistWindow::SelectedPlaylistId() const {
+    const int row = SelectedRow();
+    return row < 0 ? QString() : mPlaylists->item(row, IdColumn)->text();
+}
+
+void ChooseUserPlaylistWindow::Open() {
+    mPlaylists->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"),
+                                           QStringLiteral("Content"),
+                                           QStringLiteral("Last Modified")});
+    if (mPlaylist->RowCount() > 0) {
+        mPushButton3->setEnabled(true);
+        mPushButton4->setEnabled(true);
+    }
+    ServiceRequest::AddApiHeaders(*mGetPracticeList);
+    mGetPracticeList->Send("GET", ServiceRequest::Address(CloudPlaylists::PracticesPath(UserId())));
+}
+
+void ChooseUserPlaylistWindow::GetPracticeList_ContentReceived(const QUrl&, int status,
+                                                               const QByteArray& body) {
+    QList<CloudPlaylists::Practice> practices;
+    if (status != 200 || !CloudPlaylists::ReadPractices(body, &practices)) {
+        QPointer<ChooseUserPlaylistWindow> self(this);
+        MessageBox::Alert(kPracticesFailed, this);
+        if (self)
+            close();
+        return;
+    }
+    {
+        const QSignalBlocker quiet(mPopupMenu1);
+        mPopupMenu1->clear();
+        for (const CloudPlaylists::Practice& practice : practices)
+            mPopupMenu1->addItem(PracticeDisplayName(practice.name),
+                                 QVariant::fromValue(practice.id));
+    }
+    mPopupMenu1->setEnabled(true);
+    if (mPopupMenu1->count() > 0) {
+        mPopupMenu1->setCurrentIndex(0);
+        PopupMenu1_Change();
+    } else {
+        // An account without practices: nothing more is coming.
+        mProgressWheel1->hide();
+    }
+}
+
+void ChooseUserPlaylistWindow::PopupMenu1_Change() {
+    UpdatePlaylists();
+}
+
+void ChooseUserPlaylistWindow::StartLoading() {
+    mProgressWheel1->show();
+    mPushButton2->setEnabled(false);
+    mListbox1->setEnabled(false);
+    mPopupMenu1->setEnabled(false);
+    mListbox1->clearSelection();
+    mPlaylists->removeRows(0, mPlaylists->rowCount());
+    Listbox1_Change();
+}
+
+void ChooseUserPlaylistWindow::UpdatePlaylists() {
+    StartLoading();
+    const QJsonValue practice = SelectedPracticeId();
+    if (practice.isUndefined())
+        return;
+    ServiceRequest::AddApiHeaders(*mGetPlaylists);
+    mGetPlaylists->Send("GET",
+                        ServiceRequest::Address(CloudPlaylists::PracticePlaylistsPath(practice)));
+}
+
+void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int status,
+                                                            const QByteArray& body) {
+    QPointer<ChooseUserPlaylistWindow> self(this);
+    if (status != 200) {
+        // The window stays in its loading state; Done still closes it.
+        MessageBox::Alert(kPlaylistsFailed, this);
+        return;
+    }
+    QList<CloudPlaylists::Playlist> playlists;
+    if (!CloudPlaylists::ReadPlaylists(body, &playlists)) {
+        MessageBox::Alert(kPlaylistsFailed, this);
+        if (!self)
+            return;
+    }
+    for (const CloudPlaylists::Playlist& playlist : playlists) {
+        QList<QStandardItem*> row;
+        for (const QString& text :
+             {playlist.id, playlist.name, playlist.content, playlist.lastModified})
+            row << new QStandardItem(text);
+        mPlaylists->appendRow(row);
+    }
+    mListbox1->setEnabled(true);
+    mPopupMenu1->setEnabled(true);
+    mPushButton2->setEnabled(true);
+    if (mPlaylists->rowCount() > 0)
+        mListbox1->selectRow(0);
+    else
+        Listbox1_Change(); // nothing to load or update
+    mProgressWheel1->hide();
+}
+
+void ChooseUserPlaylistWindow::Listbox1_Change() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        mPushButton2->setEnabled(false);
+        mPushButton3->setEnabled(false);
+        mContents->DeleteAllRows();
+        return;
+    }
+    mContents->LoadPlaylistText(mPlaylists->item(row, ContentColumn)->text());
+    mPushButton2->setEnabled(true);
+    mPushButton3->setEnabled(true);
+}
+
+QMenu* ChooseUserPlaylistWindow::ConstructContextualMenu(QWidget* parent) {
+    if (SelectedRow() < 0)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->addAction(kRename);
+    menu->addAction(kDelete);
+    return menu;
+}
+
+void ChooseUserPlaylistWindow::Listbox1_ContextualMenu(const QPoint& position) {
+    QMenu* menu = ConstructContextualMenu(this);
+    if (!menu)
+        return;
+    QPointer<ChooseUserPlaylistWindow> self(this);
+    QPointer<QMenu> guard(menu);
+    QAction* chosen = menu->exec(mListbox1->viewport()->mapToGlobal(position));
+    const QString text = chosen ? chosen->text() : QString();
+    delete guard.data();
+    if (self && !text.isEmpty())
+        ContextualMenuAction(text);
+}
+
+void ChooseUserPlaylistWindow::ContextualMenuAction(const QString& text) {
+    if (text == kRename)
+        RenameSelected();
+    else if (text == kDelete)
+        DeleteSelected();
+}
+
+void ChooseUserPlaylistWindow::RenameSelected() {
+    if (SelectedRow() < 0)
+        return;
+    auto* dialog = new RenamePlaylist(this);
+    dialog->show();
+}
+
+void ChooseUserPlaylistWindow::DeleteSelected() {
+    const QString id = SelectedPlaylistId();
+    if (id.isEmpty())
+        return;
+    ServiceRequest::AddApiHeaders(*mDeleteSelectedPlaylist);
+    mDeleteSelectedPlaylist->Send("DELETE",
+                                  ServiceRequest::Address(CloudPlaylists::PlaylistPath(id)));
+    StartLoading();
+}
+
+void ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
+                                                                      const QByteArray& body) {
+    if (status != 200) {
+        QPointer<ChooseUserPlaylistWindow> self(this);
+        MessageBox::Alert(kDeleteFailed, this);
+        if (self)
+            MessageBox::Alert(CloudPlaylists::DeleteFailureDetails(status, url, body), this);
+        if (!self)
+            return;
+    }
+    UpdatePlaylists();
+}
+
+void ChooseUserPlaylistWindow::PushButton1_Action() {
+    close();
+}
+
+void ChooseUserPlaylistWindow::PushButton2_Action() {
+    if (mContents->RowCount() > 0)
+        mPlaylist->ReplacePlaylist(mContents->PlaylistText());
+    close();
+}
+
+void ChooseUserPlaylistWindow::PushButton3_Action() {
+    const QString id = SelectedPlaylistId();
+    if (mPlaylist->RowCount() == 0 || id.isEmpty())
+        return;
+    ServiceRequest::AddApiHeaders(*mUpdateSelectedPlaylist);
+    mUpdateSelectedPlaylist->SetRequestContent(
+        CloudPlaylists::UpdateBody(mPlaylist->PlaylistText()), "application/json");
+    mUpdateSelectedPlaylist->Send("PUT", ServiceRequest::Address(CloudPlaylists::PlaylistPath(id)));
+    StartLoading();
+}
+
+void ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived(const QUrl&, int status,
+                                                                      const QByteArray&) {
+    if (status == 200)
+        UpdatePlaylists();
+    else
+        MessageBox::Alert(kUpdateFailed, this); // stays loading; Done still closes
+}
+
+void ChooseUserPlaylistWindow::PushButton4_Action() {
+    if (mPlaylist->RowCount() == 0 || SelectedPracticeId().isUndefined())
+        return;
+    auto* dialog = new NewPlaylist(this);
+    dialog->show();
+}
+
+void ChooseUserPlaylistWindow::Connection_Error(const QString& reason) {
+    QPointer<ChooseUserPlaylistWindow> self(this);
+    MessageBox::Alert(reason, this);
+    if (self)
+        close();
+}

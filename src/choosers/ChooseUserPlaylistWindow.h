@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QJsonValue>
+
+class HttpConnection;
+class PlaylistEditing;
+class PlaylistModel;
+class ProgressWheel;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// "Manage Cloud Playlists": the practices of the account, the cloud playlists of the chosen
+// practice with their contents, and loading, overwriting, renaming, deleting and creating them.
+// Opened modally for one visit and deleted when it closes; closing it ends its requests.
+class ChooseUserPlaylistWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The columns of Listbox1.
+    enum PlaylistColumn { IdColumn = 0, NameColumn, ContentColumn, DateColumn };
+
+    explicit ChooseUserPlaylistWindow(PlaylistEditing* playlist, QWidget* parent = nullptr);
+    ~ChooseUserPlaylistWindow() override;
+
+    // Reloads Listbox1 for the practice selected in PopupMenu1.
+    void UpdatePlaylists();
+
+    // What the new and rename dialogs read while they are open.
+    PlaylistEditing* playlist() const { return mPlaylist; }
+    // The row tag of the selected practice (undefined when none).
+    QJsonValue SelectedPracticeId() const;
+    // Column 0 of the selected row of Listbox1 (empty when none).
+    QString SelectedPlaylistId() const;
+
+    // The context menu of Listbox1 ("Rename..." and "Delete"), or nullptr when no row is
+    // selected; and what its items do.
+    QMenu* ConstructContextualMenu(QWidget* parent);
+    void ContextualMenuAction(const QString& text);
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Open();
+    void GetPracticeList_ContentReceived(const QUrl& url, int status, const QByteArray& body);
+    void PopupMenu1_Change();
+    void GetPlaylists_ContentReceived(const QUrl& url, int status, const QByteArray& body);
+    void Listbox1_Change();
+    void Listbox1_ContextualMenu(const QPoint& position);
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void PushButton3_Action();
+    void PushButton4_Action();
+    void UpdateSelectedPlaylist_ContentReceived(const QUrl& url, int status,
+                                                const QByteArray& body);
+    void DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
+                                                const QByteArray& body);
+    void Connection_Error(const QString& reason);
+    void DeleteSelected();
+    void RenameSelected();
+    // The loading state: wheel showing, Load, the list and the popup disabled, the list empty.
+    void StartLoading();
+    int SelectedRow() const;
+    void AbortRequests();
+
+    PlaylistEditing* mPlaylist;
+    QLabel* mLabel1;
+    QComboBox* mPopupMenu1;
+    ProgressWheel* mProgressWheel1;
+    QStandardItemModel* mPlaylists;
+    QTableView* mListbox1;
+    QLabel* mLabel2;
+    PlaylistModel* mContents;
+    QTableView* mListbox2;
+    QPushButton* mPushButton1;
+    QPushButton* mPushButton3;
+    QPushButton* mPushButton4;
+    QPushButton* mPushButton2;
+    HttpConnection* mGetPracticeList;
+    HttpConnection* mGetPlaylists;
+    HttpConnection* mUpdateSelectedPlaylist;
+    HttpConnection* mDeleteSelectedPlaylist;
+    bool mOpened = false;
+};

@@ -1,0 +1,124 @@
+#include "choosers/CloudPlaylists.h"
+
+#include "account/ServiceRequest.h"
+#include "editor/PlaylistModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace CloudPlaylists {
+
+namespace {
+// Identifiers from the service are percent-encoded as one path segment, so an odd id can never
+// reach another path; the ids in use are digits, which this leaves unchanged.
+QString PathSegment(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+bool IsInteger(const QJsonValue& value) {
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15;
+}
+
+QByteArray Compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+QString IdText(const QJsonValue& id) {
+    if (IsInteger(id))
+        return QString::number(static_cast<qint64>(id.toDouble()));
+    if (id.isDouble())
+        return QString::number(id.toDouble(), 'g', 17);
+    return id.toString();
+}
+
+QString PracticesPath(const QString& userId) {
+    return QStringLiteral("/api/user-playlist/practices/") + PathSegment(userId);
+}
+
+QString PracticePlaylistsPath(const QJsonValue& practiceId) {
+    return QStringLiteral("/api/user-playlist/practice/") + PathSegment(IdText(practiceId));
+}
+
+QString PlaylistPath(const QString& playlistId) {
+    return QStringLiteral("/api/user-playlist/") + PathSegment(playlistId);
+}
+
+bool ReadPractices(const QByteArray& body, QList<Practice>* practices) {
+    practices->clear();
+    bool ok = false;
+    const QJsonDocument doc = ServiceRequest::ParseJson(body, &ok);
+    if (!ok || !doc.isArray())
+        return false;
+    QList<Practice> read;
+    for (const QJsonValue& element : doc.array()) {
+        const QJsonObject o = element.toObject();
+        const QJsonValue name = o.value(QLatin1String("name"));
+        const QJsonValue id = o.value(QLatin1String("practice_id"));
+        if (!element.isObject() || !name.isString() || !(id.isDouble() || id.isString()))
+            return false;
+        read.append({ServiceRequest::FixName(name.toString()), id});
+    }
+    *practices = read;
+    return true;
+}
+
+bool ReadPlaylists(const QByteArray& body, QList<Playlist>* playlists) {
+    playlists->clear();
+    bool ok = false;
+    const QJsonDocument doc = ServiceRequest::ParseJson(body, &ok);
+    if (!ok || !doc.isArray())
+        return false;
+    QList<Playlist> read;
+    for (const QJsonValue& element : doc.array()) {
+        const QJsonObject o = element.toObject();
+        const QJsonValue id = o.value(QLatin1String("id"));
+        const QJsonValue name = o.value(QLatin1String("name"));
+        const QJsonValue content = o.value(QLatin1String("content"));
+        const QJsonValue updated = o.value(QLatin1String("updated_at"));
+        if (!element.isObject() || !IsInteger(id) || !name.isString() || !content.isString() ||
+            !(updated.isString() || updated.isNull() || updated.isUndefined()))
+            return false;
+        read.append({IdText(id), name.toString(), Segment::NormalizeLineEnds(content.toString()),
+                     updated.toString().left(10)});
+    }
+    *playlists = read;
+    return true;
+}
+
+QByteArray UpdateBody(const QString& content) {
+    return Compact({{QStringLiteral("content"), content}});
+}
+
+QByteArray NewPlaylistBody(const QString& name, const QString& content, const QJsonValue& practice,
+                           qint64 createdBy) {
+    return Compact({{QStringLiteral("name"), name},
+                    {QStringLiteral("content"), content},
+                    {QStringLiteral("practice"), practice},
+                    {QStringLiteral("created_by"), createdBy}});
+}
+
+QByteArray RenameBody(const QString& name, const QString& playlistId) {
+    return Compact({{QStringLiteral("name"), name}, {QStringLiteral("id"), playlistId}});
+}
+
+qint64 WholeNumber(const QString& text) {
+    const double n = Segment::Number(text);
+    return std::fabs(n) < 9.0e15 ? static_cast<qint64>(n) : 0;
+}
+
+QString DeleteFailureDetails(int status, const QUrl& url, const QByteArray& body) {
+    return QString::number(status) + QStringLiteral(" :: ") + url.toString() +
+           QStringLiteral(" :: ") + QString::fromUtf8(body);
+}
+
+QString RenameFailureDetails(int status, const QByteArray& body) {
+    return QString::number(status) + QStringLiteral(" :: ") + QString::fromUtf8(body);
+}
+
+} // namespace CloudPlaylists
