@@ -9,7 +9,7 @@
 #include "choosers/NewPlaylist.h"
 #include "choosers/RenamePlaylist.h"
 #include "editor/PlaylistEditing.h"
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "choosers/CloudPlaylists.h"
 
 #include "account/ServiceRequest.h"
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

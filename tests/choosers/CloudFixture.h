@@ -7,7 +7,7 @@
 #include "app/Prefs.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
 #include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 #include "editor/SegmentsList.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
