@@ -3,17 +3,17 @@
 // writes <output folder>/<size>x<size>/apps/reelmont.png for each size.
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    // Rendering needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Painting into an image needs no application object and no display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.size() < 4) {
         std::fputs("usage: reelmont-render-icon ICON.svg OUTPUT-FOLDER SIZE...\n", stderr);
         return 2;

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${REELMONT_BUILD_DIR:-build}
 
-scripts/install-deps.sh
+scripts/install-deps.sh --package
 scripts/build.sh reelmont reelmont_icons reelmont_docs
 cd "$build"
 rm -f reelmont_*_amd64.deb
