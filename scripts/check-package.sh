@@ -18,8 +18,11 @@ step "xmllint"
 xmllint --noout resources/reelmont-mime.xml packaging/com.brenlow.reelmont.metainfo.xml
 
 step "lintian $(basename "$deb") ($(du -h "$deb" | cut -f1))"
-lintian --display-info --fail-on error,warning "$deb" 2>&1 | grep -v 'root privileges' || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "lintian failed" >&2; exit 1; }
+status=0
+report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || status=$?
+grep -v 'root privileges' <<<"$report" || true
+[ $status = 0 ] || { echo "FAIL: lintian found errors or warnings" >&2; exit 1; }
+echo "ok: no lintian errors or warnings (the lines above, if any, are informational)"
 
 step "file types in a scratch root"
 scratch=$(mktemp -d)
@@ -27,7 +30,7 @@ trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch/root"
 share=$scratch/root/usr/share
 # What dpkg's triggers do on a real system.
-update-mime-database "$share/mime"
+XDG_DATA_DIRS=$share update-mime-database "$share/mime"
 update-desktop-database "$share/applications"
 mkdir -p "$scratch/home"
 printf '0\tfile:///x.mp4\t\tx.mp4\t100\t\t\t\t\t\t\t' >"$scratch/Waiting room.rmpl"

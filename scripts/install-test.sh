@@ -100,8 +100,9 @@ program=$!
 pids+=("$program")
 wait_for 60 "the agreement window" agreement_shown
 window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-xprop -id "$window" WM_CLASS | grep -q '"Reelmont"' || fail "window class: $(xprop -id "$window" WM_CLASS)"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "the window has no icon"
+class=$(xprop -id "$window" WM_CLASS)
+[[ $class == *'"Reelmont"' ]] || fail "window class: $class (the desktop entry says StartupWMClass=Reelmont)"
+[[ $(xprop -id "$window" _NET_WM_ICON) == *'Icon ('* ]] || fail "the window has no icon"
 ffmpeg -loglevel error -nostdin -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
     "$build/install-test-agreement.png" || true
 echo "ok: '$title' shown by the installed program, with its icon ($build/install-test-agreement.png)"
