@@ -35,8 +35,8 @@ sample() { # file, picture source, tone frequency, title
     [ -s "$demo/Videos/$1" ] && return
     local filter=null
     [ -f "$font" ] && filter="drawtext=fontfile=$font:text='$4':fontsize=34:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=12:x=(w-tw)/2:y=h-th-36"
-    ffmpeg -loglevel error -nostdin -y -f lavfi -i "$2=size=640x360:rate=25:duration=8" \
-        -f lavfi -i "sine=frequency=$3:sample_rate=44100:duration=8" -vf "$filter" \
+    ffmpeg -loglevel error -nostdin -y -f lavfi -i "$2=size=640x360:rate=25" \
+        -f lavfi -i "sine=frequency=$3:sample_rate=44100" -t 8 -vf "$filter" \
         -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 64k -movflags +faststart \
         -shortest "$demo/Videos/.$1" && mv "$demo/Videos/.$1" "$demo/Videos/$1" ||
         echo "Could not make the sample movie $1 (the demo runs without it)." >&2
