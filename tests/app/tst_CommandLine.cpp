@@ -17,6 +17,13 @@ class TestCommandLine : public QObject {
 
     AlertCapture mAlerts;
 
+    // Arguments written as one text, separated by "|".
+    static QStringList list(const char* arguments) {
+        const QString all = QString::fromUtf8(arguments);
+        return all.isEmpty() ? QStringList() : all.split(QLatin1Char('|'));
+    }
+    static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
     struct Result {
         int code = -1;
         QString out, err;
@@ -44,28 +51,29 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<QStringList>("documents");
         using A = CommandLine::Parsed::Action;
-        QTest::newRow("nothing") << QStringList{} << int(A::Run) << QStringList{};
-        QTest::newRow("documents in order") << QStringList{"b.rmpl", "/tmp/a b.ztvp"} << int(A::Run)
-                                            << QStringList{"b.rmpl", "/tmp/a b.ztvp"};
+        QTest::newRow("nothing") << list("") << static_cast<int>(A::Run) << list("");
+        QTest::newRow("documents in order")
+            << list("b.rmpl|/tmp/a b.ztvp") << static_cast<int>(A::Run)
+            << list("b.rmpl|/tmp/a b.ztvp");
         QTest::newRow("after --, dashes are documents")
-            << QStringList{"a.rmpl", "--", "-x.rmpl", "--help"} << int(A::Run)
-            << QStringList{"a.rmpl", "-x.rmpl", "--help"};
+            << list("a.rmpl|--|-x.rmpl|--help") << static_cast<int>(A::Run)
+            << list("a.rmpl|-x.rmpl|--help");
         QTest::newRow("help among documents")
-            << QStringList{"a.rmpl", "--help"} << int(A::Help) << QStringList{"a.rmpl"};
-        QTest::newRow("short help") << QStringList{"-h"} << int(A::Help) << QStringList{};
-        QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << QStringList{};
+            << list("a.rmpl|--help") << static_cast<int>(A::Help) << list("a.rmpl");
+        QTest::newRow("short help") << list("-h") << static_cast<int>(A::Help) << list("");
+        QTest::newRow("version") << list("--version") << static_cast<int>(A::Version) << list("");
         QTest::newRow("unknown option is no document")
-            << QStringList{"a.rmpl", "--fullscreen"} << int(A::Error) << QStringList{};
+            << list("a.rmpl|--fullscreen") << static_cast<int>(A::Error) << list("");
         QTest::newRow("Qt's own options are unknown too")
-            << QStringList{"-platform", "offscreen"} << int(A::Error) << QStringList{};
-        QTest::newRow("a lone dash") << QStringList{"-"} << int(A::Error) << QStringList{};
+            << list("-platform|offscreen") << static_cast<int>(A::Error) << list("");
+        QTest::newRow("a lone dash") << list("-") << static_cast<int>(A::Error) << list("");
     }
     void parse() {
         QFETCH(QStringList, arguments);
         QFETCH(int, action);
         QFETCH(QStringList, documents);
         const CommandLine::Parsed parsed = CommandLine::Parse(arguments);
-        QCOMPARE(int(parsed.action), action);
+        QCOMPARE(static_cast<int>(parsed.action), action);
         QCOMPARE(parsed.documents, documents);
     }
 
@@ -74,20 +82,20 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: reelmont [OPTION]..."
-                              << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "Reelmont 2.2.0 build 300\n"
-                                 << "";
-        QTest::newRow("unknown option")
-            << QStringList{"x.rmpl", "--kiosk"} << 2 << ""
-            << "reelmont: unknown option '--kiosk'\nTry 'reelmont --help' for more information.\n";
+        QTest::newRow("help") << list("--help") << 0 << text("Usage: reelmont [OPTION]...")
+                              << QString();
+        QTest::newRow("version") << list("--version") << 0 << text("Reelmont 2.2.0 build 300\n")
+                                 << QString();
+        QTest::newRow("unknown option") << list("x.rmpl|--kiosk") << 2 << QString()
+                                        << text("reelmont: unknown option '--kiosk'\n"
+                                                "Try 'reelmont --help' for more information.\n");
     }
     void program() {
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const QString prefsFolder = Prefs::folderFor("Reelmont");
+        const QString prefsFolder = Prefs::folderFor(QStringLiteral("Reelmont"));
         QDir(prefsFolder).removeRecursively();
 
         const Result result = run(arguments);
@@ -106,13 +114,12 @@ private slots:
         QVERIFY(app.HoldsLock());
         QSignalSpy handedOver(&app, &App::FileToOpenChanged);
         for (const QStringList& arguments :
-             {QStringList{"--version"}, QStringList{"--help", "a.rmpl"},
-              QStringList{"a.rmpl", "--bogus"}}) {
+             {list("--version"), list("--help|a.rmpl"), list("a.rmpl|--bogus")}) {
             const Result result = run(arguments);
             QVERIFY(result.code == 0 || result.code == CommandLine::UsageError);
         }
         // A marker sent now arrives after anything the copies might have sent: it must be alone.
-        const QString marker = QDir::tempPath() + "/marker.rmpl";
+        const QString marker = QDir::tempPath() + QStringLiteral("/marker.rmpl");
         QVERIFY(FileSocket::Send(App::SocketPath(), marker.toUtf8()));
         QTRY_COMPARE(handedOver.count(), 1);
         QCOMPARE(app.FileToOpen(), marker);
