@@ -4,8 +4,8 @@
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
 #include "app/ServiceSettings.h"
-#include "editor/PlaylistModel.h"
 #include "playback/ContentDownloads.h"
+#include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 
 #include <QCoreApplication>

@@ -1,106 +1,180 @@
-// Plays a playlist of short real clips through many segment transitions in the playback window
-// and prints the resident memory at the start and the end and the live player objects.
-// usage: bench_playback_soak [transitions=500] [warm-up=100]   (needs a display: Xvfb, or
-// QT_QPA_PLATFORM=offscreen)
+// Plays a playlist of short real clips, local movie files and service videos (some with a QR
+// code), through many segment transitions in the playback window, then opens and closes the
+// window many times, and prints at the start and the end: resident memory, live players, QR
+// windows, open file descriptors and threads. None of them may grow with the transitions.
+// usage: bench_playback_soak [transitions=2000] [cycles=100] [warm-up=100]
+// (needs a display: Xvfb, or QT_QPA_PLATFORM=offscreen). Runs in a temporary home of its own.
 #include "account/ServiceRequest.h"
-#include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
-#include "editor/SegmentsList.h"
+#include "app/Prefs.h"
 #include "playback/BackdropWindow.h"
+#include "playback/FloatingQRWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerContainer.h"
+#include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
+#include "support/DemoService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 
-// Also returns what the heap keeps after giving free pages back (`trimmedKb`), to tell memory in
-// use from memory the allocator merely holds on to.
-static long residentKb();
-static long residentKb(long* trimmedKb) {
-    const long raw = residentKb();
-    malloc_trim(0);
-    *trimmedKb = residentKb();
-    return raw;
-}
+namespace {
 
-static long residentKb() {
+long statusField(const char* name) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = QByteArray(name) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
     return -1;
 }
 
+struct Figures {
+    long rssKb = 0;
+    long trimmedKb = 0; // after the heap gave its free pages back
+    int players = 0;
+    int qrWindows = 0;
+    int fds = 0;
+    long threads = 0;
+};
+
+Figures measure() {
+    Figures f;
+    f.rssKb = statusField("VmRSS");
+    malloc_trim(0);
+    f.trimmedKb = statusField("VmRSS");
+    f.players = PlayerContainer::LiveCount();
+    for (QWidget* w : QApplication::allWidgets())
+        f.qrWindows += qobject_cast<FloatingQRWindow*>(w) != nullptr;
+    f.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size());
+    f.threads = statusField("Threads");
+    return f;
+}
+
+void print(const char* when, const Figures& f) {
+    std::printf("%-34s RSS %7ld kB (trimmed %7ld kB)  players %d  QR windows %d  fds %d  "
+                "threads %ld\n",
+                when, f.rssKb, f.trimmedKb, f.players, f.qrWindows, f.fds, f.threads);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    QTemporaryDir home;
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (home.path() + QStringLiteral("/") + QLatin1String(var)).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // No service here: the download step's token request is refused at once, on loopback.
-    ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
-    const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
+    const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
+    const int cycles = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
     // Memory settles over the first hundred or so players (heap and media caches filling up);
     // the figures that matter are the ones after that.
-    const int warmUp = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
+    const int warmUp = argc > 3 ? QByteArray(argv[3]).toInt() : 100;
 
+    DemoService service;
+    if (!service.start(QDir::homePath())) {
+        std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
+        return 1;
+    }
+    ServiceRequest::zunoURL() = service.host();
+    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    QString access, refresh;
+    if (!service.signIn(&access, &refresh))
+        return 1;
+    ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), access);
+
+    // Short clips, so transitions come fast: local files, and the same clips in the content
+    // folder under service slugs (recent files there are never downloaded again).
+    const QString folder = ZUNOContainer::ContentFolder();
+    QDir().mkpath(folder);
     QStringList rows;
+    const QStringList qr[] = {
+        {},
+        {QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.1"), QStringLiteral("0.2"),
+         QStringLiteral("#000000"), QStringLiteral("#FFFFFF"),
+         QStringLiteral("https://harbourview-dental.example/offer")},
+        {QStringLiteral("2"), QStringLiteral("0.7"), QStringLiteral("0.1"), QStringLiteral("0.2"),
+         QStringLiteral("0x0B3D91"), QStringLiteral("0xF5F5F5"),
+         QStringLiteral("WIFI:T:WPA;S:Lobby;P:smile123;;")}};
     for (int i = 0; i < 3; ++i) {
         const QString clip = Clips::Make(0.3 + 0.1 * i, 320 + 160 * i, 180 + 90 * i);
         if (clip.isEmpty())
             return 1;
         rows << QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
-                    QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t");
+                    QStringLiteral("\t\tclip\t100");
+        const QString slug = QStringLiteral("soak-clip-%1").arg(i);
+        QFile::remove(folder + u'/' + slug + QStringLiteral(".mp4"));
+        QFile::copy(clip, folder + u'/' + slug + QStringLiteral(".mp4"));
+        QStringList cells{i == 0 ? QStringLiteral("1") : QStringLiteral("3"), slug, QString(),
+                          QStringLiteral("service clip"), QStringLiteral("100")};
+        cells += qr[i].isEmpty() ? QStringList{QStringLiteral("0")} : qr[i];
+        rows << cells.join(u'\t');
     }
+    PlaylistModel playlist;
+    playlist.LoadPlaylistText(rows.join(u'\n'));
     // Short clips hand back at the give-up time; shorten it so transitions come fast.
     PlaybackTiming::SetGiveUpMs(200);
 
-    MainWindow* main = MainWindow::instance();
-    main->segmentsList()->playlist()->LoadPlaylistText(rows.join(QLatin1Char('\n')));
-    main->show();
-    BackdropWindow* window = BackdropWindow::instance();
-
+    enum class Phase { Transitions, Cycles } phase = Phase::Transitions;
     int steps = 0;
-    long startKb = 0;
-    long startTrimmedKb = 0;
+    int cyclesDone = 0;
     QElapsedTimer clock;
-    QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer*) {
-        ++steps;
-        if (steps == warmUp) {
-            startKb = residentKb(&startTrimmedKb);
-            clock.start();
-            std::printf("after %d warm-up transitions: RSS %ld kB (trimmed %ld kB), live players "
-                        "%d\n",
-                        warmUp, startKb, startTrimmedKb, PlayerContainer::LiveCount());
-        } else if (steps > warmUp && (steps - warmUp) % 100 == 0) {
-            long trimmed = 0;
-            const long raw = residentKb(&trimmed);
-            std::printf("transition %d: RSS %ld kB (trimmed %ld kB), live players %d\n",
-                        steps - warmUp, raw, trimmed, PlayerContainer::LiveCount());
-        }
-        std::fflush(stdout);
-        if (steps == warmUp + transitions)
-            QTimer::singleShot(0, window, &QWidget::close);
-    });
-    QObject::connect(window, &QObject::destroyed, &app, [&] {
-        QTimer::singleShot(200, &app, [&] {
-            long endTrimmedKb = 0;
-            const long endKb = residentKb(&endTrimmedKb);
-            std::printf("end, %d transitions in %.1f s: RSS %ld kB (start %ld kB, change %+ld kB,"
-                        " %.2f kB per transition); trimmed %ld kB (start %ld kB, change %+ld kB);"
-                        " live players after closing %d\n",
-                        transitions, clock.elapsed() / 1000.0, endKb, startKb, endKb - startKb,
-                        double(endKb - startKb) / transitions, endTrimmedKb, startTrimmedKb,
-                        endTrimmedKb - startTrimmedKb, PlayerContainer::LiveCount());
-            app.quit();
+    // Each run of playback is a window of its own; the next opens once the last is gone.
+    std::function<void()> openPlayback = [&] {
+        BackdropWindow* window = BackdropWindow::instance();
+        QObject::connect(
+            window, &BackdropWindow::SegmentStarted, window, [&, window](int, PlayerContainer*) {
+                if (phase == Phase::Cycles) {
+                    // A cycle: the first segment started, then Escape.
+                    QTimer::singleShot(50, window, &QWidget::close);
+                    return;
+                }
+                ++steps;
+                if (steps == warmUp) {
+                    clock.start();
+                    print("after warm-up:", measure());
+                } else if (steps > warmUp && (steps - warmUp) % 500 == 0) {
+                    print(qPrintable(QStringLiteral("transition %1:").arg(steps - warmUp)),
+                          measure());
+                }
+                if (steps == warmUp + transitions)
+                    QTimer::singleShot(0, window, &QWidget::close);
+            });
+        QObject::connect(window, &QObject::destroyed, &app, [&] {
+            if (phase == Phase::Transitions) {
+                std::printf("%d transitions in %.1f s\n", transitions, clock.elapsed() / 1000.0);
+                phase = Phase::Cycles;
+            } else if (++cyclesDone == cycles) {
+                QTimer::singleShot(200, &app, [&] {
+                    print(qPrintable(QStringLiteral("after %1 open/close cycles:").arg(cycles)),
+                          measure());
+                    app.quit();
+                });
+                return;
+            }
+            if (cyclesDone == 0)
+                QTimer::singleShot(200, &app, [&] {
+                    print(qPrintable(QStringLiteral("after %1 transitions:").arg(transitions)),
+                          measure());
+                    openPlayback();
+                });
+            else
+                QTimer::singleShot(0, &app, [&] { openPlayback(); });
         });
-    });
-    window->show();
-    main->hide();
+        window->Play(&playlist);
+    };
+    openPlayback();
     return app.exec();
 }

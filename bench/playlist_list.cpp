@@ -2,8 +2,8 @@
 // and what a selection change (which stores the whole playlist) costs at that size.
 #include "app/FileTypes.h"
 #include "app/Prefs.h"
-#include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

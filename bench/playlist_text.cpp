@@ -1,5 +1,5 @@
 // Prints how long a large playlist takes to load from text and to turn back into text.
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -22,7 +22,7 @@ case "${1:-}" in
 --tests)
     # CI also builds, checks, installs and starts the package (scripts/install-test.sh), under a
     # systemd user manager of its own.
-    packages+=(zbar-tools libzbar-dev curl "${package_tools[@]}" systemd xdotool x11-utils)
+    packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd)
     ;;
 esac
 

@@ -8,7 +8,20 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
-HttpConnection::HttpConnection(QObject* parent) : QObject(parent) {}
+HttpConnection::HttpConnection(QObject* parent) : QObject(parent) {
+    mDeadline.setSingleShot(true);
+    connect(&mDeadline, &QTimer::timeout, this, [this] {
+        if (QNetworkReply* reply = mReply.data()) {
+            mTimedOut = true;
+            // Reported through finished, as a cancelled reply.
+            reply->abort();
+        }
+    });
+}
+
+QString HttpConnection::TimedOutReason() {
+    return QStringLiteral("Connection timed out");
+}
 
 HttpConnection::~HttpConnection() {
     Abort();
@@ -49,9 +62,12 @@ void HttpConnection::PrepareRequest(QNetworkRequest& request) {
 void HttpConnection::Send(const QByteArray& method, const QUrl& url) {
     Abort();
     mBody.clear();
+    mTimedOut = false;
     QNetworkRequest request(url);
     PrepareRequest(request);
-    request.setTransferTimeout(mTimeoutMs);
+    // Our own deadline below: Qt's transfer time-out already runs while a request is queued and
+    // restarts with every byte.
+    request.setTransferTimeout(0);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& h : mHeaders)
@@ -65,16 +81,37 @@ void HttpConnection::Send(const QByteArray& method, const QUrl& url) {
     else
         reply = Network()->sendCustomRequest(request, method, mContent);
     mReply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { DataArrived(reply); });
+    mDeadline.setInterval(mTimeoutMs);
+    mDeadline.stop();
+
+    // The clock starts at the first sign of the transfer itself; under the silence rule every
+    // sign of life starts it again.
+    const auto started = [this, reply] {
+        if (mReply == reply && (!mDeadline.isActive() || mTimeoutRule == TimeoutRule::Silence))
+            mDeadline.start();
+    };
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, started);
+    connect(reply, &QNetworkReply::requestSent, this, started);
+    connect(reply, &QNetworkReply::metaDataChanged, this, started);
+    connect(reply, &QNetworkReply::uploadProgress, this, started);
+    connect(reply, &QNetworkReply::downloadProgress, this, started);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (mReply == reply && mTimeoutRule == TimeoutRule::Silence)
+            mDeadline.start();
+        DataArrived(reply);
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (mReply == reply)
+        if (mReply == reply) {
             mReply = nullptr;
+            mDeadline.stop();
+        }
         reply->deleteLater();
         Finished(reply);
     });
 }
 
 void HttpConnection::Abort() {
+    mDeadline.stop();
     if (QNetworkReply* reply = mReply.data()) {
         mReply = nullptr;
         reply->disconnect(this);
@@ -88,6 +125,14 @@ void HttpConnection::DataArrived(QNetworkReply* reply) {
         mBody += reply->readAll();
 }
 
+QString HttpConnection::FailureReason(const QNetworkReply* reply) const {
+    // Our own Abort() disconnects first, so a cancelled reply that reaches us ran out of time;
+    // Qt calls that "Operation canceled", which would tell the user nothing.
+    if (mTimedOut || reply->error() == QNetworkReply::OperationCanceledError)
+        return TimedOutReason();
+    return reply->errorString();
+}
+
 void HttpConnection::Finished(QNetworkReply* reply) {
     DataArrived(reply);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -98,9 +143,6 @@ void HttpConnection::Finished(QNetworkReply* reply) {
         emit ContentReceived(reply->url(), status.toInt(), body);
     } else {
         mBody.clear();
-        // Our own Abort() disconnects first, so a cancelled reply here ran out of time; Qt calls
-        // that "Operation canceled", which would tell the user nothing.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        emit Error(timedOut ? QStringLiteral("Connection timed out") : reply->errorString());
+        emit Error(FailureReason(reply));
     }
 }

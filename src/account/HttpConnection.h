@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -15,6 +16,11 @@ class QNetworkRequest;
 // ContentReceived when the server answered (whatever the status), Error when no answer came
 // (no network, time-out, TLS failure). Certificates are always verified; the settings file's
 // extra CA is the only other certificate trusted.
+//
+// The time-out counts from when the transfer really starts (the connection attempt or the
+// request going out), never while the request waits in the network manager's queue for a free
+// connection to its host. By default it bounds the whole request; a download that may take
+// minutes bounds silence instead (no byte for that long).
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
@@ -22,12 +28,17 @@ public:
     ~HttpConnection() override;
 
     static constexpr int DefaultTimeoutMs = 60000;
+    enum class TimeoutRule { WholeRequest, Silence };
 
     void SetRequestHeader(const QByteArray& name, const QByteArray& value);
     void ClearRequestHeaders() { mHeaders.clear(); }
     void SetRequestContent(const QByteArray& body, const QByteArray& contentType);
     void setTimeout(int ms) { mTimeoutMs = ms; }
     int timeout() const { return mTimeoutMs; }
+    void setTimeoutRule(TimeoutRule rule) { mTimeoutRule = rule; }
+    TimeoutRule timeoutRule() const { return mTimeoutRule; }
+    // The reason shown for a time-out.
+    static QString TimedOutReason();
 
     // Sends the request; a request still running is dropped first.
     void Send(const QByteArray& method, const QUrl& url);
@@ -48,6 +59,8 @@ protected:
     // disk take it here instead.
     virtual void DataArrived(QNetworkReply* reply);
     virtual void Finished(QNetworkReply* reply);
+    // Why `reply` got no (whole) answer, in words a person understands.
+    QString FailureReason(const QNetworkReply* reply) const;
 
     QByteArray mBody;
 
@@ -56,5 +69,8 @@ private:
     QByteArray mContent;
     QByteArray mContentType;
     int mTimeoutMs = DefaultTimeoutMs;
+    TimeoutRule mTimeoutRule = TimeoutRule::WholeRequest;
     QPointer<QNetworkReply> mReply;
+    QTimer mDeadline;
+    bool mTimedOut = false;
 };

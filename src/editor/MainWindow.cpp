@@ -13,11 +13,10 @@
 #include "editor/MovieFiles.h"
 #include "editor/PictureCanvas.h"
 #include "editor/PlaylistFiles.h"
-#include "editor/PlaylistModel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
-#include "playback/PlayerContainer.h" // BackdropWindow.h hands out player pointers
+#include "playlist/PlaylistModel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -230,9 +229,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::ShowPlayback() {
+    BackdropWindow* playback = BackdropWindow::instance();
+    connect(playback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded,
+            Qt::UniqueConnection);
+    // Each window carries its own menu bar here; the main window's is the one in use.
+    if (QWidget* bar = menuWidget())
+        bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
-    BackdropWindow::instance()->show();
+    // Full screen where this window is: the practice puts it on the waiting-room screen.
+    playback->Play(mSegmentsList->playlist(), screen());
     hide();
+}
+
+void MainWindow::PlaybackEnded() {
+    if (QWidget* bar = menuWidget())
+        bar->setVisible(true);
+    show();
 }
 
 void MainWindow::newPlayButton_MouseDown() {

@@ -54,6 +54,8 @@ private:
     void OpenFileHandlerTimer_Action();
     void FileStartPlaylist_Action(bool checked);
     void ShowPlayback();
+    // The playback window has closed.
+    void PlaybackEnded();
 
     PictureCanvas* mCanvas4;
     SegmentsList* mSegmentsList;

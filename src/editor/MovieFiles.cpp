@@ -1,6 +1,6 @@
 #include "editor/MovieFiles.h"
 
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -2,10 +2,10 @@
 
 #include "editor/Artwork.h"
 #include "editor/PictureCanvas.h"
-#include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
 #include "playback/PlayerFactory.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,18 +51,18 @@ void PreviewPane::SegmentSelected(int row) {
         return;
     }
     const PlaylistModel* playlist = mList->playlist();
-    switch (Segment::Integer(playlist->Cell(row, Segment::Kind))) {
-    case 0:
-    case 1:
-    case 3:
+    switch (Segment::TypeOf(playlist->Cell(row, Segment::Kind))) {
+    case Segment::Type::MovieFile:
+    case Segment::Type::Education:
+    case Segment::Type::Marketing:
         mNewVolumeLabel->show();
         mVolumeSlider->show();
         break;
-    case 2: // YouTube previews bring their own volume control
+    case Segment::Type::YouTube: // YouTube previews bring their own volume control
         mNewVolumeLabel->hide();
         mVolumeSlider->hide();
         break;
-    default:
+    case Segment::Type::Unknown:
         break;
     }
     {
@@ -78,7 +78,7 @@ void PreviewPane::VolumeSlider_ValueChanged(int value) {
     const int row = mList->SelectedRow();
     if (row >= 0)
         mList->playlist()->SetCell(row, Segment::Volume, QString::number(value));
-    if (mVolumeSlider->isEnabled() && mZUNOPlayer)
+    if (mVolumeSlider->isEnabled() && ZUNOPlayer())
         emit ZUNOVolumeChanged(value);
 }
 
@@ -101,13 +101,9 @@ QRect PreviewPane::pictureRect() const {
 }
 
 void PreviewPane::ClosePlayers() {
-    for (QPointer<PlayerContainer>* player : {&mFilePlayer, &mZUNOPlayer, &mYouTubePlayer}) {
-        if (*player) {
-            (*player)->close();
-            (*player)->deleteLater();
-        }
-        *player = nullptr;
-    }
+    // Deleted on the next turn of the event loop (closing does that), never inside a handler of
+    // the player itself.
+    mPlayers.CloseAll();
 }
 
 void PreviewPane::ShowSegment(int row) {
@@ -115,39 +111,16 @@ void PreviewPane::ShowSegment(int row) {
     if (row < 0 || row >= mList->playlist()->RowCount())
         return;
     const QStringList cells = mList->playlist()->Row(row);
-    const int kind = Segment::Integer(cells[Segment::Kind]);
-    QPointer<PlayerContainer>* slot = nullptr;
-    switch (kind) {
-    case 0:
-        slot = &mFilePlayer;
-        break;
-    case 1:
-    case 3:
-        slot = &mZUNOPlayer;
-        break;
-    case 2:
-        slot = &mYouTubePlayer;
-        break;
-    default:
-        return;
-    }
-    PlayerContainer* player = CreatePlayer(kind, cells);
+    const SegmentSequence::Player which =
+        SegmentSequence::PlayerFor(Segment::TypeOf(cells[Segment::Kind]));
+    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
     if (!player)
         return;
-    *slot = player;
-    player->SetIsPreview(true);
-    player->SetVolume(Segment::Integer(cells[Segment::Volume]));
+    mPlayers.Set(which, player);
+    // A preview hands back only by closing; the entry then turns null by itself.
+    if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
+        connect(this, &PreviewPane::ZUNOVolumeChanged, zuno, &ZUNOContainer::SetMoviePlayerVolume);
     player->Embed(parentWidget(), pictureRect());
     player->raise();
     player->Start();
-}
-
-// The preview player for a row, made where the playback window makes its players; the caller
-// makes it a preview, gives it the row's volume, embeds and starts it. A service video player
-// follows ZUNOVolumeChanged. Returns nullptr for a kind without a player.
-PlayerContainer* PreviewPane::CreatePlayer(int /*kind*/, const QStringList& cells) {
-    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
-    if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
-        connect(this, &PreviewPane::ZUNOVolumeChanged, zuno, &ZUNOContainer::SetMoviePlayerVolume);
-    return player;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/PlayerContainer.h"
+#include "playback/PlayerSlots.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -34,9 +35,9 @@ public:
     QRect pictureRect() const;
 
     // The preview players; at most one exists.
-    PlayerContainer* FilePlayer() const { return mFilePlayer; }
-    PlayerContainer* ZUNOPlayer() const { return mZUNOPlayer; }
-    PlayerContainer* YouTubePlayer() const { return mYouTubePlayer; }
+    PlayerContainer* FilePlayer() const { return mPlayers.Of(SegmentSequence::Player::File); }
+    PlayerContainer* ZUNOPlayer() const { return mPlayers.Of(SegmentSequence::Player::ZUNO); }
+    PlayerContainer* YouTubePlayer() const { return mPlayers.Of(SegmentSequence::Player::YouTube); }
 
 signals:
     // The slider moved while a service video previews: its movie player takes the volume at once.
@@ -48,13 +49,10 @@ protected:
 
 private:
     void VolumeSlider_ValueChanged(int value);
-    PlayerContainer* CreatePlayer(int kind, const QStringList& cells);
 
     SegmentsList* mList;
     PictureCanvas* mPlayButtonImage;
     PictureCanvas* mNewVolumeLabel;
     QSlider* mVolumeSlider;
-    QPointer<PlayerContainer> mFilePlayer;
-    QPointer<PlayerContainer> mZUNOPlayer;
-    QPointer<PlayerContainer> mYouTubePlayer;
+    PlayerSlots mPlayers;
 };

@@ -6,7 +6,7 @@
 #include "app/Prefs.h"
 #include "editor/Artwork.h"
 #include "editor/MovieFiles.h"
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

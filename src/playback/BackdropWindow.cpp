@@ -1,24 +1,24 @@
 #include "playback/BackdropWindow.h"
 
 #include "app/MessageBox.h"
-#include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
-#include "editor/SegmentsList.h"
+#include "app/PlaylistModule.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FileContainer.h"
+#include "playback/FloatingQRWindow.h"
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using SegmentSequence::Player;
 
@@ -67,43 +67,22 @@ BackdropWindow::BackdropWindow()
 
 BackdropWindow::~BackdropWindow() = default;
 
-PlaylistModel* BackdropWindow::Playlist() {
-    MainWindow* main = MainWindow::existing();
-    return main ? main->segmentsList()->playlist() : nullptr;
+void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
+    mPlaylist = playlist;
+    mScreen = screen;
+    // On its screen before it shows, so it never flashes on another one.
+    create();
+    if (QWindow* handle = windowHandle())
+        handle->setScreen(PlaybackScreen());
+    show();
+}
+
+QScreen* BackdropWindow::PlaybackScreen() const {
+    return mScreen ? mScreen.data() : QGuiApplication::primaryScreen();
 }
 
 FileContainer* BackdropWindow::FilePlayer() const {
-    return qobject_cast<FileContainer*>(mFilePlayer.data());
-}
-
-PlayerContainer* BackdropWindow::PlayerOf(Player which) const {
-    switch (which) {
-    case Player::File:
-        return mFilePlayer;
-    case Player::ZUNO:
-        return mZUNOPlayer;
-    case Player::YouTube:
-        return mYouTubePlayer;
-    case Player::None:
-        break;
-    }
-    return nullptr;
-}
-
-void BackdropWindow::SetPlayerOf(Player which, PlayerContainer* player) {
-    switch (which) {
-    case Player::File:
-        mFilePlayer = player;
-        break;
-    case Player::ZUNO:
-        mZUNOPlayer = player;
-        break;
-    case Player::YouTube:
-        mYouTubePlayer = player;
-        break;
-    case Player::None:
-        break;
-    }
+    return qobject_cast<FileContainer*>(mPlayers.Of(Player::File));
 }
 
 void BackdropWindow::CloseQRWindow() {
@@ -112,10 +91,17 @@ void BackdropWindow::CloseQRWindow() {
     mQRWindow = nullptr;
 }
 
-void BackdropWindow::ClosePlayer(Player which) {
-    if (PlayerContainer* player = PlayerOf(which))
-        player->close();
-    SetPlayerOf(which, nullptr);
+void BackdropWindow::ShowQRWindow(ZUNOContainer* player) {
+    if (mClosed || player != ZUNOPlayer() || player->QRType() <= 0)
+        return;
+    CloseQRWindow();
+    // Screen coordinates of the full-screen playback window.
+    const QRect playback(mapToGlobal(QPoint(0, 0)), size());
+    // A transient of this window: window managers keep it above its full-screen owner.
+    auto* qr = new FloatingQRWindow(playback, player->QR(), this);
+    mQRWindow = qr;
+    qr->show();
+    PlaylistModule::TopMost(qr, true);
 }
 
 void BackdropWindow::showEvent(QShowEvent* event) {
@@ -127,13 +113,13 @@ void BackdropWindow::showEvent(QShowEvent* event) {
 }
 
 void BackdropWindow::Event_Open() {
-    if (MainWindow* main = MainWindow::existing())
-        move(main->pos() + QPoint(20, 20));
-    SetMainMenuBarVisible(false);
     // Without a window manager full screen keeps the old size: size it to the screen first.
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = PlaybackScreen();
     setGeometry(screen->geometry());
     setWindowState(windowState() | Qt::WindowFullScreen);
+    // Keys must reach this window even where the window manager holds back new windows' focus.
+    raise();
+    activateWindow();
 
     setCursor(Qt::BlankCursor);
     if (!mCursorHidden) {
@@ -161,7 +147,7 @@ void BackdropWindow::DownloadAllVideos() {
                 qOverload<>(&QTimer::start));
         connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
     }
-    PlaylistModel* list = Playlist();
+    PlaylistModel* list = mPlaylist;
     if (!list)
         return;
     // With an empty playlist this asks nothing and nothing will play.
@@ -191,8 +177,17 @@ void BackdropWindow::DownloadFailed(const QString& reason) {
     mVideoDownloadProgressTimer->stop();
     mKeyDownTimer->stop();
     StopDownloads();
+    // The user must see the pointer to answer the alert.
+    setCursor(Qt::ArrowCursor);
+    if (mCursorHidden) {
+        QGuiApplication::restoreOverrideCursor();
+        mCursorHidden = false;
+    }
+    QPointer<BackdropWindow> self(this);
     MessageBox::Alert(reason);
-    close();
+    // The alert's event loop may have closed this window (a quit, say).
+    if (self)
+        close();
 }
 
 void BackdropWindow::StopDownloads() {
@@ -201,7 +196,7 @@ void BackdropWindow::StopDownloads() {
 }
 
 void BackdropWindow::NextSegmentTimer_Action() {
-    PlaylistModel* list = Playlist();
+    PlaylistModel* list = mPlaylist;
     const int row = SegmentSequence::NextRow(mCurrentSegment, list ? list->RowCount() : 0);
     if (row < 0)
         return;
@@ -210,15 +205,16 @@ void BackdropWindow::NextSegmentTimer_Action() {
 
     // A player still set here was not handed back (a step armed twice): it must not keep playing
     // under the new one.
-    ClosePlayer(Player::File);
-    ClosePlayer(Player::ZUNO);
-    ClosePlayer(Player::YouTube);
+    mPlayers.CloseAll();
 
     const QStringList cells = list->Row(row);
-    const Player which = SegmentSequence::PlayerFor(Segment::Integer(cells.value(Segment::Kind)));
+    const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
     PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Playback);
     if (player) {
-        SetPlayerOf(which, player);
+        mPlayers.Set(which, player);
+        connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
+        if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
+            connect(zuno, &ZUNOContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
         player->EmbedOutOfView(this);
         player->Start();
     }
@@ -227,10 +223,7 @@ void BackdropWindow::NextSegmentTimer_Action() {
 }
 
 void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
-    for (Player which : {Player::File, Player::ZUNO, Player::YouTube})
-        if (PlayerOf(which) == player)
-            SetPlayerOf(which, nullptr);
-    player->close();
+    mPlayers.Forget(player);
     if (!mClosed)
         mNextSegmentTimer->start();
 }
@@ -254,12 +247,12 @@ void BackdropWindow::Skip() {
         return;
     if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive()))
         return;
-    if (mZUNOPlayer) {
-        ClosePlayer(Player::ZUNO);
+    if (ZUNOPlayer()) {
+        mPlayers.Close(Player::ZUNO);
         CloseQRWindow();
     }
-    ClosePlayer(Player::File);
-    ClosePlayer(Player::YouTube);
+    mPlayers.Close(Player::File);
+    mPlayers.Close(Player::YouTube);
     mNextSegmentTimer->start();
 }
 
@@ -282,25 +275,15 @@ void BackdropWindow::Event_Close() {
     mVideoDownloadProgressTimer->stop();
     CloseQRWindow();
     StopDownloads();
-    ClosePlayer(Player::File);
-    ClosePlayer(Player::ZUNO);
-    ClosePlayer(Player::YouTube);
+    mPlayers.CloseAll();
 
-    SetMainMenuBarVisible(true);
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     setCursor(Qt::ArrowCursor);
     if (mCursorHidden) {
         QGuiApplication::restoreOverrideCursor();
         mCursorHidden = false;
     }
-    MainWindow::instance()->show();
-}
-
-void BackdropWindow::SetMainMenuBarVisible(bool visible) {
-    // Each window carries its own menu bar here; the main window's is the one in use.
-    if (MainWindow* main = MainWindow::existing())
-        if (QWidget* bar = main->menuWidget())
-            bar->setVisible(visible);
+    emit PlaybackEnded();
 }
 
 void BackdropWindow::resizeEvent(QResizeEvent* event) {

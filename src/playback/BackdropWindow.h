@@ -2,6 +2,7 @@
 
 #include "app/SharedWindow.h"
 #include "playback/PlayerContainer.h"
+#include "playback/PlayerSlots.h"
 #include "playback/SegmentSequence.h"
 
 #include <QPointer>
@@ -12,10 +13,13 @@ class FileContainer;
 class PlaylistModel;
 class QLabel;
 class QProgressBar;
+class QScreen;
 class QTimer;
+class ZUNOContainer;
 
-// The full-screen playback window: black, no menu bar, no pointer. It plays the main window's
-// playlist one row at a time, from the first row to the last and again, until Escape.
+// The full-screen playback window: black, no menu bar, no pointer. It plays the playlist it is
+// handed one row at a time, from the first row to the last and again, until Escape, and then
+// announces PlaybackEnded. It knows nothing of the window that opened it.
 //
 // Moving on: NextSegmentTimer (single shot, 30 ms) runs the sequencer step once. A player arms it
 // when its segment is over (PlayerHandedBack), the right arrow arms it, and the opening arms it
@@ -26,22 +30,28 @@ public:
     BackdropWindow();
     ~BackdropWindow() override;
 
-    // Row of the main window's playlist being played; -1 before the first.
+    // Opens the window full screen on `screen` (the primary screen when none) and plays
+    // `playlist`, read row by row as it stands at each step (the editor may change it
+    // meanwhile). Once per window.
+    void Play(PlaylistModel* playlist, QScreen* screen = nullptr);
+    // The screen playback fills; its players and the QR window take their sizes from it.
+    QScreen* PlaybackScreen() const;
+    // The rows being played; nullptr once the model is gone.
+    PlaylistModel* Playlist() const { return mPlaylist; }
+
+    // Row of the playlist being played; -1 before the first.
     int CurrentSegment() const { return mCurrentSegment; }
     // The last accepted skip, in whole seconds since 1970; 0 before the first.
     qint64 LastSkipCommand() const { return mSkipRule.LastSkipCommand(); }
 
     // The current player of each kind (at most one is set in normal running); the window owns
-    // them as children. A player clears its own entry when it hands back.
+    // them as children. An entry is cleared when its player hands back.
     FileContainer* FilePlayer() const;
-    PlayerContainer* ZUNOPlayer() const { return mZUNOPlayer; }
-    PlayerContainer* YouTubePlayer() const { return mYouTubePlayer; }
-    PlayerContainer* PlayerOf(SegmentSequence::Player which) const;
-    void SetPlayerOf(SegmentSequence::Player which, PlayerContainer* player);
+    PlayerContainer* ZUNOPlayer() const { return mPlayers.Of(SegmentSequence::Player::ZUNO); }
+    PlayerContainer* YouTubePlayer() const { return mPlayers.Of(SegmentSequence::Player::YouTube); }
 
     // The floating QR code window over the current marketing segment, or none.
     QWidget* thisQRWindow() const { return mQRWindow; }
-    void SetQRWindow(QWidget* window) { mQRWindow = window; }
     // Closes thisQRWindow, if any, and sets it to none.
     void CloseQRWindow();
 
@@ -58,14 +68,13 @@ public:
     // nullptr before it ran.
     ContentDownloads* Downloads() const { return mDownloads; }
 
-    // A player's segment is over: the player closes, the entry that referred to it is cleared
-    // and the next step is armed.
+    // A player's segment is over (it has closed): the entry that referred to it is cleared and
+    // the next step is armed.
     void PlayerHandedBack(PlayerContainer* player);
 
-    // The main window's playlist rows, or nullptr without a main window.
-    static PlaylistModel* Playlist();
-
 signals:
+    // The window has closed: playback is over and its players are gone.
+    void PlaybackEnded();
     // The sequencer step chose `row` and started `player` in it (nullptr: a Kind without one).
     void SegmentStarted(int row, PlayerContainer* player);
 
@@ -81,19 +90,19 @@ private:
     void NextSegmentTimer_Action();
     void KeyDownTimer_Action();
     void Skip();
-    void ClosePlayer(SegmentSequence::Player which);
     // Stops the downloads of DownloadAllVideos and removes their unfinished files.
     void StopDownloads();
     // The download watcher, every 200 ms while VideoDownloadProgressTimer runs.
     void VideoDownloadProgressTimer_Action();
     void DownloadFailed(const QString& reason);
-    void SetMainMenuBarVisible(bool visible);
+    // A service video player asks for its floating QR code.
+    void ShowQRWindow(ZUNOContainer* player);
 
     int mCurrentSegment = -1;
     SkipRule mSkipRule;
-    QPointer<PlayerContainer> mFilePlayer;
-    QPointer<PlayerContainer> mZUNOPlayer;
-    QPointer<PlayerContainer> mYouTubePlayer;
+    QPointer<PlaylistModel> mPlaylist;
+    QPointer<QScreen> mScreen;
+    PlayerSlots mPlayers;
     QPointer<QWidget> mQRWindow;
     bool mOpened = false;
     bool mClosed = false;

@@ -1,9 +1,9 @@
 #include "playback/ContentDownloads.h"
 
-#include "editor/PlaylistModel.h"
 #include "playback/ContentCache.h"
 #include "playback/GetVideoFiles.h"
 #include "playback/SasTokenRequest.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,18 +42,13 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
         // A slug that is not a plain file name gets no download; its player gives it up.
         if (!ContentCache::IsValidSlug(slug))
             continue;
-        switch (Segment::Integer(playlist.Cell(row, Segment::Kind))) {
-        case 1:
-            if (!EduVideoIDsToDownload.contains(slug))
-                EduVideoIDsToDownload.append(slug);
-            break;
-        case 3:
-            if (!MarkVideoIDsToDownload.contains(slug))
-                MarkVideoIDsToDownload.append(slug);
-            break;
-        default:
-            break;
-        }
+        const Segment::Type type = Segment::TypeOf(playlist.Cell(row, Segment::Kind));
+        if (!Segment::IsServiceVideo(type))
+            continue;
+        QStringList& ids =
+            type == Segment::Type::Education ? EduVideoIDsToDownload : MarkVideoIDsToDownload;
+        if (!ids.contains(slug))
+            ids.append(slug);
     }
 
     if (!mToken) {

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,9 +35,15 @@ void FileContainer::Tick() {
 void FileContainer::FirstTick() {
     mWatch.SetMovieStatus(MovieWatch::StartRequested);
     const QUrl url(mFilePath);
-    if (!url.isLocalFile())
+    if (!url.isLocalFile()) {
+        // A preview tells the user as for a missing file; playback logs the tick and gives up.
+        if (IsPreview()) {
+            ShowMissingFileAlert();
+            return;
+        }
         throw PlaybackError(QStringLiteral("Not a file location: ") + mFilePath,
                             PlaybackError::NotAFileLocation);
+    }
     // canonicalFilePath follows symbolic links and is empty for a missing file.
     const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
@@ -46,8 +53,16 @@ void FileContainer::FirstTick() {
             RepositionTimer()->start();
         return;
     }
-    if (IsPreview())
-        MessageBox::Alert(QStringLiteral(
-            "Movie file could not be found. It may have been moved, renamed, or deleted."));
+    if (IsPreview() && !ShowMissingFileAlert())
+        return;
     TimeOutTest();
+}
+
+bool FileContainer::ShowMissingFileAlert() {
+    // The alert's event loop may close and delete this player (its owner closes the preview, or
+    // a handed-over playlist replaces the rows).
+    QPointer<FileContainer> self(this);
+    MessageBox::Alert(QStringLiteral(
+        "Movie file could not be found. It may have been moved, renamed, or deleted."));
+    return self && !IsClosed();
 }

@@ -5,8 +5,9 @@
 
 #include <QPainter>
 
-FloatingQRWindow::FloatingQRWindow(const QRect& playbackWindow, const QRSettings& settings)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+FloatingQRWindow::FloatingQRWindow(const QRect& playbackWindow, const QRSettings& settings,
+                                   QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("FloatingQRWindow"));
     setWindowTitle(QStringLiteral("QR Code"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -22,7 +22,9 @@ struct QRSettings {
 class FloatingQRWindow : public QWidget {
     Q_OBJECT
 public:
-    FloatingQRWindow(const QRect& playbackWindow, const QRSettings& settings);
+    // `owner`: the playback window, which this window stays above and belongs to.
+    FloatingQRWindow(const QRect& playbackWindow, const QRSettings& settings,
+                     QWidget* owner = nullptr);
 
     // The code as made; null when the generator made none (the window then shows its
     // background colour only).

@@ -3,7 +3,9 @@
 #include <QNetworkReply>
 
 GetVideoFiles::GetVideoFiles(QObject* parent) : HttpConnection(parent) {
+    // A video may take minutes to arrive: only silence ends it.
     setTimeout(TimeoutMs);
+    setTimeoutRule(TimeoutRule::Silence);
 }
 
 GetVideoFiles::~GetVideoFiles() {
@@ -14,6 +16,7 @@ void GetVideoFiles::Start(const QUrl& url, const QString& filePath) {
     mFilePath = filePath;
     mIsFinished = false;
     mWriteFailed = false;
+    mWritten = 0;
     mPartial.close();
     mPartial.setFileName(partialPath());
     Send("GET", url);
@@ -30,6 +33,9 @@ void GetVideoFiles::Stop() {
 }
 
 void GetVideoFiles::DataArrived(QNetworkReply* reply) {
+    // An aborted reply is closed and has nothing left to read.
+    if (!reply->isOpen())
+        return;
     // Without a bound the network thread runs ahead of the disk and buffers the difference.
     if (reply->readBufferSize() != ReadBufferSize)
         reply->setReadBufferSize(ReadBufferSize);
@@ -52,6 +58,7 @@ void GetVideoFiles::DataArrived(QNetworkReply* reply) {
         if (n <= 0)
             break;
         received += n;
+        mWritten += n;
         if (mPartial.write(buffer, n) != n) {
             mWriteFailed = true;
             mWriteError = mPartial.errorString();
@@ -75,7 +82,7 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
     const bool broken = !answered || (status == 200 && reply->error() != QNetworkReply::NoError);
     if (broken) {
         // The reason is shown to the user: without the shared-access signature of the address.
-        QString reason = reply->errorString();
+        QString reason = FailureReason(reply);
         for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
             reason.replace(reply->url().toString(format),
                            reply->url().toString(format | QUrl::RemoveQuery));
@@ -83,10 +90,15 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
         return;
     }
     if (status == 200) {
-        if (!mWriteFailed && !mPartial.isOpen())
-            mPartial.open(QIODevice::WriteOnly | QIODevice::Truncate); // an empty body
-        if (mWriteFailed || !mPartial.flush()) {
+        if (mWriteFailed || (mPartial.isOpen() && !mPartial.flush())) {
             fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError);
+            return;
+        }
+        // An empty body, or less than the server announced, is no video.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (mWritten == 0 || (announced.isValid() && mWritten < announced.toLongLong())) {
+            fail(QStringLiteral("The video \u201c") + mVideoID +
+                 QStringLiteral("\u201d arrived incomplete from the server."));
             return;
         }
         mPartial.close();

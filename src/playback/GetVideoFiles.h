@@ -50,5 +50,6 @@ private:
     QFile mPartial;
     bool mIsFinished = false;
     bool mWriteFailed = false;
+    qint64 mWritten = 0;
     QString mWriteError;
 };

@@ -49,7 +49,9 @@ bool KeyboardState::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::ApplicationStateChange:
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        // Focus went to another program: a key released there is never seen here.
+        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+            Qt::ApplicationActive)
             Clear();
         break;
     default:

@@ -13,6 +13,7 @@ void MovieWatch::StopReported() {
 
 void MovieWatch::ErrorReported() {
     mStatus = Stopped;
+    mFailed = true;
 }
 
 void MovieWatch::PositionChanged(qint64 position, double now) {

@@ -16,6 +16,8 @@ public:
     void PlayReported(double now);
     void StopReported();
     void ErrorReported();
+    // The movie player reported an error (the stop was no end of the movie).
+    bool Failed() const { return mFailed; }
     // The playing position, to notice a movie that stands still.
     void PositionChanged(qint64 position, double now);
 
@@ -25,6 +27,7 @@ public:
 
 private:
     int mStatus = NotStarted;
+    bool mFailed = false;
     qint64 mPosition = -1;
     double mLastProgress = 0;
 };

@@ -1,6 +1,5 @@
 #include "playback/PlayerContainer.h"
 
-#include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 
 #include <QCloseEvent>
@@ -45,8 +44,16 @@ void PlayerContainer::Embed(QWidget* owner, const QRect& rect) {
     Event_Open();
 }
 
+QScreen* PlayerContainer::PlaybackScreen() const {
+    // The playback window fills the screen it is on.
+    if (QScreen* s = screen())
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
 void PlayerContainer::EmbedOutOfView(QWidget* window) {
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize screen =
+        (window->screen() ? window->screen() : QGuiApplication::primaryScreen())->geometry().size();
     Embed(window, QRect(QPoint(-screen.width(), -screen.height()), screen));
 }
 
@@ -59,9 +66,9 @@ void PlayerContainer::Event_Open() {
 }
 
 QRect PlayerContainer::IntoViewRect() const {
-    // The playback window covers the main screen, so the screen's corner is the window's, even
-    // where the main screen does not start at the desktop's origin.
-    return QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
+    // The playback window covers its screen, so the screen's corner is the window's, even where
+    // that screen does not start at the desktop's origin.
+    return QRect(QPoint(0, 0), PlaybackScreen()->size());
 }
 
 void PlayerContainer::RepositionTimer_Action() {
@@ -74,11 +81,8 @@ void PlayerContainer::Finish() {
         return;
     mFinished = true;
     mStatusCheckTimer->stop();
-    BackdropWindow* window = mIsPreview ? nullptr : BackdropWindow::existing();
-    if (window)
-        window->PlayerHandedBack(this);
-    else
-        close();
+    close();
+    emit HandedBack(this);
 }
 
 void PlayerContainer::closeEvent(QCloseEvent* event) {

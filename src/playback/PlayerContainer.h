@@ -2,15 +2,17 @@
 
 #include <QWidget>
 
+class QScreen;
 class QTimer;
 
-// What the three players share: a child view that the playback window (or a preview owner)
-// embeds at a rectangle, starts through one of its timers, and that hands back by closing itself.
+// What the three players share: a child view that its owner (the playback window or a preview
+// owner) embeds at a rectangle, starts through one of its timers, and that hands back by closing
+// itself.
 //
 // In the playback window: created by PlayerFactory, embedded out of view at the main screen's
 // size (EmbedOutOfView), started (Start), moved into view by its RepositionTimer, and at the end
-// of its segment Finish() closes it, clears the window's property that referred to it and arms
-// the window's NextSegmentTimer. As a preview (IsPreview): embedded at the preview rectangle
+// of its segment Finish() closes it and announces HandedBack, on which the owner clears what
+// referred to it and moves on. As a preview (IsPreview): embedded at the preview rectangle
 // (Embed); Finish() only closes it, and the owner's QPointer to it turns null.
 //
 // A subclass adds its media and implements StatusCheckTimer_Action; it may override Start,
@@ -38,7 +40,7 @@ public:
     // Switches on the timer that starts the player: StatusCheckTimer, repeating.
     virtual void Start();
 
-    // Ends the segment: StatusCheckTimer off, then the hand-back above. Once only.
+    // Ends the segment: StatusCheckTimer off, the player closes, then HandedBack. Once only.
     void Finish();
     bool IsClosed() const { return mClosed; }
 
@@ -47,14 +49,21 @@ public:
     // Tells players apart: 1 for the first made in the process, then counting up.
     int Serial() const { return mSerial; }
 
+signals:
+    // The segment is over and the player has closed (it is deleted on the next turn of the event
+    // loop).
+    void HandedBack(PlayerContainer* player);
+
 protected:
     // Records the start time; subclasses size their media to the view here too.
     virtual void Event_Open();
     virtual void StatusCheckTimer_Action() = 0;
     // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
     virtual void RepositionTimer_Action();
-    // Where the player shows in the playback window: the whole main screen.
+    // Where the player shows in the playback window: the whole of the window's screen.
     virtual QRect IntoViewRect() const;
+    // The screen of the window the player is embedded in.
+    QScreen* PlaybackScreen() const;
     // Stops the media; called once when the player closes, before its timers would fire again.
     virtual void Shutdown() {}
 

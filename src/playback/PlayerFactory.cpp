@@ -1,32 +1,31 @@
 #include "playback/PlayerFactory.h"
 
-#include "editor/PlaylistModel.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaceholderContainer.h"
 #include "playback/QRColor.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 
 namespace PlayerFactory {
 
 PlayerContainer* Create(const QStringList& row, Use use) {
     const auto cell = [&row](int column) { return row.value(column); };
     const bool preview = use == Use::Preview;
-    const int kind = Segment::Integer(cell(Segment::Kind));
+    const Segment::Type type = Segment::TypeOf(cell(Segment::Kind));
     PlayerContainer* player = nullptr;
-    switch (kind) {
-    case 0: {
+    switch (SegmentSequence::PlayerFor(type)) {
+    case SegmentSequence::Player::File: {
         auto* file = new FileContainer();
         file->SetMovieStatus(MovieWatch::NotStarted);
         file->SetFilePath(cell(Segment::Source));
         player = file;
         break;
     }
-    case 1:
-    case 3: {
+    case SegmentSequence::Player::ZUNO: {
         auto* zuno = new ZUNOContainer();
         zuno->SetMovieStatus(MovieWatch::NotStarted);
         zuno->SetVideoID(cell(Segment::Source));
-        if (kind == 3) {
+        if (type == Segment::Type::Marketing) {
             zuno->SetMarketing(true);
             // A preview shows no QR code; only a segment with a QR type carries its settings.
             const int qrType = Segment::Integer(cell(Segment::QRType));
@@ -47,14 +46,14 @@ PlayerContainer* Create(const QStringList& row, Use use) {
         player = zuno;
         break;
     }
-    case 2:
+    case SegmentSequence::Player::YouTube:
         // The YouTube player: until it exists, the segment is given up like one that does not
         // play, and there is nothing to preview.
         if (preview)
             return nullptr;
         player = new PlaceholderContainer();
         break;
-    default:
+    case SegmentSequence::Player::None:
         return nullptr;
     }
     player->SetIsPreview(preview);

@@ -12,18 +12,19 @@ int NextRow(int current, int rowCount) {
     return current + 1;
 }
 
-Player PlayerFor(int kind) {
-    switch (kind) {
-    case 0:
+Player PlayerFor(Segment::Type type) {
+    switch (type) {
+    case Segment::Type::MovieFile:
         return Player::File;
-    case 1:
-    case 3:
+    case Segment::Type::Education:
+    case Segment::Type::Marketing:
         return Player::ZUNO;
-    case 2:
+    case Segment::Type::YouTube:
         return Player::YouTube;
-    default:
-        return Player::None;
+    case Segment::Type::Unknown:
+        break;
     }
+    return Player::None;
 }
 
 } // namespace SegmentSequence

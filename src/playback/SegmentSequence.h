@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playlist/PlaylistModel.h"
+
 #include <QtGlobal>
 
 // The sequencer's decisions, apart from the window that acts on them.
@@ -8,9 +10,9 @@ namespace SegmentSequence {
 // the last; -1 when there is nothing to play.
 int NextRow(int current, int rowCount);
 
-// Which player a segment's Kind gets.
+// Which player a segment gets: education and marketing videos share the service video player.
 enum class Player { None, File, ZUNO, YouTube };
-Player PlayerFor(int kind);
+Player PlayerFor(Segment::Type type);
 } // namespace SegmentSequence
 
 // The right-arrow rule: at most one skip per whole second of the clock, never while a step is

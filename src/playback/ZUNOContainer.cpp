@@ -2,9 +2,7 @@
 
 #include "account/HttpConnection.h"
 #include "app/App.h"
-#include "app/PlaylistModule.h"
 #include "app/SystemLog.h"
-#include "playback/BackdropWindow.h"
 #include "playback/ContentCache.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
@@ -58,6 +56,9 @@ void ZUNOContainer::Tick() {
             QRStep();
         break;
     default: // stopped: the end, no earlier than the give-up time after opening
+        // A preview whose stream failed is no preview that ended: it waits for its owner.
+        if (IsPreview() && mWatch.Failed())
+            break;
         TimeOutTest();
         break;
     }
@@ -124,27 +125,15 @@ void ZUNOContainer::OpenStream(const QUrl& url) {
 }
 
 void ZUNOContainer::QRStep() {
-    if (IsPreview() || mQRRendered)
+    if (IsPreview() || mQRRendered || QRType() <= 0)
         return;
-    BackdropWindow* window = BackdropWindow::existing();
-    if (!window)
-        return;
-    auto* current = qobject_cast<ZUNOContainer*>(window->ZUNOPlayer());
-    if (!current || current->QRType() <= 0)
-        return;
-    window->CloseQRWindow();
-    // Screen coordinates of the full-screen playback window.
-    const QRect playback(window->mapToGlobal(QPoint(0, 0)), window->size());
-    auto* qr = new FloatingQRWindow(playback, current->QR());
-    window->SetQRWindow(qr);
-    qr->show();
-    PlaylistModule::TopMost(qr, true);
     mQRRendered = true;
+    emit QRWindowDue(this);
 }
 
 QRect ZUNOContainer::IntoViewRect() const {
     // The playback window's own size (the local movie player takes the screen's).
-    if (BackdropWindow* window = BackdropWindow::existing())
+    if (const QWidget* window = parentWidget())
         return QRect(QPoint(0, 0), window->size());
     return PlayerContainer::IntoViewRect();
 }

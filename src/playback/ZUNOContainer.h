@@ -37,6 +37,11 @@ public:
     // The content folder: the application's, or the default one without an application object.
     static QString ContentFolder();
 
+signals:
+    // Playback is under way and the segment carries a QR code: the owner shows it now. Once per
+    // player, never for a preview.
+    void QRWindowDue(ZUNOContainer* player);
+
 protected:
     void Tick() override;
     QRect IntoViewRect() const override;

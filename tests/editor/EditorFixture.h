@@ -6,7 +6,7 @@
 #include "app/Prefs.h"
 #include "editor/MainWindow.h"
 #include "editor/MovieFiles.h"
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 #include "editor/SegmentsList.h"
 
 #include <QDir>

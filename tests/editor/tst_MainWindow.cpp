@@ -2,6 +2,7 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
+#include "app/MessageBox.h"
 #include "app/UserPaths.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/PictureCanvas.h"
@@ -11,13 +12,17 @@
 #include "playback/PlayerContainer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
 
 using namespace EditorFixture;
 
@@ -270,6 +275,29 @@ private slots:
         QVERIFY(!control(w, "VolumeSlider")->isVisible());
     }
 
+    // The play button hands the playlist to the playback window; the main window and its menu
+    // bar come back when playback ends, and rows changed meanwhile are what plays next.
+    void playbackHandsBackTheMainWindow() {
+        ModernPreferences::Preferences()->Set("playlist", "7\tx\t\tnothing to play\t100");
+        MainWindow* w = openMainWindow();
+        w->menuBar()->addMenu(QStringLiteral("File"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        click(control(w, "newPlayButton"));
+        QPointer<BackdropWindow> playback = BackdropWindow::existing();
+        QVERIFY(playback && playback->isVisible());
+        QCOMPARE(playback->Playlist(), w->segmentsList()->playlist());
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->menuBar()->isHidden());
+
+        QSignalSpy ended(playback.data(), &BackdropWindow::PlaybackEnded);
+        playback->close();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->menuBar()->isHidden());
+        QTRY_VERIFY(!playback);
+    }
+
     void autoplay_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("on") << QVariant(true);
@@ -388,6 +416,57 @@ private slots:
         QVERIFY(pane->FilePlayer());
         w->resize(w->width() + 100, w->height());
         QTRY_VERIFY(!pane->FilePlayer());
+    }
+
+    // The missing-file alert of a preview runs an event loop of its own; the owner may close
+    // the preview meanwhile (a resize, a handed-over playlist), and the player must not go on
+    // using itself after the alert.
+    void previewClosedWhileItsAlertIsOpen() {
+        const bool capturing = MessageBox::Capturing();
+        MessageBox::SetCapture(false);
+        ModernPreferences::Preferences()->Set("playlist",
+                                              movieRow(mDir.filePath("gone.mp4")).join('\t'));
+        MainWindow* w = openMainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PreviewPane* pane = w->previewPane();
+        w->segmentsList()->SelectRow(0);
+        QStringList shown;
+        const auto connection =
+            connect(MessageBox::instance(), &MessageBox::Shown, this, [&](const QString& text) {
+                shown << text;
+                // Both run inside the alert's own event loop.
+                QTimer::singleShot(50, pane, [pane] { pane->ClosePlayers(); });
+                QTimer::singleShot(200, this, [] {
+                    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        box->reject();
+                });
+            });
+        click(pane);
+        QPointer<PlayerContainer> player = pane->FilePlayer();
+        QVERIFY(player);
+        QTRY_COMPARE(shown.size(), 1);
+        QTRY_VERIFY(!player);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        disconnect(connection);
+        MessageBox::SetCapture(capturing);
+        QCOMPARE(shown.first(),
+                 QString("Movie file could not be found. It may have been moved, renamed, or "
+                         "deleted."));
+    }
+
+    // A movie row whose source is no file address previews like a missing file: the alert.
+    void previewOfANonFileSource() {
+        AlertCapture capture;
+        ModernPreferences::Preferences()->Set("playlist",
+                                              "0\thttps://example.com/clip.mp4\t\tclip\t100");
+        MainWindow* w = openMainWindow();
+        w->show();
+        w->segmentsList()->SelectRow(0);
+        click(w->previewPane());
+        QTRY_COMPARE(capture.alerts(),
+                     QStringList{"Movie file could not be found. It may have been moved, "
+                                 "renamed, or deleted."});
     }
 
     void previewBoxClickWithoutSelection() {

@@ -1,4 +1,4 @@
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 #include <QtTest>
 

@@ -1,17 +1,15 @@
 #include "account/ServiceRequest.h"
-#include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
-#include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
+#include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
+#include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
 #include <QMediaPlayer>
-#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -30,6 +28,7 @@ class BackdropWindowTest : public QObject {
         bool played = false;
     };
     QList<Step> mSteps;
+    PlaylistModel mPlaylist;
 
     static QString fileRow(const QString& file) {
         return QStringLiteral("0\t") + QUrl::fromLocalFile(file).toString() +
@@ -40,11 +39,9 @@ class BackdropWindowTest : public QObject {
                QStringLiteral("\tsomething\t\tother\t100\t0\t0\t0\t0\t\t\t");
     }
 
-    // Shows the playback window over the main window's playlist, as the play button does.
+    // Plays `rows` in the playback window, as the play button does.
     BackdropWindow* play(const QStringList& rows) {
-        MainWindow* main = MainWindow::instance();
-        main->segmentsList()->playlist()->LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        main->show();
+        mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
         BackdropWindow* window = BackdropWindow::instance();
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
@@ -58,8 +55,7 @@ class BackdropWindowTest : public QObject {
                                         mSteps[index].played = true;
                                 });
                 });
-        window->show();
-        main->hide();
+        window->Play(&mPlaylist);
         return window;
     }
     static void press(Qt::Key key) { QTest::keyPress(BackdropWindow::existing(), key); }
@@ -139,15 +135,13 @@ private slots:
         QCOMPARE(mSteps[2].row, 2);
     }
 
-    // Escape closes the window and gives back the main window, its menu bar and the pointer.
-    void escapeRestoresMainWindow() {
-        MainWindow::instance()->menuBar()->addMenu(QStringLiteral("File"));
+    // Escape closes the window, announces the end and gives back the pointer.
+    void escapeEndsPlayback() {
         BackdropWindow* window = play({fileRow(Clips::Make(3))});
+        QSignalSpy ended(window, &BackdropWindow::PlaybackEnded);
         QTRY_COMPARE(mSteps.size(), 1);
         QTRY_VERIFY(window->isFullScreen());
         QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
-        QVERIFY(!MainWindow::existing()->isVisible());
-        QVERIFY(MainWindow::existing()->menuBar()->isHidden());
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
 
@@ -162,9 +156,8 @@ private slots:
 
         press(Qt::Key_Escape);
         QTRY_VERIFY(!BackdropWindow::existing());
-        QTest::keyRelease(MainWindow::existing(), Qt::Key_Escape);
-        QVERIFY(MainWindow::existing()->isVisible());
-        QVERIFY(!MainWindow::existing()->menuBar()->isHidden());
+        QCOMPARE(ended.size(), 1);
+        KeyboardState::instance()->Clear(); // the key went up with no window to see it
         QVERIFY(!QGuiApplication::overrideCursor());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
     }
@@ -220,7 +213,7 @@ private slots:
         QCOMPARE(mSteps[2].row, 0);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!BackdropWindow::existing());
-        QTest::keyRelease(MainWindow::existing(), Qt::Key_Escape);
+        KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 
     // Service rows without a service to ask, and YouTube rows (no player yet): given up.

@@ -1,9 +1,9 @@
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
-#include "editor/PlaylistModel.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/GetVideoFiles.h"
+#include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 
 #include <QDir>
@@ -49,6 +49,15 @@ class ContentDownloadsTest : public QObject {
         QSignalSpy ready(&downloads, &ContentDownloads::Ready);
         downloads.Start(playlist, mFolder->path(), wide);
         QVERIFY(ready.wait(15000));
+    }
+    // The size of an asset as the stand-in serves it (asked before any override).
+    qint64 clipSize(const QString& assetPath) {
+        const QByteArray token = mService
+                                     .request("GET", "/api/sas-token", {},
+                                              {{"Authorization", "Bearer " + mAccess.toUtf8()}})
+                                     .body;
+        const DemoService::Reply r = mService.request("GET", assetPath + QString::fromUtf8(token));
+        return r.status == 200 ? r.body.size() : -1;
     }
     static bool allFinished(const ContentDownloads& d) {
         return d.finishedCount() == d.startedCount();
@@ -298,6 +307,86 @@ private slots:
         QVERIFY(!reason.isEmpty());
         QVERIFY2(!reason.contains("sig="), qPrintable(reason)); // it is shown to the user
         downloads.StopAll();
+        QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // More videos than the network manager opens connections to one host, each taking longer
+    // than the 30-second limit but never silent: every one arrives, the queued ones included.
+    void slowDownloadsBeyondTheConnectionLimitAllArrive() {
+        const QStringList slugs{"brushing-flossing-basics", "dental-implants-explained",
+                                "root-canal-treatment",     "crowns-bridges-care",
+                                "gum-disease-health",       "teeth-whitening-options",
+                                "clear-aligners-adults",    "dental-sealants-children"};
+        PlaylistModel playlist;
+        qint64 largest = 0;
+        for (const QString& s : slugs) {
+            const qint64 size = clipSize("/zunotv/education/1080p/" + s + ".mp4");
+            QVERIFY(size > 0);
+            largest = qMax(largest, size);
+        }
+        // About 32 s for the largest file, in small steady chunks.
+        const int rate = int(largest / 32);
+        for (const QString& s : slugs) {
+            QVERIFY(
+                mService.setOverride(QJsonObject{{"method", "GET"},
+                                                 {"path", "/zunotv/education/1080p/" + s + ".mp4"},
+                                                 {"rate_bps", qMax(rate, 1024)}}));
+            add(playlist, "1", s);
+        }
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        QElapsedTimer clock;
+        clock.start();
+        run(downloads, playlist);
+        QCOMPARE(downloads.startedCount(), 8);
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads) || !failed.isEmpty(), 150000);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(clock.elapsed() > 30000); // the slow ones did outlast the limit
+        QVERIFY(mService.reset());
+        QString refresh;
+        QVERIFY(mService.signIn(&mAccess, &refresh));
+        for (const QString& s : slugs)
+            QCOMPARE(QFileInfo(path(s + ".mp4")).size(),
+                     clipSize("/zunotv/education/1080p/" + s + ".mp4"));
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    // A transfer that goes silent is given up 30 s after its last byte, with a reason a person
+    // understands, and leaves nothing behind.
+    void silentTransferFailsAfterThirtySeconds() {
+        QVERIFY(mService.setOverride(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/zunotv/education/1080p/gum-disease-health.mp4"},
+                        {"stall_after_bytes", 20000},
+                        {"stall_ms", 45000}}));
+        PlaylistModel playlist;
+        add(playlist, "1", "gum-disease-health");
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        run(downloads, playlist);
+        QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 1, 10000);
+        QElapsedTimer silence;
+        silence.start();
+        QVERIFY(failed.wait(40000));
+        QVERIFY2(silence.elapsed() > 25000, qPrintable(QString::number(silence.elapsed())));
+        QCOMPARE(failed.first().first().toString(), QString("Connection timed out"));
+        downloads.StopAll();
+        QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList());
+    }
+
+    // An empty 200 answer is no video: an error, and nothing is cached.
+    void emptyAnswerIsNoVideo() {
+        QVERIFY(mService.setOverride("GET", "/zunotv/education/1080p/gum-disease-health.mp4", 200,
+                                     QString()));
+        PlaylistModel playlist;
+        add(playlist, "1", "gum-disease-health");
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        run(downloads, playlist);
+        QVERIFY(failed.wait(15000));
+        QCOMPARE(failed.first().first().toString(),
+                 QString("The video \u201cgum-disease-health\u201d arrived incomplete from the "
+                         "server."));
         QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList());
     }
 

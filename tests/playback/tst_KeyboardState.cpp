@@ -34,6 +34,23 @@ private slots:
         QTest::keyPress(&window, Qt::Key_A);
         QVERIFY(!KeyboardState::AsyncKeyDown(0x00));
     }
+
+    // A key held when the program lost the focus is forgotten: its release goes elsewhere.
+    void heldKeyForgottenWhenFocusIsLost() {
+        KeyboardState::instance()->Clear();
+        QWidget window;
+        window.show();
+        QTest::keyPress(&window, Qt::Key_Right);
+        QTest::keyPress(&window, Qt::Key_Escape);
+        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QApplicationStateChangeEvent active(Qt::ApplicationActive);
+        QCoreApplication::sendEvent(qApp, &active);
+        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+        QCoreApplication::sendEvent(qApp, &inactive);
+        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::Escape));
+    }
 };
 
 REELMONT_TEST_MAIN(KeyboardStateTest)

@@ -31,12 +31,20 @@ private slots:
 
     void playerForKind() {
         using P = SegmentSequence::Player;
-        QCOMPARE(SegmentSequence::PlayerFor(0), P::File);
-        QCOMPARE(SegmentSequence::PlayerFor(1), P::ZUNO);
-        QCOMPARE(SegmentSequence::PlayerFor(2), P::YouTube);
-        QCOMPARE(SegmentSequence::PlayerFor(3), P::ZUNO);
-        QCOMPARE(SegmentSequence::PlayerFor(7), P::None);
-        QCOMPARE(SegmentSequence::PlayerFor(-1), P::None);
+        const auto playerFor = [](const char* kind) {
+            return SegmentSequence::PlayerFor(Segment::TypeOf(QString::fromLatin1(kind)));
+        };
+        QCOMPARE(playerFor("0"), P::File);
+        QCOMPARE(playerFor("1"), P::ZUNO);
+        QCOMPARE(playerFor("2"), P::YouTube);
+        QCOMPARE(playerFor("3"), P::ZUNO);
+        QCOMPARE(playerFor("7"), P::None);
+        QCOMPARE(playerFor("-1"), P::None);
+        // A cell is read as a number: nothing or text is 0, a fraction is cut.
+        QCOMPARE(playerFor(""), P::File);
+        QCOMPARE(playerFor("abc"), P::File);
+        QCOMPARE(playerFor("3.9"), P::ZUNO);
+        QCOMPARE(playerFor(" 2x"), P::YouTube);
     }
 
     // At most one skip per whole second of the clock, never while a step is pending.

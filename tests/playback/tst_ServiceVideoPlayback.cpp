@@ -1,17 +1,19 @@
 #include "ZbarDecode.h"
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
+#include "app/SystemLog.h"
 #include "editor/MainWindow.h"
-#include "editor/PlaylistModel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "playback/BackdropWindow.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FloatingQRWindow.h"
+#include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/QRPlacement.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
@@ -41,6 +43,8 @@ class ServiceVideoPlaybackTest : public QObject {
         QPointer<PlayerContainer> player;
     };
     QList<Step> mSteps;
+    PlaylistModel mPlaylist;
+    int mEnded = 0;
 
     static QString row(const QString& kind, const QString& source, int volume = 100,
                        const QStringList& qr = {}) {
@@ -77,16 +81,15 @@ class ServiceVideoPlaybackTest : public QObject {
     }
 
     BackdropWindow* play(const QStringList& rows) {
-        MainWindow* main = MainWindow::instance();
-        main->segmentsList()->playlist()->LoadPlaylistText(rows.join('\n'));
-        main->show();
+        mPlaylist.LoadPlaylistText(rows.join('\n'));
+        mEnded = 0;
         BackdropWindow* window = BackdropWindow::instance();
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
                 });
-        window->show();
-        main->hide();
+        connect(window, &BackdropWindow::PlaybackEnded, this, [this] { ++mEnded; });
+        window->Play(&mPlaylist);
         return window;
     }
     static void tap(Qt::Key key) {
@@ -95,7 +98,7 @@ class ServiceVideoPlaybackTest : public QObject {
         if (BackdropWindow* window = BackdropWindow::existing())
             QTest::keyRelease(window, key);
         else
-            QTest::keyRelease(MainWindow::existing(), key);
+            KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
     static ZUNOContainer* zuno(BackdropWindow* window) {
         return qobject_cast<ZUNOContainer*>(window->ZUNOPlayer());
@@ -212,8 +215,8 @@ private slots:
         QVERIFY(mSteps.isEmpty());
         QTest::keyPress(window, Qt::Key_Escape);
         QTRY_VERIFY(!BackdropWindow::existing());
-        QTest::keyRelease(MainWindow::existing(), Qt::Key_Escape);
-        QVERIFY(MainWindow::existing()->isVisible());
+        KeyboardState::instance()->Clear();
+        QCOMPARE(mEnded, 1);
         QCOMPARE(alerts.alerts(), QStringList());
         QStringList left = folderFiles();
         left.sort();
@@ -221,10 +224,14 @@ private slots:
         QVERIFY(mSteps.isEmpty());
     }
 
-    // A download that fails while another runs: one alert with the reason, the window closes,
-    // the main window is back, and no partial file stays.
+    // A download that fails while another runs: one alert with the reason, shown with the
+    // pointer back; the window closes, playback ends, and no partial file stays.
     void downloadErrorMidway() {
         AlertCapture alerts;
+        bool pointerHidden = true;
+        const auto connection = connect(MessageBox::instance(), &MessageBox::Shown, this, [&] {
+            pointerHidden = QGuiApplication::overrideCursor() != nullptr;
+        });
         QVERIFY(mService.setOverride(
             QJsonObject{{"method", "GET"},
                         {"path", "/zunotv/education/1080p/root-canal-treatment.mp4"},
@@ -235,9 +242,10 @@ private slots:
             {row("1", "root-canal-treatment"), row("3", "refer-a-friend"), row("3", "smile-club")});
         Q_UNUSED(window);
         QTRY_VERIFY_WITH_TIMEOUT(!BackdropWindow::existing(), 15000);
-        QCOMPARE(alerts.alerts().size(), 1);
-        QVERIFY(!alerts.alerts().first().isEmpty());
-        QVERIFY(MainWindow::existing()->isVisible());
+        QCOMPARE(alerts.alerts(), QStringList{"Connection closed"});
+        disconnect(connection);
+        QVERIFY(!pointerHidden);
+        QCOMPARE(mEnded, 1);
         QVERIFY(QDir(folder()).entryList({"*.part"}, QDir::Files).isEmpty());
         QVERIFY(!QFile::exists(folder() + "/root-canal-treatment.mp4"));
         QVERIFY(!QFile::exists(folder() + "/refer-a-friend.mp4"));
@@ -247,6 +255,8 @@ private slots:
     // A 401 for the token: the file in the folder is not played; black for the give-up time
     // (the real ten seconds), then the next segment.
     void tokenRefusedGivesUpAfterTenSeconds() {
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
         cache("smile-club");
         QVERIFY(mService.setOverride("GET", "/api/sas-token", 401,
                                      R"({"message":"Unauthenticated."})"));
@@ -260,6 +270,39 @@ private slots:
         QVERIFY(!mSteps[0].player);
         QVERIFY(assetRequests().isEmpty());
         QCOMPARE(tokenRequests(), 2);
+        // An answer, even a refusal, is no failure of the player: nothing is logged.
+        QCOMPARE(SystemLog::Captured(), QStringList());
+        SystemLog::SetCapture(false);
+    }
+
+    // A token request that gets no answer is logged once, as a failed tick.
+    void tokenUnansweredIsLogged() {
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        PlaybackTiming::SetGiveUpMs(3000);
+        cache("smile-club");
+        BackdropWindow* window = play({row("3", "smile-club")});
+        // The download step's token first, then the player's, which is dropped unanswered.
+        QTRY_COMPARE_WITH_TIMEOUT(tokenRequests(), 1, 10000);
+        QVERIFY(mService.setOverride("GET", "/api/sas-token", -1, {}, 0, true));
+        QTRY_COMPARE_WITH_TIMEOUT(SystemLog::Captured().size(), 1, 10000);
+        QCOMPARE(SystemLog::Captured().first(), QString("Connection closed. Error Code: 2"));
+        Q_UNUSED(window);
+        SystemLog::SetCapture(false);
+    }
+
+    // Escape during a marketing segment closes its QR code with the playback window.
+    void escapeClosesCode() {
+        cache("guest-wifi-lounge");
+        BackdropWindow* window =
+            play({row("3", "guest-wifi-lounge", 100, wifiQR("WIFI:T:nopass;S:Lobby;;"))});
+        QTRY_VERIFY_WITH_TIMEOUT(window->thisQRWindow(), 10000);
+        QPointer<QWidget> code(window->thisQRWindow());
+        QVERIFY(code->isVisible());
+        tap(Qt::Key_Escape);
+        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!code);
+        QCOMPARE(mEnded, 1);
     }
 
     // A slug that is not a file name: no download, no address, given up like a missing video.
@@ -387,6 +430,24 @@ private slots:
         QVERIFY(guard);
         QCOMPARE(guard->MovieStatus(), 1);
         main->segmentsList()->SelectRow(1);
+        QTRY_VERIFY(!guard);
+
+        // A stream that fails (not a video) is no end of the video either: it stays too.
+        PlaybackTiming::SetGiveUpMs(500);
+        QVERIFY(mService.setOverride(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/zunotv/marketing/1080p/aligner-open-house.mp4"},
+                        {"status", 200},
+                        {"body", QString(4096, QLatin1Char('x'))},
+                        {"content_type", "video/mp4"}}));
+        main->segmentsList()->SelectRow(1);
+        QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
+        guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        QVERIFY(guard);
+        QTRY_COMPARE_WITH_TIMEOUT(guard->MovieStatus(), 3, 10000);
+        QTest::qWait(1500); // three give-up times
+        QVERIFY(guard);
+        main->segmentsList()->SelectRow(0);
         QTRY_VERIFY(!guard);
         main->hide();
     }

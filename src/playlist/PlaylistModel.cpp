@@ -1,4 +1,4 @@
-#include "editor/PlaylistModel.h"
+#include "playlist/PlaylistModel.h"
 
 namespace Segment {
 
@@ -44,6 +44,21 @@ QString NormalizeLineEnds(const QString& text) {
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;
+}
+
+Type TypeOf(const QString& kindCell) {
+    switch (Integer(kindCell)) {
+    case 0:
+        return Type::MovieFile;
+    case 1:
+        return Type::Education;
+    case 2:
+        return Type::YouTube;
+    case 3:
+        return Type::Marketing;
+    default:
+        return Type::Unknown;
+    }
 }
 
 } // namespace Segment

@@ -28,6 +28,16 @@ inline constexpr const char* Education = "1";
 inline constexpr const char* YouTube = "2";
 inline constexpr const char* Marketing = "3";
 
+// What a segment is, for everything that acts on it (players, downloads, previews).
+enum class Type { Unknown, MovieFile, Education, YouTube, Marketing };
+// The Kind cell read as a number (so "" and "abc" are a movie file, as any number cell reads 0);
+// a number other than 0 to 3 is Unknown.
+Type TypeOf(const QString& kindCell);
+// Education videos and marketing videos (greetings among them) come from the service.
+inline bool IsServiceVideo(Type type) {
+    return type == Type::Education || type == Type::Marketing;
+}
+
 // The number at the start of a cell ("12.5px" -> 12.5, "abc" -> 0).
 double Number(const QString& cell);
 // The same, cut toward zero.

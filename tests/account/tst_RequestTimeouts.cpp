@@ -1,0 +1,51 @@
+#include "account/HttpConnection.h"
+#include "account/ServiceRequest.h"
+#include "support/DemoService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+// A request's time-out bounds the whole request: a server that trickles bytes cannot keep a
+// window waiting for ever.
+class RequestTimeoutsTest : public QObject {
+    Q_OBJECT
+    DemoService mService;
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
+    }
+
+    void tricklingAnswerEndsAtTheLimit() {
+        // A big answer at 2 kB/s: bytes keep coming long past the limit.
+        QVERIFY(mService.setOverride(QJsonObject{
+            {"method", "GET"}, {"path", "/youtube-media/hT5mK2pQx9A.mp4"}, {"rate_bps", 2048}}));
+        HttpConnection request;
+        request.setTimeout(2000);
+        QSignalSpy received(&request, &HttpConnection::ContentReceived);
+        QSignalSpy failed(&request, &HttpConnection::Error);
+        QElapsedTimer clock;
+        clock.start();
+        request.Send("GET", mService.baseUrl().resolved(QUrl("/youtube-media/hT5mK2pQx9A.mp4")));
+        QVERIFY(failed.wait(10000));
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(failed.first().first().toString(), QString("Connection timed out"));
+        QCOMPARE(received.count(), 0);
+    }
+
+    // An answer that does come within the limit is delivered whole.
+    void answerWithinTheLimit() {
+        HttpConnection request;
+        request.setTimeout(10000);
+        QSignalSpy received(&request, &HttpConnection::ContentReceived);
+        request.Send("GET", mService.baseUrl().resolved(QUrl("/api/ztvversion")));
+        QVERIFY(received.wait(10000));
+        QCOMPARE(received.first().at(1).toInt(), 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(RequestTimeoutsTest)
+#include "tst_RequestTimeouts.moc"
