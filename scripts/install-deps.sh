@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Reelmont needs to build, run and test. Idempotent: installs only
-# what is missing, and refreshes the package lists only when something must be installed.
+# Installs the Debian packages Reelmont needs to build, run and test (--tests), or build and
+# check its package (--package). Idempotent: installs only what is missing, and refreshes the
+# package lists only when something must be installed.
 set -euo pipefail
 
 packages=(
@@ -12,9 +13,18 @@ packages=(
     python3 openssl ffmpeg libnss3-tools
     xvfb xauth
 )
-if [ "${1:-}" = --tests ]; then
-    packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils)
-fi
+# scripts/package.sh: the Debian tools CPack uses, and what checks the package.
+package_tools=(dpkg-dev file lintian desktop-file-utils appstream libxml2-utils xdg-utils libglib2.0-bin)
+case "${1:-}" in
+--package)
+    packages+=("${package_tools[@]}")
+    ;;
+--tests)
+    # CI also builds, checks, installs and starts the package (scripts/install-test.sh), under a
+    # systemd user manager of its own.
+    packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

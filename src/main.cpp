@@ -1,19 +1,46 @@
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "app/FileTypes.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // The command line is read before anything else: --help, --version and a wrong option need
+    // no display and leave a running copy and the preferences alone.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Parsed command = CommandLine::Parse(arguments);
+    switch (command.action) {
+    case CommandLine::Parsed::Action::Help:
+    case CommandLine::Parsed::Action::Version:
+        std::fputs(command.message.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Parsed::Action::Error:
+        std::fputs(command.message.toLocal8Bit().constData(), stderr);
+        return CommandLine::UsageError;
+    case CommandLine::Parsed::Action::Run:
+        break;
+    }
+
     // The web view shares OpenGL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    // Qt sees only the program name: every argument has been read above, and a document whose
+    // name looks like one of Qt's own options must stay a document.
+    static int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/reelmont.svg")));
+    // Ties the windows to the desktop entry (task bar grouping, Wayland application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("reelmont"));
 
     FileTypes::Register();
     App app;
 
     // Paths on the command line are documents to open, as a file manager passes them.
-    const QStringList documents = application.arguments().mid(1);
+    const QStringList& documents = command.documents;
     app.Event_Open(!documents.isEmpty());
     if (app.quitRequested())
         return app.exitCode();

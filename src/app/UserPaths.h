@@ -12,6 +12,8 @@ QString TemporaryFolder(QString* error = nullptr);
 QString DataFolder();
 // The documents folder.
 QString DocumentsFolder();
+// The videos folder (~/Videos, or as the desktop's user folders name it).
+QString MoviesFolder();
 // The program's resources folder (<prefix>/share/reelmont, found from the executable).
 QString ResourcesFolder();
 } // namespace UserPaths

@@ -328,8 +328,8 @@ void MainWindow::MyCloudPlaylists() {
 }
 
 void MainWindow::AddFile() {
-    const QString path =
-        FileDialog::GetOpenFile(this, QStringLiteral("Add a video"), FileTypes::All());
+    const QString path = FileDialog::GetOpenFile(this, QStringLiteral("Add a video"),
+                                                 FileTypes::All(), UserPaths::MoviesFolder());
     if (path.isEmpty())
         return;
     PlaylistModel* playlist = mSegmentsList->playlist();
