@@ -1,0 +1,202 @@
+#include "playback/FileContainer.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/VideoOutput.h"
+#include "support/Clips.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+// How the players' frames reach the screen: the choice by renderer and by the switch, playback
+// reporting start and stop on both paths, and the colours of the raster path.
+class VideoOutputTest : public QObject {
+    Q_OBJECT
+
+    QWidget* mHost = nullptr;
+
+    FileContainer* start(const QString& file) {
+        auto* player = new FileContainer();
+        player->SetIsPreview(true);
+        player->SetMovieStatus(0);
+        player->SetFilePath(QUrl::fromLocalFile(file).toString());
+        player->SetVolume(0);
+        player->Embed(mHost, QRect(0, 0, 640, 360));
+        player->Start();
+        return player;
+    }
+
+    // A clip of one solid colour, tagged with a colour matrix ("bt709" or "bt601").
+    static QString solidClip(const QString& colour, const QString& matrix) {
+        const QString file =
+            QDir::temp().filePath(QStringLiteral("solid-%1-%2.mp4").arg(colour.mid(2), matrix));
+        const QString tag = matrix == QLatin1String("bt709") ? matrix : QStringLiteral("smpte170m");
+        QProcess ffmpeg;
+        ffmpeg.start(
+            QStringLiteral("ffmpeg"),
+            {"-nostdin",
+             "-y",
+             "-loglevel",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             QStringLiteral("color=c=%1:size=1280x720:rate=30:duration=1").arg(colour),
+             "-vf",
+             QStringLiteral("scale=out_color_matrix=%1:out_range=tv,format=yuv420p").arg(matrix),
+             "-colorspace",
+             tag,
+             "-color_primaries",
+             tag,
+             "-color_trc",
+             tag,
+             "-color_range",
+             "tv",
+             "-c:v",
+             "libx264",
+             "-preset",
+             "veryfast",
+             file});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            return {};
+        return file;
+    }
+
+private slots:
+    void init() {
+        mHost = new QWidget();
+        mHost->resize(640, 360);
+        mHost->show();
+        PlaybackTiming::SetGiveUpMs(300);
+    }
+    void cleanup() {
+        delete mHost;
+        qunsetenv("REELMONT_VIDEO_OUTPUT");
+        PlaybackTiming::SetGiveUpMs(10000);
+    }
+
+    void choiceByRenderer_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<QString>("forced");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)"
+                                  << ""
+                                  << "raster";
+        QTest::newRow("softpipe") << "softpipe"
+                                  << ""
+                                  << "raster";
+        QTest::newRow("swrast") << "Mesa X11 swrast"
+                                << ""
+                                << "raster";
+        QTest::newRow("no OpenGL") << ""
+                                   << ""
+                                   << "raster";
+        QTest::newRow("graphics card") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"
+                                       << ""
+                                       << "gl";
+        QTest::newRow("forced gl on llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)"
+                                               << "gl"
+                                               << "gl";
+        QTest::newRow("forced raster on a card") << "NVIDIA GeForce GTX 1050/PCIe/SSE2"
+                                                 << " Raster "
+                                                 << "raster";
+        QTest::newRow("unknown switch value") << "softpipe"
+                                              << "fast"
+                                              << "raster";
+    }
+    void choiceByRenderer() {
+        QFETCH(QString, renderer);
+        QFETCH(QString, forced);
+        QFETCH(QString, path);
+        QCOMPARE(VideoOutput::Name(VideoOutput::ForRenderer(renderer, forced)), path);
+    }
+
+    // This machine has no graphics card: Mesa's software renderer, or no OpenGL at all.
+    void softwareRendererChoosesRaster() {
+        const QString renderer = VideoOutput::ProbedRenderer();
+        qInfo("OpenGL renderer: \"%s\"", qPrintable(renderer));
+        if (!renderer.isEmpty() && !renderer.contains(QLatin1String("llvmpipe")) &&
+            !renderer.contains(QLatin1String("softpipe")))
+            QSKIP("this machine renders OpenGL in hardware");
+        QCOMPARE(VideoOutput::Chosen(), VideoOutput::Path::Raster);
+        FileContainer player;
+        QVERIFY(qobject_cast<FrameView*>(player.MoviePlayer1()));
+        QCOMPARE(player.MoviePlayer1()->property("videoPath").toString(), "raster");
+        QCOMPARE(player.MoviePlayer1()->objectName(), "MoviePlayer1");
+    }
+
+    void playbackReportsStartAndStop_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("gl") << "gl";
+        QTest::newRow("raster") << "raster";
+    }
+    void playbackReportsStartAndStop() {
+        QFETCH(QString, path);
+        qputenv("REELMONT_VIDEO_OUTPUT", path.toUtf8());
+        const QString clip = Clips::Make(1.0, 640, 360);
+        QVERIFY(!clip.isEmpty());
+        QPointer<FileContainer> player = start(clip);
+        QCOMPARE(player->MoviePlayer1()->property("videoPath").toString(), path);
+        QCOMPARE(bool(qobject_cast<QVideoWidget*>(player->MoviePlayer1())), path == "gl");
+        QCOMPARE(player->MoviePlayer1()->size(), QSize(640, 360));
+        auto* video = qobject_cast<QVideoWidget*>(player->MoviePlayer1());
+        auto* view = qobject_cast<FrameView*>(player->MoviePlayer1());
+        QVERIFY(video || view);
+        int frames = 0;
+        connect(video ? video->videoSink() : view->videoSink(), &QVideoSink::videoFrameChanged, this,
+                [&frames](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; });
+
+        QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 2, 5000); // playback started
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 5000);
+        if (view)
+            QTRY_VERIFY(!view->CurrentImage().isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 3, 5000); // stopped at the end
+        QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 5000);           // and handed back
+        qInfo("%d frames", frames);
+        QVERIFY(frames >= 10);
+    }
+
+    void rasterColours_data() {
+        QTest::addColumn<QString>("matrix");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QRgb>("expected");
+        for (const QString matrix : {"bt709", "bt601"}) {
+            QTest::addRow("%s red", qPrintable(matrix)) << matrix << "0xFF0000" << qRgb(255, 0, 0);
+            QTest::addRow("%s green", qPrintable(matrix))
+                << matrix << "0x00C000" << qRgb(0, 192, 0);
+            QTest::addRow("%s grey", qPrintable(matrix))
+                << matrix << "0x808080" << qRgb(128, 128, 128);
+        }
+    }
+    void rasterColours() {
+        QFETCH(QString, matrix);
+        QFETCH(QString, colour);
+        QFETCH(QRgb, expected);
+        qputenv("REELMONT_VIDEO_OUTPUT", "raster");
+        const QString clip = solidClip(colour, matrix);
+        QVERIFY(!clip.isEmpty());
+        QPointer<FileContainer> player = start(clip);
+        auto* view = qobject_cast<FrameView*>(player->MoviePlayer1());
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->FramesShown() > 2, 5000);
+        const QImage image = view->CurrentImage();
+        const QRgb shown = image.pixel(image.width() / 2, image.height() / 2);
+        qInfo("%s %s shown as (%d,%d,%d)", qPrintable(matrix), qPrintable(colour), qRed(shown),
+              qGreen(shown), qBlue(shown));
+        QVERIFY2(qAbs(qRed(shown) - qRed(expected)) <= 6 &&
+                     qAbs(qGreen(shown) - qGreen(expected)) <= 6 &&
+                     qAbs(qBlue(shown) - qBlue(expected)) <= 6,
+                 qPrintable(QStringLiteral("shown as (%1,%2,%3)")
+                                .arg(qRed(shown))
+                                .arg(qGreen(shown))
+                                .arg(qBlue(shown))));
+        delete player;
+    }
+};
+
+REELMONT_TEST_MAIN(VideoOutputTest)
+#include "tst_VideoOutput.moc"
