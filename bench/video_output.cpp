@@ -8,9 +8,11 @@
 //        bench_video_output --web   (a web view under this process's OpenGL settings)
 //   needs an X display of 1920x1080 (e.g. Xvfb :5 -screen 0 1920x1080x24; DISPLAY=:5), ffmpeg,
 //   mpv and gst-launch-1.0 (scripts/install-deps.sh --tests).
-// Candidates: gl (QVideoWidget through OpenGL, the path before), raster (frames painted by a
-// plain widget), auto (what this machine chooses), xcb-none (QVideoWidget with Qt's OpenGL
-// turned off for the whole process), mpv, gst.
+// Candidates: gl (QVideoWidget through OpenGL, the path before), raster (forced: no OpenGL in
+// the process, frames painted by a plain widget), auto (what this machine chooses),
+// raster-in-gl (the plain widget in a process that keeps its software OpenGL, as when the
+// choice is made per player), xcb-none (QVideoWidget with Qt's OpenGL turned off: Qt's own
+// raster fallback), mpv, gst.
 #include "account/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/MovieContainer.h"
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QScreen>
@@ -31,15 +34,19 @@
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QVideoWidget>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
 
 // Plays `clip` in the playback window for `seconds`, then prints what reached the screen.
 int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) {
+    VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
@@ -50,25 +57,43 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
     int frames = 0;
     qint64 longestGapMs = 0;
     QElapsedTimer sinceFrame;
+    QElapsedTimer sinceFirst;
+    QVideoFrame last;
     QString path;
     QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer* player) {
         auto* movie = qobject_cast<MovieContainer*>(player);
         if (!movie || !path.isEmpty())
             return;
         path = movie->MoviePlayer1()->property("videoPath").toString();
-        QObject::connect(movie->MoviePlayer()->videoSink(), &QVideoSink::videoFrameChanged,
-                         [&](const QVideoFrame& frame) {
-                             if (!frame.isValid())
-                                 return;
-                             if (frames > 30) // past the start
-                                 longestGapMs = std::max(longestGapMs, sinceFrame.elapsed());
-                             sinceFrame.start();
-                             ++frames;
-                         });
+        // Frames that reached the view (QVideoWidget's own sink, or the raster path's).
+        auto* video = qobject_cast<QVideoWidget*>(movie->MoviePlayer1());
+        auto* view = qobject_cast<FrameView*>(movie->MoviePlayer1());
+        QVideoSink* sink = video ? video->videoSink() : view ? view->videoSink() : nullptr;
+        if (!sink)
+            return;
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& frame) {
+            if (!frame.isValid())
+                return;
+            if (frames > 30) // past the start
+                longestGapMs = std::max(longestGapMs, sinceFrame.elapsed());
+            sinceFrame.start();
+            last = frame;
+            if (frames++ == 0)
+                sinceFirst.start();
+        });
     });
     QTimer::singleShot(int(seconds * 1000), &app, [&] {
-        std::printf("path=%s renderer=\"%s\" frames=%d longest-gap-ms=%lld\n", qPrintable(path),
-                    qPrintable(VideoOutput::ProbedRenderer()), frames, longestGapMs);
+        const double playing = sinceFirst.isValid() ? sinceFirst.elapsed() / 1000.0 : 0;
+        // The centre of the last frame as this process converts it (Qt's converter on the
+        // OpenGL and Qt-raster views, ours on a FrameView), for colour checks.
+        const QImage picture =
+            path == QLatin1String("raster") ? VideoOutput::ToImage(last) : last.toImage();
+        const QRgb centre = picture.isNull() ? 0 : picture.pixel(picture.rect().center());
+        std::printf("path=%s renderer=\"%s\" frames/s=%.1f longest-gap-ms=%lld "
+                    "centre=(%d,%d,%d)\n",
+                    qPrintable(path), qPrintable(VideoOutput::ProbedRenderer()),
+                    playing > 0 ? frames / playing : 0.0, longestGapMs, qRed(centre),
+                    qGreen(centre), qBlue(centre));
         std::fflush(stdout);
         app.quit();
     });
@@ -79,6 +104,7 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
 // Loads a red page in a web view full screen and prints whether its title came and its picture
 // showed: what turning Qt's OpenGL off for the whole process does to the web engine.
 int ShowWebPage(int argc, char* argv[]) {
+    VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWebEngineView view;
@@ -100,6 +126,43 @@ int ShowWebPage(int argc, char* argv[]) {
         app.quit();
     });
     return app.exec();
+}
+
+// CPU milliseconds per 1080p frame of the colour conversion: this program's and Qt's (Qt's on
+// the CPU here, as it converts without OpenGL). A fresh frame each time: Qt keeps the image of
+// a frame once made.
+int TimeConversion() {
+    const QVideoFrameFormat format(QSize(1920, 1080), QVideoFrameFormat::Format_YUV420P);
+    auto makeFrame = [&format] {
+        QVideoFrame frame(format);
+        frame.map(QVideoFrame::WriteOnly);
+        for (int plane = 0; plane < frame.planeCount(); ++plane)
+            std::memset(frame.bits(plane), 90 + 40 * plane, std::size_t(frame.mappedBytes(plane)));
+        frame.unmap();
+        return frame;
+    };
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
+    const int n = 40;
+    QImage reuse;
+    double start = cpuMs();
+    for (int i = 0; i < n; ++i)
+        reuse = VideoOutput::ToImage(makeFrame(), std::move(reuse));
+    const double ours = (cpuMs() - start) / n;
+    start = cpuMs();
+    for (int i = 0; i < n; ++i)
+        reuse = makeFrame().toImage();
+    const double qts = (cpuMs() - start) / n;
+    start = cpuMs();
+    for (int i = 0; i < n; ++i)
+        makeFrame();
+    const double making = (cpuMs() - start) / n;
+    std::printf("1080p YUV420P to RGB32, CPU ms per frame: ours %.2f, Qt's %.2f\n", ours - making,
+                qts - making);
+    return 0;
 }
 
 QString MakeClip(const QString& folder, int width, int height, int seconds) {
@@ -177,6 +240,7 @@ Sample Measure(const QString& program, const QStringList& arguments, const QStri
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("REELMONT_VIDEO_OUTPUT"));
     environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
     for (const QString& pair : env)
         environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
     process.setProcessEnvironment(environment);
@@ -222,6 +286,10 @@ double Median(QList<double> values) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc >= 2 && QByteArray(argv[1]) == "--convert") {
+        QGuiApplication app(argc, argv); // Qt converts on the CPU where it has no OpenGL
+        return TimeConversion();
+    }
     if (argc >= 2 && QByteArray(argv[1]) == "--web")
         return ShowWebPage(argc, argv);
     if (argc >= 4 && QByteArray(argv[1]) == "--play")
@@ -270,6 +338,7 @@ int main(int argc, char* argv[]) {
         {"raster", {"REELMONT_VIDEO_OUTPUT=raster"}},
         {"auto", {}},
         {"xcb-none", {"REELMONT_VIDEO_OUTPUT=gl", "QT_XCB_GL_INTEGRATION=none"}},
+        {"raster-in-gl", {"QT_XCB_GL_INTEGRATION=xcb_glx"}},
         {"mpv", {}},
         {"gst", {}}};
 

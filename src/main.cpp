@@ -1,10 +1,14 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
+#include "playback/VideoOutput.h"
 
 #include <QApplication>
 #include <QStringList>
 
 int main(int argc, char* argv[]) {
+    // Without a graphics card, video and web pages are drawn without OpenGL: decided here, as
+    // Qt reads it when the application starts.
+    VideoOutput::PrepareProcess();
     // The web view shares OpenGL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

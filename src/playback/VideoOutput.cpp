@@ -16,6 +16,11 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,33 +44,73 @@ QString ProbeRenderer() {
     return renderer;
 }
 
-// Integer tables of one colour matrix and range: value << 16 per input byte.
-struct YuvTables {
-    std::array<int, 256> y, rv, gu, gv, bu;
+// The renderer as a fresh process sees it, asked before this process has any Qt GUI state (so
+// before it has threads: fork() is safe). Empty when OpenGL is missing; nullopt when the probe
+// itself failed or took too long.
+std::optional<QString> ProbeRendererInChild() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        int argc = 1;
+        char name[] = "reelmont-gl-probe";
+        char* argv[] = {name, nullptr};
+        QGuiApplication app(argc, argv);
+        const QByteArray line = "renderer:" + ProbeRenderer().toUtf8() + "\n";
+        const ssize_t written = write(fds[1], line.constData(), size_t(line.size()));
+        _exit(written == line.size() ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray answer;
+    pollfd readable{fds[0], POLLIN, 0};
+    while (poll(&readable, 1, 5000) > 0) {
+        char buffer[512];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        answer.append(buffer, n);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    if (!answer.startsWith("renderer:") || !answer.endsWith('\n'))
+        return std::nullopt;
+    return QString::fromUtf8(answer.mid(9).trimmed());
+}
+
+// One colour matrix and range in 16.16 fixed point.
+struct YuvMatrix {
+    int yOffset, y, rv, gu, gv, bu;
 };
 
-YuvTables MakeTables(double kr, double kb, bool fullRange) {
+YuvMatrix MakeMatrix(double kr, double kb, bool fullRange) {
     const double kg = 1.0 - kr - kb;
     const double yScale = fullRange ? 1.0 : 255.0 / 219.0;
     const double cScale = fullRange ? 1.0 : 255.0 / 224.0;
-    const double yOffset = fullRange ? 0.0 : 16.0;
-    YuvTables t{};
-    for (int i = 0; i < 256; ++i) {
-        const double c = (i - 128) * cScale;
-        t.y[i] = int(std::lround((i - yOffset) * yScale * 65536.0)) + 32768; // rounds on >> 16
-        t.rv[i] = int(std::lround(2.0 * (1.0 - kr) * c * 65536.0));
-        t.bu[i] = int(std::lround(2.0 * (1.0 - kb) * c * 65536.0));
-        t.gu[i] = int(std::lround(2.0 * kb * (1.0 - kb) / kg * c * 65536.0));
-        t.gv[i] = int(std::lround(2.0 * kr * (1.0 - kr) / kg * c * 65536.0));
-    }
-    return t;
+    auto fixed = [](double v) { return int(std::lround(v * 65536.0)); };
+    return {fullRange ? 0 : 16,
+            fixed(yScale),
+            fixed(2.0 * (1.0 - kr) * cScale),
+            fixed(2.0 * kb * (1.0 - kb) / kg * cScale),
+            fixed(2.0 * kr * (1.0 - kr) / kg * cScale),
+            fixed(2.0 * (1.0 - kb) * cScale)};
 }
 
-const YuvTables& TablesFor(const QVideoFrameFormat& format, int height) {
-    static const std::array<YuvTables, 6> tables = {
-        MakeTables(0.299, 0.114, false),   MakeTables(0.299, 0.114, true),
-        MakeTables(0.2126, 0.0722, false), MakeTables(0.2126, 0.0722, true),
-        MakeTables(0.2627, 0.0593, false), MakeTables(0.2627, 0.0593, true)};
+const YuvMatrix& MatrixFor(const QVideoFrameFormat& format, int height) {
+    static const std::array<YuvMatrix, 6> matrices = {
+        MakeMatrix(0.299, 0.114, false),   MakeMatrix(0.299, 0.114, true),
+        MakeMatrix(0.2126, 0.0722, false), MakeMatrix(0.2126, 0.0722, true),
+        MakeMatrix(0.2627, 0.0593, false), MakeMatrix(0.2627, 0.0593, true)};
     int matrix = height >= 720 ? 1 : 0;
     switch (format.colorSpace()) {
     case QVideoFrameFormat::ColorSpace_BT601:
@@ -82,7 +127,7 @@ const YuvTables& TablesFor(const QVideoFrameFormat& format, int height) {
         break;
     }
     const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-    return tables[std::size_t(matrix * 2 + (full ? 1 : 0))];
+    return matrices[std::size_t(matrix * 2 + (full ? 1 : 0))];
 }
 
 inline std::uint32_t Clamp(int v) {
@@ -90,30 +135,17 @@ inline std::uint32_t Clamp(int v) {
     return std::uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-inline std::uint32_t Pixel(const YuvTables& t, int y, int r, int g, int b) {
-    const int luma = t.y[std::size_t(y)];
-    return 0xff000000u | Clamp(luma + r) << 16 | Clamp(luma - g) << 8 | Clamp(luma + b);
-}
-
-// One output row from a luma row and the chroma samples of its 4:2:0 pair of rows; chroma is
-// read at u[i * step] and v[i * step].
-void ConvertRow(const YuvTables& t, const std::uint8_t* y, const std::uint8_t* u,
-                const std::uint8_t* v, int step, int width, std::uint32_t* out) {
-    int x = 0;
-    for (; x + 1 < width; x += 2) {
-        const int cu = u[(x / 2) * step];
-        const int cv = v[(x / 2) * step];
-        const int r = t.rv[std::size_t(cv)];
-        const int g = t.gu[std::size_t(cu)] + t.gv[std::size_t(cv)];
-        const int b = t.bu[std::size_t(cu)];
-        out[x] = Pixel(t, y[x], r, g, b);
-        out[x + 1] = Pixel(t, y[x + 1], r, g, b);
-    }
-    if (x < width) {
-        const int cu = u[(x / 2) * step];
-        const int cv = v[(x / 2) * step];
-        out[x] = Pixel(t, y[x], t.rv[std::size_t(cv)],
-                       t.gu[std::size_t(cu)] + t.gv[std::size_t(cv)], t.bu[std::size_t(cu)]);
+// One output row from a luma row and chroma already spread to one sample per pixel; a plain
+// loop over contiguous arrays, which the compiler turns into vector code.
+void ConvertRow(const YuvMatrix& m, const std::uint8_t* __restrict y,
+                const std::int16_t* __restrict u, const std::int16_t* __restrict v, int width,
+                std::uint32_t* __restrict out) {
+    for (int x = 0; x < width; ++x) {
+        const int luma = (int(y[x]) - m.yOffset) * m.y + 32768;
+        const int r = luma + m.rv * v[x];
+        const int g = luma - m.gu * u[x] - m.gv * v[x];
+        const int b = luma + m.bu * u[x];
+        out[x] = 0xff000000u | Clamp(r) << 16 | Clamp(g) << 8 | Clamp(b);
     }
 }
 
@@ -136,8 +168,37 @@ Path ForRenderer(const QString& glRenderer, const QString& forced) {
 }
 
 QString ProbedRenderer() {
-    static const QString renderer = ProbeRenderer();
-    return renderer;
+    // Probed once the application exists, then kept.
+    static std::optional<QString> renderer;
+    if (!renderer && QGuiApplication::instance())
+        renderer = ProbeRenderer();
+    return renderer.value_or(QString());
+}
+
+Path PrepareProcess() {
+    const QString forced = qEnvironmentVariable("REELMONT_VIDEO_OUTPUT").trimmed().toLower();
+    Path path = Path::Gl;
+    if (forced == QLatin1String("gl") || forced == QLatin1String("raster")) {
+        path = ForRenderer(QString(), forced);
+    } else {
+        // Only the X11 platform is probed, and not when its OpenGL is already set by hand.
+        const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        if (!qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION") ||
+            qEnvironmentVariableIsEmpty("DISPLAY") ||
+            !(platform.isEmpty() || platform.startsWith(QLatin1String("xcb"))))
+            return Path::Gl; // undecided here; each player is still checked when created
+        const std::optional<QString> renderer = ProbeRendererInChild();
+        if (!renderer)
+            return Path::Gl; // undecided here; each player is still checked when created
+        path = ForRenderer(*renderer, QString());
+    }
+    if (path == Path::Raster) {
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+    }
+    return path;
 }
 
 Path Chosen() {
@@ -158,6 +219,9 @@ QWidget* Attach(QMediaPlayer* player, QWidget* parent) {
 
 QWidget* Attach(QMediaPlayer* player, QWidget* parent, Path path) {
     QWidget* view = nullptr;
+    // Not QVideoWidget's own raster fallback (used by Qt where it has no OpenGL): that converts
+    // every picture as BT.601, so HD video (BT.709) shows shifted colours, and its conversion
+    // took longer than ours.
     if (path == Path::Gl) {
         auto* video = new QVideoWidget(parent);
         video->setAspectRatioMode(Qt::KeepAspectRatio);
@@ -190,26 +254,36 @@ QImage ToImage(const QVideoFrame& frame, QImage reuse) {
     const int height = mapped.height();
     if (reuse.size() != QSize(width, height) || reuse.format() != QImage::Format_RGB32)
         reuse = QImage(width, height, QImage::Format_RGB32);
-    const YuvTables& tables = TablesFor(mapped.surfaceFormat(), height);
+    const YuvMatrix& matrix = MatrixFor(mapped.surfaceFormat(), height);
 
+    // Chroma of the current pair of rows, one signed sample per pixel.
+    std::vector<std::int16_t> u(std::size_t(width) + 1), v(std::size_t(width) + 1);
     const std::uint8_t* luma = mapped.bits(0);
     const int lumaStride = mapped.bytesPerLine(0);
     for (int row = 0; row < height; ++row) {
-        const std::uint8_t* u = nullptr;
-        const std::uint8_t* v = nullptr;
-        int step = 1;
-        if (planar) {
-            const int plane = format == QVideoFrameFormat::Format_YUV420P ? 1 : 2;
-            u = mapped.bits(plane) + (row / 2) * mapped.bytesPerLine(plane);
-            v = mapped.bits(3 - plane) + (row / 2) * mapped.bytesPerLine(3 - plane);
-        } else {
-            const std::uint8_t* uv = mapped.bits(1) + (row / 2) * mapped.bytesPerLine(1);
-            const bool uFirst = format == QVideoFrameFormat::Format_NV12;
-            u = uFirst ? uv : uv + 1;
-            v = uFirst ? uv + 1 : uv;
-            step = 2;
+        if (row % 2 == 0) {
+            const std::uint8_t* cu = nullptr;
+            const std::uint8_t* cv = nullptr;
+            int step = 1;
+            if (planar) {
+                const int plane = format == QVideoFrameFormat::Format_YUV420P ? 1 : 2;
+                cu = mapped.bits(plane) + (row / 2) * mapped.bytesPerLine(plane);
+                cv = mapped.bits(3 - plane) + (row / 2) * mapped.bytesPerLine(3 - plane);
+            } else {
+                const std::uint8_t* uv = mapped.bits(1) + (row / 2) * mapped.bytesPerLine(1);
+                const bool uFirst = format == QVideoFrameFormat::Format_NV12;
+                cu = uFirst ? uv : uv + 1;
+                cv = uFirst ? uv + 1 : uv;
+                step = 2;
+            }
+            for (int x = 0; x < (width + 1) / 2; ++x) {
+                u[std::size_t(2 * x)] = u[std::size_t(2 * x + 1)] =
+                    std::int16_t(cu[x * step] - 128);
+                v[std::size_t(2 * x)] = v[std::size_t(2 * x + 1)] =
+                    std::int16_t(cv[x * step] - 128);
+            }
         }
-        ConvertRow(tables, luma + row * lumaStride, u, v, step, width,
+        ConvertRow(matrix, luma + row * lumaStride, u.data(), v.data(), width,
                    reinterpret_cast<std::uint32_t*>(reuse.scanLine(row)));
     }
     mapped.unmap();
