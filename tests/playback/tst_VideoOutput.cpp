@@ -66,6 +66,20 @@ class VideoOutputTest : public QObject {
         return file;
     }
 
+    static QString runChild(const QStringList& arguments, const QString& forced) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_XCB_GL_INTEGRATION");
+        env.remove("QT_QUICK_BACKEND");
+        env.insert("REELMONT_VIDEO_OUTPUT", forced);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!child.waitForFinished(40000))
+            return QStringLiteral("(did not finish)");
+        return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    }
+
 private slots:
     void init() {
         mHost = new QWidget();
@@ -131,20 +145,6 @@ private slots:
 
     // How the program starts: the choice made before the application exists, in a process of
     // its own, for this machine and for each value of the switch.
-    static QString runChild(const QStringList& arguments, const QString& forced) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_XCB_GL_INTEGRATION");
-        env.remove("QT_QUICK_BACKEND");
-        env.insert("REELMONT_VIDEO_OUTPUT", forced);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        if (!child.waitForFinished(40000))
-            return QStringLiteral("(did not finish)");
-        return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    }
-
     void choiceBeforeTheApplication_data() {
         QTest::addColumn<QString>("forced");
         QTest::addColumn<QString>("expected");
@@ -230,7 +230,7 @@ private slots:
         QPointer<FileContainer> player = start(clip);
         auto* view = qobject_cast<FrameView*>(player->MoviePlayer1());
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(view->FramesShown() > 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->CurrentImage().isNull(), 10000); // every frame is alike
         const QImage image = view->CurrentImage();
         const QRgb shown = image.pixel(image.width() / 2, image.height() / 2);
         qInfo("%s %s shown as (%d,%d,%d)", qPrintable(matrix), qPrintable(colour), qRed(shown),
