@@ -261,7 +261,7 @@ Sample Measure(const QString& program, const QStringList& arguments, const QStri
         sample.cpu = end - start;
     else
         sample.note = QStringLiteral("ended early");
-    if (!process.waitForFinished(int(4000))) {
+    if (!process.waitForFinished(15000)) { // start-up may take seconds on a busy machine
         process.terminate();
         if (!process.waitForFinished(3000))
             process.kill();

@@ -13,7 +13,8 @@ packages=(
     xvfb xauth
 )
 if [ "${1:-}" = --tests ]; then
-    packages+=(zbar-tools libzbar-dev curl)
+    # mpv and gst-launch-1.0: the anchors of bench_video_output
+    packages+=(zbar-tools libzbar-dev curl mpv gstreamer1.0-tools)
 fi
 
 missing=()
