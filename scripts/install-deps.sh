@@ -22,7 +22,8 @@ case "${1:-}" in
 --tests)
     # CI also builds, checks, installs and starts the package (scripts/install-test.sh), under a
     # systemd user manager of its own.
-    packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd)
+    packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd
+        mpv gstreamer1.0-tools) # mpv and gst-launch-1.0: the anchors of bench_video_output
     ;;
 esac
 

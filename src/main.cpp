@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/FileTypes.h"
+#include "playback/VideoOutput.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,6 +27,9 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    // Without a graphics card, video and web pages are drawn without OpenGL: decided here, as
+    // Qt reads it when the application starts.
+    VideoOutput::PrepareProcess();
     // The web view shares OpenGL contexts with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Qt sees only the program name: every argument has been read above, and a document whose

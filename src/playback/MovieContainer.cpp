@@ -3,21 +3,19 @@
 #include "app/SystemLog.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
+#include "playback/VideoOutput.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
-#include <QVideoWidget>
 #include <exception>
 
 MovieContainer::MovieContainer(const QString& name, QWidget* parent)
     : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)),
-      mVideo(new QVideoWidget(this)) {
+      mVideo(VideoOutput::Attach(mPlayer, this)) {
     setObjectName(name);
     mVideo->setObjectName(QStringLiteral("MoviePlayer1"));
     mVideo->move(0, 0);
-    mVideo->setAspectRatioMode(Qt::KeepAspectRatio);
     mPlayer->setAudioOutput(mAudio);
-    mPlayer->setVideoOutput(mVideo);
 
     connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {

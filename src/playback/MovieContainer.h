@@ -5,7 +5,6 @@
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoWidget;
 
 // What the local and the service video players share: the movie player with its picture and
 // sound, the watch over its start and stop reports, the volume, and the status tick that logs a
@@ -19,7 +18,8 @@ public:
     void SetMovieStatus(int status) { mWatch.SetMovieStatus(status); }
 
     QMediaPlayer* MoviePlayer() const { return mPlayer; }
-    QVideoWidget* MoviePlayer1() const { return mVideo; }
+    // The picture: a QVideoWidget or a FrameView, as VideoOutput chose for this machine.
+    QWidget* MoviePlayer1() const { return mVideo; }
     // The volume given to the movie player, on its 0..255 scale; -1 before the movie opened.
     int MoviePlayerVolume() const { return mMoviePlayerVolume; }
     // A new volume (0..100) for the running movie at once.
@@ -43,7 +43,7 @@ protected:
     MovieWatch mWatch;
     QMediaPlayer* mPlayer;
     QAudioOutput* mAudio;
-    QVideoWidget* mVideo;
+    QWidget* mVideo;
 
 private:
     int mMoviePlayerVolume = -1;
