@@ -90,17 +90,28 @@ void HttpConnection::DataArrived(QNetworkReply* reply) {
 
 void HttpConnection::Finished(QNetworkReply* reply) {
     DataArrived(reply);
+    const QByteArray body = mBody;
+    mBody.clear();
+    Report(ResultOf(reply, body));
+}
+
+RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& body) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = int(reply->error());
     // An HTTP answer of any status is content; only a request that got no answer is an error.
-    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError) {
-        const QByteArray body = mBody;
-        mBody.clear();
-        emit ContentReceived(reply->url(), status.toInt(), body);
-    } else {
-        mBody.clear();
-        // Our own Abort() disconnects first, so a cancelled reply here ran out of time; Qt calls
-        // that "Operation canceled", which would tell the user nothing.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        emit Error(timedOut ? QStringLiteral("Connection timed out") : reply->errorString());
-    }
+    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError)
+        return RequestResult::Answer(reply->url(), status.toInt(), body, code);
+    // Our own Abort() disconnects first, so a cancelled reply here ran out of time; Qt calls that
+    // "Operation canceled", which would tell the user nothing.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return RequestResult::Failure(QStringLiteral("Connection timed out"), code, reply->url());
+    return RequestResult::Failure(reply->errorString(), code, reply->url());
+}
+
+void HttpConnection::Report(const RequestResult& result) {
+    emit Completed(result);
+    if (result.answered)
+        emit ContentReceived(result.url, result.status, result.body);
+    else
+        emit Error(result.reason);
 }

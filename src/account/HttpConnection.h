@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/RequestResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -11,10 +13,11 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
-// An asynchronous HTTPS request, owned by the window or module that needs it. It reports once:
-// ContentReceived when the server answered (whatever the status), Error when no answer came
-// (no network, time-out, TLS failure). Certificates are always verified; the settings file's
-// extra CA is the only other certificate trusted.
+// An asynchronous HTTPS request, owned by the window or module that needs it. It reports once, with
+// Completed(RequestResult); ContentReceived when the server answered (whatever the status) or
+// Error when no answer came (no network, time-out, TLS failure) follow it with the same facts.
+// Certificates are always verified; the settings file's extra CA is the only other certificate
+// trusted.
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,7 @@ public:
     static void PrepareRequest(QNetworkRequest& request);
 
 signals:
+    void Completed(const RequestResult& result);
     void ContentReceived(const QUrl& url, int status, const QByteArray& body);
     void Error(const QString& reason);
 
@@ -48,6 +52,10 @@ protected:
     // disk take it here instead.
     virtual void DataArrived(QNetworkReply* reply);
     virtual void Finished(QNetworkReply* reply);
+    // How `reply` ended, with the body gathered so far.
+    static RequestResult ResultOf(QNetworkReply* reply, const QByteArray& body);
+    // Emits Completed, then ContentReceived or Error.
+    void Report(const RequestResult& result);
 
     QByteArray mBody;
 

@@ -135,9 +135,9 @@ void UserAuthenticator::LoginUser() {
                                     {QStringLiteral("scope"), QStringLiteral("*")}});
     mUserAccount.clear();
     mPassword.clear();
-    socket->setTimeout(RequestTimeout());
     SetState(State::SigningIn);
-    socket->Send("POST", ServiceRequest::Address(QStringLiteral("/oauth/token")));
+    SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
+                &UserAuthenticator::loginSocket_ContentReceived);
 }
 
 void UserAuthenticator::RefreshUser() {
@@ -154,16 +154,31 @@ void UserAuthenticator::RefreshUser() {
                   {QStringLiteral("client_secret"), ServiceSettings::current().clientSecret},
                   {QStringLiteral("refresh_token"), Pref(QStringLiteral("refresh_token"))},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
-    socket->setTimeout(RequestTimeout());
-    socket->Send("POST", ServiceRequest::Address(QStringLiteral("/oauth/token")));
+    SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
+                &UserAuthenticator::refreshSocket_ContentReceived);
 }
 
 void UserAuthenticator::ValidateUser() {
     auto* socket = new validateSocket(this);
     ServiceRequest::AddApiHeaders(*socket);
-    socket->setTimeout(RequestTimeout());
     SetState(State::Validating);
-    socket->Send("GET", ServiceRequest::Address(QStringLiteral("/api/user-zunotv")));
+    SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
+                &UserAuthenticator::validateSocket_ContentReceived);
+}
+
+void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& method,
+                                    const QString& path,
+                                    void (UserAuthenticator::*onAnswer)(const QByteArray&)) {
+    socket->setTimeout(RequestTimeout());
+    connect(socket, &HttpConnection::Completed, this,
+            [this, socket, onAnswer](const RequestResult& result) {
+                socket->deleteLater();
+                if (result.answered)
+                    (this->*onAnswer)(result.body);
+                else
+                    Socket_Error(result.reason);
+            });
+    socket->Send(method, ServiceRequest::Address(path));
 }
 
 void UserAuthenticator::SignOut(bool keepUserId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -8,6 +9,8 @@
 // (ValidateUser). It keeps the tokens, "name" and "userid" in the preferences and decides every
 // step of the sign-in flow; it opens no window. The windows follow its signals (AccountFlow) and
 // the connecting window's timers call its three steps.
+class HttpConnection;
+
 class UserAuthenticator : public QObject {
     Q_OBJECT
 public:
@@ -61,12 +64,6 @@ public:
     };
     static AccountAnswer ReadAccountAnswer(const QByteArray& body);
 
-    // Handlers of the three connections.
-    void loginSocket_ContentReceived(const QByteArray& body);
-    void refreshSocket_ContentReceived(const QByteArray& body);
-    void validateSocket_ContentReceived(const QByteArray& body);
-    void Socket_Error(const QString& reason);
-
 signals:
     void StartLoginTimer();
     void StartRefreshTimer();
@@ -82,6 +79,15 @@ signals:
 
 private:
     UserAuthenticator() = default;
+    // Handlers of the three connections: the answer's body, or the reason no answer came.
+    void loginSocket_ContentReceived(const QByteArray& body);
+    void refreshSocket_ContentReceived(const QByteArray& body);
+    void validateSocket_ContentReceived(const QByteArray& body);
+    void Socket_Error(const QString& reason);
+    // Sends `socket`'s request and hands its result to `onAnswer` or Socket_Error; the socket is
+    // deleted once that handler has run.
+    void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,
+                     void (UserAuthenticator::*onAnswer)(const QByteArray&));
     void SetState(State state);
     void SignOut(bool keepUserId);
     void NotJson();

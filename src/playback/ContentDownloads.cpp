@@ -59,16 +59,16 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     if (!mToken) {
         mToken = new SasTokenRequest(this);
         connect(mToken, &SasTokenRequest::Answered, this,
-                [this](bool ok, const QByteArray& token) { tokenAnswered(ok, token); });
+                [this](const RequestResult& result) { tokenAnswered(result); });
     }
     // Asked even when every file is present.
     mToken->Request();
 }
 
-void ContentDownloads::tokenAnswered(bool ok, const QByteArray& token) {
-    if (ok) {
-        startDownloads(EduVideoIDsToDownload, false, token);
-        startDownloads(MarkVideoIDsToDownload, true, token);
+void ContentDownloads::tokenAnswered(const RequestResult& token) {
+    if (token.IsOK()) {
+        startDownloads(EduVideoIDsToDownload, false, token.body);
+        startDownloads(MarkVideoIDsToDownload, true, token.body);
     }
     emit Ready();
 }
@@ -95,8 +95,10 @@ void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
             ++mFinished;
             emit DownloadFinished(slug);
         });
-        connect(download, &HttpConnection::Error, this,
-                [this](const QString& reason) { emit Failed(reason); });
+        connect(download, &HttpConnection::Completed, this, [this](const RequestResult& result) {
+            if (!result.answered)
+                emit Failed(result.reason);
+        });
         download->Start(ContentCache::AssetAddress(marketing, mWide, slug, token), path);
         VideoFileDownloaders.append(download);
         ++mStarted;

@@ -8,6 +8,7 @@
 class GetVideoFiles;
 class PlaylistModel;
 class SasTokenRequest;
+struct RequestResult;
 
 // The download step of the playback window, without its display: which service videos the
 // playlist names, the token request, one download per missing file, all at once, and the counts
@@ -47,7 +48,7 @@ signals:
     void Failed(const QString& reason);
 
 private:
-    void tokenAnswered(bool ok, const QByteArray& token);
+    void tokenAnswered(const RequestResult& token);
     void startDownloads(const QStringList& slugs, bool marketing, const QByteArray& token);
 
     SasTokenRequest* mToken = nullptr;

@@ -79,29 +79,31 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
         for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
             reason.replace(reply->url().toString(format),
                            reply->url().toString(format | QUrl::RemoveQuery));
-        fail(reason);
+        fail(reason, int(reply->error()));
         return;
     }
     if (status == 200) {
         if (!mWriteFailed && !mPartial.isOpen())
             mPartial.open(QIODevice::WriteOnly | QIODevice::Truncate); // an empty body
         if (mWriteFailed || !mPartial.flush()) {
-            fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError);
+            fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError, 0);
             return;
         }
         mPartial.close();
         QFile::remove(mFilePath);
         if (!QFile::rename(partialPath(), mFilePath)) {
-            fail(QStringLiteral("Could not store ") + mFilePath);
+            fail(QStringLiteral("Could not store ") + mFilePath, 0);
             return;
         }
     }
     mIsFinished = true;
     emit FileReceived(reply->url(), status, status == 200 ? mFilePath : QString());
+    // The body went to the file.
+    Report(RequestResult::Answer(reply->url(), status, {}, int(reply->error())));
 }
 
-void GetVideoFiles::fail(const QString& reason) {
+void GetVideoFiles::fail(const QString& reason, int errorCode) {
     mPartial.close();
     QFile::remove(partialPath());
-    emit Error(reason);
+    Report(RequestResult::Failure(reason, errorCode));
 }

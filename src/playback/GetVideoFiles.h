@@ -36,14 +36,15 @@ signals:
     // The transfer ended with an answer. With status 200 the file is in place; with any other
     // status nothing was kept.
     void FileReceived(const QUrl& url, int status, const QString& filePath);
-    // Error(reason) of HttpConnection: no answer, a broken transfer, or the file not writable.
+    // Then Completed of HttpConnection, without the body. A failure (no answer, a broken transfer,
+    // or the file not writable) is a result without an answer, and Error(reason).
 
 protected:
     void DataArrived(QNetworkReply* reply) override;
     void Finished(QNetworkReply* reply) override;
 
 private:
-    void fail(const QString& reason);
+    void fail(const QString& reason, int errorCode);
 
     QString mVideoID;
     QString mFilePath;

@@ -445,6 +445,48 @@ private slots:
                          alert.contains("SSL", Qt::CaseInsensitive),
                      qPrintable(alert));
     }
+
+    // Every request reports one RequestResult, and the older two signals carry the same facts.
+    void requestReportsOneResult_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addRow("ok") << 200 << false;
+        QTest::addRow("refused") << 404 << false;
+        QTest::addRow("no answer") << -1 << true;
+    }
+    void requestReportsOneResult() {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        const QString path = QStringLiteral("/api/user-zunotv");
+        QVERIFY(mService.setOverride("GET", path, status, QStringLiteral("{\"x\":1}"), 0, drop));
+        // A connection kept from a case that trusted a different CA would fail its handshake.
+        HttpConnection::Network()->clearConnectionCache();
+        HttpConnection connection;
+        QSignalSpy completed(&connection, &HttpConnection::Completed);
+        QSignalSpy received(&connection, &HttpConnection::ContentReceived);
+        QSignalSpy failed(&connection, &HttpConnection::Error);
+        connection.Send("GET", QUrl(mService.baseUrl().toString() + path));
+        QVERIFY(completed.wait(15000));
+        QTest::qWait(20);
+        QCOMPARE(completed.size(), 1);
+        const auto result = completed.first().first().value<RequestResult>();
+        QVERIFY2(result.answered != drop, qPrintable(result.reason));
+        QCOMPARE(result.IsOK(), status == 200);
+        if (drop) {
+            QCOMPARE(result.status, 0);
+            QVERIFY(!result.reason.isEmpty());
+            QCOMPARE(received.size(), 0);
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().first().toString(), result.reason);
+            return;
+        }
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.body, QByteArray("{\"x\":1}"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().at(1).toInt(), status);
+        QCOMPARE(received.first().at(2).toByteArray(), result.body);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAuthenticator)
