@@ -97,7 +97,7 @@ void EULAWindow::PushButton1_Action() {
     Prefs* prefs = ModernPreferences::Preferences();
     if (!prefs)
         return;
-    prefs->Set(QStringLiteral("eula_agree"), true);
+    prefs->Set(PrefKey::EulaAgree, true);
     // The next window first: closing the last open window would end the program.
     if (StartupDecision::Choose(*prefs) == StartupDecision::FirstWindow::Connect)
         ConnectWindow::instance()->show();

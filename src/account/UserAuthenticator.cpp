@@ -21,17 +21,17 @@ int& RequestTimeoutSetting() {
     return ms;
 }
 
-QString Pref(const QString& key) {
+QString Pref(PrefKey key) {
     const Prefs* prefs = ModernPreferences::Preferences();
     return prefs ? prefs->Get(key).toString() : QString();
 }
 
-bool HasPref(const QString& key) {
+bool HasPref(PrefKey key) {
     const Prefs* prefs = ModernPreferences::Preferences();
     return prefs && prefs->HasValue(key);
 }
 
-void SetPref(const QString& key, const QVariant& value) {
+void SetPref(PrefKey key, const QVariant& value) {
     if (Prefs* prefs = ModernPreferences::Preferences())
         prefs->Set(key, value);
 }
@@ -109,7 +109,7 @@ UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByt
 
 void UserAuthenticator::ConnectWindowOpened() {
     SetState(State::Connecting);
-    if (HasPref(QStringLiteral("access_token")) && HasPref(QStringLiteral("refresh_token"))) {
+    if (HasPref(PrefKey::AccessToken) && HasPref(PrefKey::RefreshToken)) {
         SetState(State::Validating);
         emit StartValidateTimer();
     } else if (!mUserAccount.isEmpty() && !mPassword.isEmpty()) {
@@ -142,8 +142,8 @@ void UserAuthenticator::LoginUser() {
 
 void UserAuthenticator::RefreshUser() {
     SetState(State::Refreshing);
-    if (Pref(QStringLiteral("access_token")).isEmpty() ||
-        Pref(QStringLiteral("refresh_token")).isEmpty()) {
+    if (Pref(PrefKey::AccessToken).isEmpty() ||
+        Pref(PrefKey::RefreshToken).isEmpty()) {
         SignOut(false);
         return;
     }
@@ -152,7 +152,7 @@ void UserAuthenticator::RefreshUser() {
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("client_id"), kClientId},
                   {QStringLiteral("client_secret"), ServiceSettings::current().clientSecret},
-                  {QStringLiteral("refresh_token"), Pref(QStringLiteral("refresh_token"))},
+                  {QStringLiteral("refresh_token"), Pref(PrefKey::RefreshToken)},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
     SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
                 &UserAuthenticator::refreshSocket_ContentReceived);
@@ -183,11 +183,11 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
 
 void UserAuthenticator::SignOut(bool keepUserId) {
     mAuthAttempts = 0;
-    SetPref(QStringLiteral("name"), QVariant());
+    SetPref(PrefKey::Name, QVariant());
     if (!keepUserId)
-        SetPref(QStringLiteral("userid"), QVariant());
-    SetPref(QStringLiteral("access_token"), QVariant());
-    SetPref(QStringLiteral("refresh_token"), QVariant());
+        SetPref(PrefKey::UserId, QVariant());
+    SetPref(PrefKey::AccessToken, QVariant());
+    SetPref(PrefKey::RefreshToken, QVariant());
     mPassword.clear();
     mUserAccount.clear();
     SetState(State::SignedOut);
@@ -222,8 +222,8 @@ void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) 
         SignOut(keepUserId);
         return;
     }
-    SetPref(QStringLiteral("access_token"), answer.accessToken);
-    SetPref(QStringLiteral("refresh_token"), answer.refreshToken);
+    SetPref(PrefKey::AccessToken, answer.accessToken);
+    SetPref(PrefKey::RefreshToken, answer.refreshToken);
     SetState(State::Validating);
     emit StartValidateTimer();
 }
@@ -235,11 +235,11 @@ void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
         return;
     }
     if (answer.valid) {
-        SetPref(QStringLiteral("name"), answer.name);
-        SetPref(QStringLiteral("userid"), QString::number(answer.id));
+        SetPref(PrefKey::Name, answer.name);
+        SetPref(PrefKey::UserId, QString::number(answer.id));
         SetState(State::SignedIn);
         // The main window first: closing the last open window would end the program.
-        emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(QStringLiteral("name")));
+        emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(PrefKey::Name));
         emit CloseConnectWindow();
         emit CloseLoginWindow();
         return;
@@ -257,6 +257,15 @@ void UserAuthenticator::Socket_Error(const QString& reason) {
     SetState(State::Ended);
     emit AlertRequested(reason);
     emit QuitRequested(0);
+}
+
+bool UserAuthenticator::LogOut() {
+    Prefs* prefs = ModernPreferences::Preferences();
+    if (!prefs)
+        return true;
+    prefs->Set(PrefKey::AccessToken, QVariant());
+    prefs->Set(PrefKey::RefreshToken, QVariant());
+    return prefs->Save();
 }
 
 void UserAuthenticator::Reset() {

@@ -35,6 +35,9 @@ public:
     void LoginUser();
     void RefreshUser();
     void ValidateUser();
+    // Signing out (the main window's "Sign Out"): clears both tokens and saves the preferences.
+    // False when the save failed.
+    bool LogOut();
     // Forgets the flow: no account, no password, no attempts, signed out (a new run).
     void Reset();
     // Ends the program (the connecting window's Cancel, and after the authenticator's alerts).

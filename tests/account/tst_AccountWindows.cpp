@@ -56,8 +56,8 @@ class TestAccountWindows : public QObject {
     void storeDemoTokens() {
         QString access, refresh;
         QVERIFY2(mService.signIn(&access, &refresh), qPrintable(mService.errorString()));
-        prefs().Set(QStringLiteral("access_token"), access);
-        prefs().Set(QStringLiteral("refresh_token"), refresh);
+        prefs().Set(PrefKey::AccessToken, access);
+        prefs().Set(PrefKey::RefreshToken, refresh);
     }
 
     // Scrolls the agreement and waits long enough for Timer1 to look at it.
@@ -140,7 +140,7 @@ private slots:
 
         // Return presses "I Agree".
         QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
+        QCOMPARE(prefs().Get(PrefKey::EulaAgree), QVariant(true));
         QTRY_VERIFY(!EULAWindow::existing());
         QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
         QVERIFY(!ConnectWindow::existing());
@@ -149,8 +149,8 @@ private slots:
     void agreementWithStoredTokensGoesToConnecting() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        prefs().Set("access_token", "stale");
-        prefs().Set("refresh_token", "stale");
+        prefs().Set(PrefKey::AccessToken, "stale");
+        prefs().Set(PrefKey::RefreshToken, "stale");
         EULAWindow* w = EULAWindow::instance();
         w->show();
         auto* text = child<QTextBrowser>(w, "TextArea1");
@@ -163,7 +163,7 @@ private slots:
         // The service refuses the stale tokens: one refresh, then the sign-in window.
         QTRY_VERIFY_WITH_TIMEOUT(LoginWindow::existing() && !ConnectWindow::existing(), 10000);
         QVERIFY(mAlerts->alerts().isEmpty());
-        QVERIFY(!prefs().HasValue("access_token"));
+        QVERIFY(!prefs().HasValue(PrefKey::AccessToken));
     }
 
     void missingAgreement() {
@@ -347,9 +347,9 @@ private slots:
         QTRY_VERIFY(!ConnectWindow::existing() && !LoginWindow::existing() &&
                     !EULAWindow::existing());
         QVERIFY(mAlerts->alerts().isEmpty());
-        QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
-        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("17"));
-        QVERIFY(!prefs().Get("access_token").toString().isEmpty());
+        QCOMPARE(prefs().Get(PrefKey::EulaAgree), QVariant(true));
+        QCOMPARE(prefs().Get(PrefKey::UserId).toString(), QStringLiteral("17"));
+        QVERIFY(!prefs().Get(PrefKey::AccessToken).toString().isEmpty());
     }
 
     void wrongPasswordBringsSignInBack() {
