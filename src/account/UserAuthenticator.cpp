@@ -6,6 +6,7 @@
 #include "account/validateSocket.h"
 #include "app/Prefs.h"
 #include "app/ServiceSettings.h"
+#include "app/StartupDecision.h"
 
 #include <QJsonObject>
 #include <cmath>
@@ -107,6 +108,20 @@ UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByt
     return answer;
 }
 
+void UserAuthenticator::AgreementAccepted() {
+    const Prefs* prefs = ModernPreferences::Preferences();
+    if (prefs && StartupDecision::Choose(*prefs) == StartupDecision::FirstWindow::Connect)
+        emit ShowConnectWindow();
+    else
+        emit ShowLoginWindow();
+}
+
+void UserAuthenticator::ConnectWith(const QString& account, const QString& password) {
+    mUserAccount = account;
+    mPassword = password;
+    emit ShowConnectWindow();
+}
+
 void UserAuthenticator::ConnectWindowOpened() {
     SetState(State::Connecting);
     if (HasPref(PrefKey::AccessToken) && HasPref(PrefKey::RefreshToken)) {
@@ -142,8 +157,7 @@ void UserAuthenticator::LoginUser() {
 
 void UserAuthenticator::RefreshUser() {
     SetState(State::Refreshing);
-    if (Pref(PrefKey::AccessToken).isEmpty() ||
-        Pref(PrefKey::RefreshToken).isEmpty()) {
+    if (Pref(PrefKey::AccessToken).isEmpty() || Pref(PrefKey::RefreshToken).isEmpty()) {
         SignOut(false);
         return;
     }

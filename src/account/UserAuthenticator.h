@@ -29,6 +29,12 @@ public:
     int AuthAttempts() const { return mAuthAttempts; }
     State state() const { return mState; }
 
+    // The agreement was accepted: on to the connecting window when tokens are stored, else the
+    // sign-in window.
+    void AgreementAccepted();
+    // The sign-in window's Connect: signs in with this e-mail and password through the
+    // connecting window.
+    void ConnectWith(const QString& account, const QString& password);
     // The connecting window opened: validate stored tokens, sign in with the typed e-mail and
     // password, or go back to the sign-in window.
     void ConnectWindowOpened();
@@ -72,6 +78,8 @@ signals:
     void StartRefreshTimer();
     void StartValidateTimer();
     void ShowLoginWindow();
+    // Show the connecting window (application-modal); it calls ConnectWindowOpened once up.
+    void ShowConnectWindow();
     void CloseConnectWindow();
     void CloseLoginWindow();
     // Show the main window with this title.

@@ -1,3 +1,4 @@
+#include "account/AccountFlow.h"
 #include "account/ConnectWindow.h"
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
@@ -71,6 +72,9 @@ public slots:
 
 private slots:
     void initTestCase() {
+        // The application object installs the flow between the windows; these tests run without
+        // one.
+        AccountFlow::Install();
         if (qEnvironmentVariableIsSet(kChildVariable))
             return;
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
