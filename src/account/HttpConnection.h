@@ -29,13 +29,13 @@ public:
     void SetRequestHeader(const QByteArray& name, const QByteArray& value);
     void ClearRequestHeaders() { mHeaders.clear(); }
     void SetRequestContent(const QByteArray& body, const QByteArray& contentType);
-    void setTimeout(int ms) { mTimeoutMs = ms; }
-    int timeout() const { return mTimeoutMs; }
+    void SetTimeout(int ms) { mTimeoutMs = ms; }
+    int Timeout() const { return mTimeoutMs; }
 
     // Sends the request; a request still running is dropped first.
     void Send(const QByteArray& method, const QUrl& url);
     void Abort();
-    bool isBusy() const { return !mReply.isNull(); }
+    bool IsBusy() const { return !mReply.isNull(); }
 
     // The one network access manager of the program, on the user-interface thread.
     static QNetworkAccessManager* Network();

@@ -183,7 +183,7 @@ void UserAuthenticator::ValidateUser() {
 void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& method,
                                     const QString& path,
                                     void (UserAuthenticator::*onAnswer)(const QByteArray&)) {
-    socket->setTimeout(RequestTimeout());
+    socket->SetTimeout(RequestTimeout());
     connect(socket, &HttpConnection::Completed, this,
             [this, socket, onAnswer](const RequestResult& result) {
                 socket->deleteLater();

@@ -16,7 +16,7 @@ ContentDownloads::~ContentDownloads() {
 }
 
 bool ContentDownloads::isAskingForToken() const {
-    return mToken && mToken->isWaiting();
+    return mToken && mToken->IsWaiting();
 }
 
 void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folder, bool wide) {
@@ -59,21 +59,21 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     if (!mToken) {
         mToken = new SasTokenRequest(this);
         connect(mToken, &SasTokenRequest::Answered, this,
-                [this](const RequestResult& result) { tokenAnswered(result); });
+                [this](const RequestResult& result) { TokenAnswered(result); });
     }
     // Asked even when every file is present.
     mToken->Request();
 }
 
-void ContentDownloads::tokenAnswered(const RequestResult& token) {
+void ContentDownloads::TokenAnswered(const RequestResult& token) {
     if (token.IsOK()) {
-        startDownloads(EduVideoIDsToDownload, false, token.body);
-        startDownloads(MarkVideoIDsToDownload, true, token.body);
+        StartDownloads(EduVideoIDsToDownload, false, token.body);
+        StartDownloads(MarkVideoIDsToDownload, true, token.body);
     }
     emit Ready();
 }
 
-void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
+void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
                                       const QByteArray& token) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QString& slug : slugs) {
@@ -83,10 +83,10 @@ void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
         // The folder is flat: an education and a marketing video of the same slug are one file,
         // and two transfers into it would mix their bytes.
         if (std::any_of(VideoFileDownloaders.cbegin(), VideoFileDownloaders.cend(),
-                        [&](const auto& d) { return d && d->filePath() == path; }))
+                        [&](const auto& d) { return d && d->FilePath() == path; }))
             continue;
         auto* download = new GetVideoFiles(this);
-        download->setVideoID(slug);
+        download->SetVideoID(slug);
         connect(download, &GetVideoFiles::ReceivingProgressed, this, [this](qint64 bytes) {
             VideoBytesReceived += bytes;
             emit BytesReceived(VideoBytesReceived);

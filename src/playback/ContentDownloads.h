@@ -48,8 +48,8 @@ signals:
     void Failed(const QString& reason);
 
 private:
-    void tokenAnswered(const RequestResult& token);
-    void startDownloads(const QStringList& slugs, bool marketing, const QByteArray& token);
+    void TokenAnswered(const RequestResult& token);
+    void StartDownloads(const QStringList& slugs, bool marketing, const QByteArray& token);
 
     SasTokenRequest* mToken = nullptr;
     QString mFolder;

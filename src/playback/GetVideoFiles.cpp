@@ -3,7 +3,7 @@
 #include <QNetworkReply>
 
 GetVideoFiles::GetVideoFiles(QObject* parent) : HttpConnection(parent) {
-    setTimeout(TimeoutMs);
+    SetTimeout(TimeoutMs);
 }
 
 GetVideoFiles::~GetVideoFiles() {
@@ -15,7 +15,7 @@ void GetVideoFiles::Start(const QUrl& url, const QString& filePath) {
     mIsFinished = false;
     mWriteFailed = false;
     mPartial.close();
-    mPartial.setFileName(partialPath());
+    mPartial.setFileName(PartialPath());
     Send("GET", url);
 }
 
@@ -26,7 +26,7 @@ void GetVideoFiles::Stop() {
     Abort();
     mPartial.close();
     if (!mFilePath.isEmpty())
-        QFile::remove(partialPath());
+        QFile::remove(PartialPath());
 }
 
 void GetVideoFiles::DataArrived(QNetworkReply* reply) {
@@ -79,20 +79,20 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
         for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
             reason.replace(reply->url().toString(format),
                            reply->url().toString(format | QUrl::RemoveQuery));
-        fail(reason, int(reply->error()));
+        Fail(reason, int(reply->error()));
         return;
     }
     if (status == 200) {
         if (!mWriteFailed && !mPartial.isOpen())
             mPartial.open(QIODevice::WriteOnly | QIODevice::Truncate); // an empty body
         if (mWriteFailed || !mPartial.flush()) {
-            fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError, 0);
+            Fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError, 0);
             return;
         }
         mPartial.close();
         QFile::remove(mFilePath);
-        if (!QFile::rename(partialPath(), mFilePath)) {
-            fail(QStringLiteral("Could not store ") + mFilePath, 0);
+        if (!QFile::rename(PartialPath(), mFilePath)) {
+            Fail(QStringLiteral("Could not store ") + mFilePath, 0);
             return;
         }
     }
@@ -102,8 +102,8 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
     Report(RequestResult::Answer(reply->url(), status, {}, int(reply->error())));
 }
 
-void GetVideoFiles::fail(const QString& reason, int errorCode) {
+void GetVideoFiles::Fail(const QString& reason, int errorCode) {
     mPartial.close();
-    QFile::remove(partialPath());
+    QFile::remove(PartialPath());
     Report(RequestResult::Failure(reason, errorCode));
 }

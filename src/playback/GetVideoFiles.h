@@ -18,7 +18,7 @@ public:
     ~GetVideoFiles() override;
 
     QString VideoID() const { return mVideoID; }
-    void setVideoID(const QString& slug) { mVideoID = slug; }
+    void SetVideoID(const QString& slug) { mVideoID = slug; }
     bool IsFinished() const { return mIsFinished; }
 
     // Starts the download of `url` into `filePath`.
@@ -27,8 +27,8 @@ public:
     // partial file.
     void Stop();
 
-    QString filePath() const { return mFilePath; }
-    QString partialPath() const { return mFilePath + QStringLiteral(".part"); }
+    QString FilePath() const { return mFilePath; }
+    QString PartialPath() const { return mFilePath + QStringLiteral(".part"); }
 
 signals:
     // `bytes`: received since the last report; `total`: the body's announced size or -1.
@@ -44,7 +44,7 @@ protected:
     void Finished(QNetworkReply* reply) override;
 
 private:
-    void fail(const QString& reason, int errorCode);
+    void Fail(const QString& reason, int errorCode);
 
     QString mVideoID;
     QString mFilePath;

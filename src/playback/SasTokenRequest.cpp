@@ -6,7 +6,7 @@
 
 SasTokenRequest::SasTokenRequest(QObject* parent) : HttpConnection(parent) {
     // The limit below governs; a coarse transfer timer could end the request early.
-    setTimeout(TimeLimitMs + 1000);
+    SetTimeout(TimeLimitMs + 1000);
     mLimit.setTimerType(Qt::PreciseTimer);
     mLimit.setSingleShot(true);
     mLimit.setInterval(TimeLimitMs);

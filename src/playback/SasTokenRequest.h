@@ -17,7 +17,7 @@ public:
 
     // Sends the request; one running is dropped first.
     void Request();
-    bool isWaiting() const { return mWaiting; }
+    bool IsWaiting() const { return mWaiting; }
 
 signals:
     // Exactly once per Request. With result.IsOK() the token is result.body; a request that ran
