@@ -43,6 +43,15 @@ QString TextMember(const QJsonObject& o, const QString& key) {
     return v.isString() ? v.toString() : QString();
 }
 
+// The body as a JSON object; `json` says whether it was JSON at all. False unless an object.
+bool ReadObject(const QByteArray& body, bool* json, QJsonObject* object) {
+    const QJsonDocument doc = ServiceRequest::ParseJson(body, json);
+    if (!*json || !doc.isObject())
+        return false;
+    *object = doc.object();
+    return true;
+}
+
 } // namespace
 
 UserAuthenticator* UserAuthenticator::instance() {
@@ -71,12 +80,9 @@ void UserAuthenticator::SetState(State state) {
 
 UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArray& body) {
     TokenAnswer answer;
-    bool json = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &json);
-    answer.json = json;
-    if (!json || !doc.isObject())
+    QJsonObject o;
+    if (!ReadObject(body, &answer.json, &o))
         return answer;
-    const QJsonObject o = doc.object();
     answer.accessToken = TextMember(o, QStringLiteral("access_token"));
     if (!answer.accessToken.isEmpty())
         answer.refreshToken = TextMember(o, QStringLiteral("refresh_token"));
@@ -86,12 +92,9 @@ UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArr
 
 UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByteArray& body) {
     AccountAnswer answer;
-    bool json = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &json);
-    answer.json = json;
-    if (!json || !doc.isObject())
+    QJsonObject o;
+    if (!ReadObject(body, &answer.json, &o))
         return answer;
-    const QJsonObject o = doc.object();
     answer.name = TextMember(o, QStringLiteral("name"));
     const QJsonValue zunotv = o.value(QStringLiteral("zunotv"));
     const bool allowed = zunotv.isBool() && zunotv.toBool();
