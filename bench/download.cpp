@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
-    ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), access);
+    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
     const DemoService::Reply sas = service.request(
         "GET", QStringLiteral("/api/sas-token"), {},
         {{"Accept", "application/json"}, {"Authorization", "Bearer " + access.toUtf8()}});

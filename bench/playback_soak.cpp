@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     QString access, refresh;
     if (!service.signIn(&access, &refresh))
         return 1;
-    ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), access);
+    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
 
     // Short clips, so transitions come fast: local files, and the same clips in the content
     // folder under service slugs (recent files there are never downloaded again).

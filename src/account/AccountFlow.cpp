@@ -42,6 +42,12 @@ void Install() {
         w->raise();
         w->activateWindow();
     });
+    QObject::connect(auth, &UserAuthenticator::ShowConnectWindow, auth, [] {
+        ConnectWindow* w = ConnectWindow::instance();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        w->raise();
+    });
     QObject::connect(auth, &UserAuthenticator::ShowMainWindow, auth, [](const QString& title) {
         MainWindow* w = MainWindow::instance();
         w->show();

@@ -1,6 +1,5 @@
 #include "account/ConnectWindow.h"
 
-#include "account/AccountFlow.h"
 #include "account/CentreWindow.h"
 #include "account/ProgressWheel.h"
 #include "account/UserAuthenticator.h"
@@ -22,7 +21,6 @@ ConnectWindow::ConnectWindow()
     : mProgressWheel1(new ProgressWheel(this)), mPushButton1(new QPushButton(this)),
       mLoginTimer(MakeTimer(this, "LoginTimer")), mRefreshTimer(MakeTimer(this, "RefreshTimer")),
       mValidateTimer(MakeTimer(this, "ValidateTimer")) {
-    AccountFlow::Install();
     setObjectName(QStringLiteral("ConnectWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Connecting to Brenlow..."));

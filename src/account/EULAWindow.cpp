@@ -1,13 +1,10 @@
 #include "account/EULAWindow.h"
 
-#include "account/AccountFlow.h"
 #include "account/CentreWindow.h"
-#include "account/ConnectWindow.h"
-#include "account/LoginWindow.h"
 #include "account/RtfReader.h"
+#include "account/UserAuthenticator.h"
 #include "app/AppMenu.h"
 #include "app/Prefs.h"
-#include "app/StartupDecision.h"
 #include "app/UserPaths.h"
 
 #include <QFile>
@@ -25,7 +22,6 @@ constexpr qint64 kMaxAgreementBytes = 4 * 1024 * 1024;
 EULAWindow::EULAWindow()
     : mTextArea1(new QTextBrowser(this)), mPushButton1(new QPushButton(this)),
       mTimer1(new QTimer(this)) {
-    AccountFlow::Install();
     setObjectName(QStringLiteral("EULAWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Reelmont End User License Agreement"));
@@ -97,11 +93,9 @@ void EULAWindow::PushButton1_Action() {
     Prefs* prefs = ModernPreferences::Preferences();
     if (!prefs)
         return;
-    prefs->Set(QStringLiteral("eula_agree"), true);
-    // The next window first: closing the last open window would end the program.
-    if (StartupDecision::Choose(*prefs) == StartupDecision::FirstWindow::Connect)
-        ConnectWindow::instance()->show();
-    else
-        LoginWindow::instance()->show();
+    prefs->Set(PrefKey::EulaAgree, true);
+    // The next window first (the account flow shows it): closing the last open window would end
+    // the program.
+    UserAuthenticator::instance()->AgreementAccepted();
     close();
 }

@@ -135,14 +135,24 @@ QString HttpConnection::FailureReason(const QNetworkReply* reply) const {
 
 void HttpConnection::Finished(QNetworkReply* reply) {
     DataArrived(reply);
+    const QByteArray body = mBody;
+    mBody.clear();
+    Report(ResultOf(reply, body));
+}
+
+RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& body) const {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = int(reply->error());
     // An HTTP answer of any status is content; only a request that got no answer is an error.
-    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError) {
-        const QByteArray body = mBody;
-        mBody.clear();
-        emit ContentReceived(reply->url(), status.toInt(), body);
-    } else {
-        mBody.clear();
-        emit Error(FailureReason(reply));
-    }
+    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError && !mTimedOut)
+        return RequestResult::Answer(reply->url(), status.toInt(), body, code);
+    return RequestResult::Failure(FailureReason(reply), code, reply->url());
+}
+
+void HttpConnection::Report(const RequestResult& result) {
+    emit Completed(result);
+    if (result.answered)
+        emit ContentReceived(result.url, result.status, result.body);
+    else
+        emit Error(result.reason);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/RequestResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -12,10 +14,11 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
-// An asynchronous HTTPS request, owned by the window or module that needs it. It reports once:
-// ContentReceived when the server answered (whatever the status), Error when no answer came
-// (no network, time-out, TLS failure). Certificates are always verified; the settings file's
-// extra CA is the only other certificate trusted.
+// An asynchronous HTTPS request, owned by the window or module that needs it. It reports once, with
+// Completed(RequestResult); ContentReceived when the server answered (whatever the status) or
+// Error when no answer came (no network, time-out, TLS failure) follow it with the same facts.
+// Certificates are always verified; the settings file's extra CA is the only other certificate
+// trusted.
 //
 // The time-out counts from when the transfer really starts (the connection attempt or the
 // request going out), never while the request waits in the network manager's queue for a free
@@ -33,17 +36,16 @@ public:
     void SetRequestHeader(const QByteArray& name, const QByteArray& value);
     void ClearRequestHeaders() { mHeaders.clear(); }
     void SetRequestContent(const QByteArray& body, const QByteArray& contentType);
-    void setTimeout(int ms) { mTimeoutMs = ms; }
-    int timeout() const { return mTimeoutMs; }
-    void setTimeoutRule(TimeoutRule rule) { mTimeoutRule = rule; }
-    TimeoutRule timeoutRule() const { return mTimeoutRule; }
+    void SetTimeout(int ms) { mTimeoutMs = ms; }
+    int Timeout() const { return mTimeoutMs; }
+    void SetTimeoutRule(TimeoutRule rule) { mTimeoutRule = rule; }
     // The reason shown for a time-out.
     static QString TimedOutReason();
 
     // Sends the request; a request still running is dropped first.
     void Send(const QByteArray& method, const QUrl& url);
     void Abort();
-    bool isBusy() const { return !mReply.isNull(); }
+    bool IsBusy() const { return !mReply.isNull(); }
 
     // The one network access manager of the program, on the user-interface thread.
     static QNetworkAccessManager* Network();
@@ -51,6 +53,7 @@ public:
     static void PrepareRequest(QNetworkRequest& request);
 
 signals:
+    void Completed(const RequestResult& result);
     void ContentReceived(const QUrl& url, int status, const QByteArray& body);
     void Error(const QString& reason);
 
@@ -61,6 +64,10 @@ protected:
     virtual void Finished(QNetworkReply* reply);
     // Why `reply` got no (whole) answer, in words a person understands.
     QString FailureReason(const QNetworkReply* reply) const;
+    // How `reply` ended, with the body gathered so far.
+    RequestResult ResultOf(QNetworkReply* reply, const QByteArray& body) const;
+    // Emits Completed, then ContentReceived or Error.
+    void Report(const RequestResult& result);
 
     QByteArray mBody;
 

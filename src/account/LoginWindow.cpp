@@ -1,8 +1,6 @@
 #include "account/LoginWindow.h"
 
-#include "account/AccountFlow.h"
 #include "account/CentreWindow.h"
-#include "account/ConnectWindow.h"
 #include "account/ServiceRequest.h"
 #include "account/UserAuthenticator.h"
 #include "app/AppMenu.h"
@@ -62,7 +60,6 @@ LoginWindow::LoginWindow()
       mConnectButton(new QPushButton(this)),
       mVersionLabel(MakeLabel(this, "VersionLabel", QStringLiteral("0.0.0 build 0"),
                               QRect(8, 276, 180, 20), Qt::AlignLeft)) {
-    AccountFlow::Install();
     setObjectName(QStringLiteral("LoginWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -131,13 +128,7 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void LoginWindow::ConnectButton_Action() {
-    UserAuthenticator* auth = UserAuthenticator::instance();
-    auth->SetUserAccount(mUserField->text());
-    auth->SetPassword(mPasswordField->text());
-    ConnectWindow* connecting = ConnectWindow::instance();
-    connecting->setWindowModality(Qt::ApplicationModal);
-    connecting->show();
-    connecting->raise();
+    UserAuthenticator::instance()->ConnectWith(mUserField->text(), mPasswordField->text());
 }
 
 void LoginWindow::PushButton1_Action() {

@@ -22,7 +22,7 @@ QUrl Address(const QString& path) {
 void AddApiHeaders(HttpConnection& connection) {
     QString token;
     if (Prefs* prefs = ModernPreferences::Preferences())
-        token = prefs->Get(QStringLiteral("access_token")).toString();
+        token = prefs->Get(PrefKey::AccessToken).toString();
     connection.SetRequestHeader("Accept", "application/json");
     connection.SetRequestHeader("Authorization", "Bearer " + token.toUtf8());
 }

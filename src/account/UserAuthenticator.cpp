@@ -6,6 +6,7 @@
 #include "account/validateSocket.h"
 #include "app/Prefs.h"
 #include "app/ServiceSettings.h"
+#include "app/StartupDecision.h"
 
 #include <QJsonObject>
 #include <cmath>
@@ -21,17 +22,17 @@ int& RequestTimeoutSetting() {
     return ms;
 }
 
-QString Pref(const QString& key) {
+QString Pref(PrefKey key) {
     const Prefs* prefs = ModernPreferences::Preferences();
     return prefs ? prefs->Get(key).toString() : QString();
 }
 
-bool HasPref(const QString& key) {
+bool HasPref(PrefKey key) {
     const Prefs* prefs = ModernPreferences::Preferences();
     return prefs && prefs->HasValue(key);
 }
 
-void SetPref(const QString& key, const QVariant& value) {
+void SetPref(PrefKey key, const QVariant& value) {
     if (Prefs* prefs = ModernPreferences::Preferences())
         prefs->Set(key, value);
 }
@@ -40,6 +41,15 @@ void SetPref(const QString& key, const QVariant& value) {
 QString TextMember(const QJsonObject& o, const QString& key) {
     const QJsonValue v = o.value(key);
     return v.isString() ? v.toString() : QString();
+}
+
+// The body as a JSON object; `json` says whether it was JSON at all. False unless an object.
+bool ReadObject(const QByteArray& body, bool* json, QJsonObject* object) {
+    const QJsonDocument doc = ServiceRequest::ParseJson(body, json);
+    if (!*json || !doc.isObject())
+        return false;
+    *object = doc.object();
+    return true;
 }
 
 } // namespace
@@ -70,12 +80,9 @@ void UserAuthenticator::SetState(State state) {
 
 UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArray& body) {
     TokenAnswer answer;
-    bool json = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &json);
-    answer.json = json;
-    if (!json || !doc.isObject())
+    QJsonObject o;
+    if (!ReadObject(body, &answer.json, &o))
         return answer;
-    const QJsonObject o = doc.object();
     answer.accessToken = TextMember(o, QStringLiteral("access_token"));
     if (!answer.accessToken.isEmpty())
         answer.refreshToken = TextMember(o, QStringLiteral("refresh_token"));
@@ -85,12 +92,9 @@ UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArr
 
 UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByteArray& body) {
     AccountAnswer answer;
-    bool json = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &json);
-    answer.json = json;
-    if (!json || !doc.isObject())
+    QJsonObject o;
+    if (!ReadObject(body, &answer.json, &o))
         return answer;
-    const QJsonObject o = doc.object();
     answer.name = TextMember(o, QStringLiteral("name"));
     const QJsonValue zunotv = o.value(QStringLiteral("zunotv"));
     const bool allowed = zunotv.isBool() && zunotv.toBool();
@@ -107,9 +111,23 @@ UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByt
     return answer;
 }
 
+void UserAuthenticator::AgreementAccepted() {
+    const Prefs* prefs = ModernPreferences::Preferences();
+    if (prefs && StartupDecision::Choose(*prefs) == StartupDecision::FirstWindow::Connect)
+        emit ShowConnectWindow();
+    else
+        emit ShowLoginWindow();
+}
+
+void UserAuthenticator::ConnectWith(const QString& account, const QString& password) {
+    mUserAccount = account;
+    mPassword = password;
+    emit ShowConnectWindow();
+}
+
 void UserAuthenticator::ConnectWindowOpened() {
     SetState(State::Connecting);
-    if (HasPref(QStringLiteral("access_token")) && HasPref(QStringLiteral("refresh_token"))) {
+    if (HasPref(PrefKey::AccessToken) && HasPref(PrefKey::RefreshToken)) {
         SetState(State::Validating);
         emit StartValidateTimer();
     } else if (!mUserAccount.isEmpty() && !mPassword.isEmpty()) {
@@ -135,15 +153,14 @@ void UserAuthenticator::LoginUser() {
                                     {QStringLiteral("scope"), QStringLiteral("*")}});
     mUserAccount.clear();
     mPassword.clear();
-    socket->setTimeout(RequestTimeout());
     SetState(State::SigningIn);
-    socket->Send("POST", ServiceRequest::Address(QStringLiteral("/oauth/token")));
+    SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
+                &UserAuthenticator::loginSocket_ContentReceived);
 }
 
 void UserAuthenticator::RefreshUser() {
     SetState(State::Refreshing);
-    if (Pref(QStringLiteral("access_token")).isEmpty() ||
-        Pref(QStringLiteral("refresh_token")).isEmpty()) {
+    if (Pref(PrefKey::AccessToken).isEmpty() || Pref(PrefKey::RefreshToken).isEmpty()) {
         SignOut(false);
         return;
     }
@@ -152,27 +169,42 @@ void UserAuthenticator::RefreshUser() {
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("client_id"), kClientId},
                   {QStringLiteral("client_secret"), ServiceSettings::current().clientSecret},
-                  {QStringLiteral("refresh_token"), Pref(QStringLiteral("refresh_token"))},
+                  {QStringLiteral("refresh_token"), Pref(PrefKey::RefreshToken)},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
-    socket->setTimeout(RequestTimeout());
-    socket->Send("POST", ServiceRequest::Address(QStringLiteral("/oauth/token")));
+    SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
+                &UserAuthenticator::refreshSocket_ContentReceived);
 }
 
 void UserAuthenticator::ValidateUser() {
     auto* socket = new validateSocket(this);
     ServiceRequest::AddApiHeaders(*socket);
-    socket->setTimeout(RequestTimeout());
     SetState(State::Validating);
-    socket->Send("GET", ServiceRequest::Address(QStringLiteral("/api/user-zunotv")));
+    SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
+                &UserAuthenticator::validateSocket_ContentReceived);
+}
+
+void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& method,
+                                    const QString& path,
+                                    void (UserAuthenticator::*onAnswer)(const QByteArray&)) {
+    socket->SetTimeout(RequestTimeout());
+    connect(socket, &HttpConnection::Completed, this,
+            [this, socket, onAnswer](const RequestResult& result) {
+                socket->deleteLater();
+                if (result.answered)
+                    (this->*onAnswer)(result.body);
+                else
+                    Socket_Error(result.reason);
+            });
+    socket->Send(method, ServiceRequest::Address(path));
 }
 
 void UserAuthenticator::SignOut(bool keepUserId) {
     mAuthAttempts = 0;
-    SetPref(QStringLiteral("name"), QVariant());
+    SetPref(PrefKey::Name, QVariant());
     if (!keepUserId)
-        SetPref(QStringLiteral("userid"), QVariant());
-    SetPref(QStringLiteral("access_token"), QVariant());
-    SetPref(QStringLiteral("refresh_token"), QVariant());
+        SetPref(PrefKey::UserId, QVariant());
+    SetPref(PrefKey::AccessToken, QVariant());
+    SetPref(PrefKey::RefreshToken, QVariant());
     mPassword.clear();
     mUserAccount.clear();
     SetState(State::SignedOut);
@@ -207,8 +239,8 @@ void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) 
         SignOut(keepUserId);
         return;
     }
-    SetPref(QStringLiteral("access_token"), answer.accessToken);
-    SetPref(QStringLiteral("refresh_token"), answer.refreshToken);
+    SetPref(PrefKey::AccessToken, answer.accessToken);
+    SetPref(PrefKey::RefreshToken, answer.refreshToken);
     SetState(State::Validating);
     emit StartValidateTimer();
 }
@@ -220,11 +252,11 @@ void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
         return;
     }
     if (answer.valid) {
-        SetPref(QStringLiteral("name"), answer.name);
-        SetPref(QStringLiteral("userid"), QString::number(answer.id));
+        SetPref(PrefKey::Name, answer.name);
+        SetPref(PrefKey::UserId, QString::number(answer.id));
         SetState(State::SignedIn);
         // The main window first: closing the last open window would end the program.
-        emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(QStringLiteral("name")));
+        emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(PrefKey::Name));
         emit CloseConnectWindow();
         emit CloseLoginWindow();
         return;
@@ -242,6 +274,15 @@ void UserAuthenticator::Socket_Error(const QString& reason) {
     SetState(State::Ended);
     emit AlertRequested(reason);
     emit QuitRequested(0);
+}
+
+bool UserAuthenticator::LogOut() {
+    Prefs* prefs = ModernPreferences::Preferences();
+    if (!prefs)
+        return true;
+    prefs->Set(PrefKey::AccessToken, QVariant());
+    prefs->Set(PrefKey::RefreshToken, QVariant());
+    return prefs->Save();
 }
 
 void UserAuthenticator::Reset() {

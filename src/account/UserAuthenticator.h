@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -8,6 +9,8 @@
 // (ValidateUser). It keeps the tokens, "name" and "userid" in the preferences and decides every
 // step of the sign-in flow; it opens no window. The windows follow its signals (AccountFlow) and
 // the connecting window's timers call its three steps.
+class HttpConnection;
+
 class UserAuthenticator : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +29,21 @@ public:
     int AuthAttempts() const { return mAuthAttempts; }
     State state() const { return mState; }
 
+    // The agreement was accepted: on to the connecting window when tokens are stored, else the
+    // sign-in window.
+    void AgreementAccepted();
+    // The sign-in window's Connect: signs in with this e-mail and password through the
+    // connecting window.
+    void ConnectWith(const QString& account, const QString& password);
     // The connecting window opened: validate stored tokens, sign in with the typed e-mail and
     // password, or go back to the sign-in window.
     void ConnectWindowOpened();
     void LoginUser();
     void RefreshUser();
     void ValidateUser();
+    // Signing out (the main window's "Sign Out"): clears both tokens and saves the preferences.
+    // False when the save failed.
+    bool LogOut();
     // Forgets the flow: no account, no password, no attempts, signed out (a new run).
     void Reset();
     // Ends the program (the connecting window's Cancel, and after the authenticator's alerts).
@@ -61,17 +73,13 @@ public:
     };
     static AccountAnswer ReadAccountAnswer(const QByteArray& body);
 
-    // Handlers of the three connections.
-    void loginSocket_ContentReceived(const QByteArray& body);
-    void refreshSocket_ContentReceived(const QByteArray& body);
-    void validateSocket_ContentReceived(const QByteArray& body);
-    void Socket_Error(const QString& reason);
-
 signals:
     void StartLoginTimer();
     void StartRefreshTimer();
     void StartValidateTimer();
     void ShowLoginWindow();
+    // Show the connecting window (application-modal); it calls ConnectWindowOpened once up.
+    void ShowConnectWindow();
     void CloseConnectWindow();
     void CloseLoginWindow();
     // Show the main window with this title.
@@ -82,6 +90,15 @@ signals:
 
 private:
     UserAuthenticator() = default;
+    // Handlers of the three connections: the answer's body, or the reason no answer came.
+    void loginSocket_ContentReceived(const QByteArray& body);
+    void refreshSocket_ContentReceived(const QByteArray& body);
+    void validateSocket_ContentReceived(const QByteArray& body);
+    void Socket_Error(const QString& reason);
+    // Sends `socket`'s request and hands its result to `onAnswer` or Socket_Error; the socket is
+    // deleted once that handler has run.
+    void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,
+                     void (UserAuthenticator::*onAnswer)(const QByteArray&));
     void SetState(State state);
     void SignOut(bool keepUserId);
     void NotJson();

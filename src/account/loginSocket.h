@@ -2,13 +2,9 @@
 
 #include "account/HttpConnection.h"
 
-// One password-grant request of UserAuthenticator; deletes itself once its handler has run.
-class loginSocket : public HttpConnection {
-    Q_OBJECT
+// One password-grant request of UserAuthenticator. UserAuthenticator connects its Completed signal
+// and deletes it once the answer is handled (UserAuthenticator::SendRequest).
+class loginSocket final : public HttpConnection {
 public:
-    explicit loginSocket(QObject* parent = nullptr);
-
-private:
-    void Event_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void Event_Error(const QString& reason);
+    using HttpConnection::HttpConnection;
 };

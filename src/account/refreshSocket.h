@@ -2,13 +2,9 @@
 
 #include "account/HttpConnection.h"
 
-// One refresh-grant request of UserAuthenticator; deletes itself once its handler has run.
-class refreshSocket : public HttpConnection {
-    Q_OBJECT
+// One refresh-grant request of UserAuthenticator. UserAuthenticator connects its Completed signal
+// and deletes it once the answer is handled (UserAuthenticator::SendRequest).
+class refreshSocket final : public HttpConnection {
 public:
-    explicit refreshSocket(QObject* parent = nullptr);
-
-private:
-    void Event_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void Event_Error(const QString& reason);
+    using HttpConnection::HttpConnection;
 };

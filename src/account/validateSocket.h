@@ -2,13 +2,9 @@
 
 #include "account/HttpConnection.h"
 
-// One account-validation request of UserAuthenticator; deletes itself once its handler has run.
-class validateSocket : public HttpConnection {
-    Q_OBJECT
+// One account-validation request of UserAuthenticator. UserAuthenticator connects its Completed
+// signal and deletes it once the answer is handled (UserAuthenticator::SendRequest).
+class validateSocket final : public HttpConnection {
 public:
-    explicit validateSocket(QObject* parent = nullptr);
-
-private:
-    void Event_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void Event_Error(const QString& reason);
+    using HttpConnection::HttpConnection;
 };

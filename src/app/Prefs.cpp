@@ -10,16 +10,50 @@
 
 Prefs::Prefs(const QString& appName) : mAppName(appName) {}
 
-QVariant Prefs::Get(const QString& key) const {
-    return mPreferences.value(key);
+QString PrefKeyName(PrefKey key) {
+    switch (key) {
+    case PrefKey::EulaAgree:
+        return QStringLiteral("eula_agree");
+    case PrefKey::AccessToken:
+        return QStringLiteral("access_token");
+    case PrefKey::RefreshToken:
+        return QStringLiteral("refresh_token");
+    case PrefKey::Name:
+        return QStringLiteral("name");
+    case PrefKey::UserId:
+        return QStringLiteral("userid");
+    case PrefKey::Playlist:
+        return QStringLiteral("playlist");
+    case PrefKey::Autoplay:
+        return QStringLiteral("autoplay");
+    case PrefKey::WinTop:
+        return QStringLiteral("winTop");
+    case PrefKey::WinLeft:
+        return QStringLiteral("winLeft");
+    case PrefKey::WinWidth:
+        return QStringLiteral("winWidth");
+    case PrefKey::WinHeight:
+        return QStringLiteral("winHeight");
+    }
+    return {};
 }
 
-void Prefs::Set(const QString& key, const QVariant& value) {
+QList<PrefKey> AllPrefKeys() {
+    return {PrefKey::EulaAgree, PrefKey::AccessToken, PrefKey::RefreshToken, PrefKey::Name,
+            PrefKey::UserId,    PrefKey::Playlist,    PrefKey::Autoplay,     PrefKey::WinTop,
+            PrefKey::WinLeft,   PrefKey::WinWidth,    PrefKey::WinHeight};
+}
+
+QVariant Prefs::Get(PrefKey key) const {
+    return mPreferences.value(PrefKeyName(key));
+}
+
+void Prefs::Set(PrefKey key, const QVariant& value) {
     // Ints from callers are widened so every number is stored and written as a 64-bit integer.
     if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt)
-        mPreferences.insert(key, value.toLongLong());
+        mPreferences.insert(PrefKeyName(key), value.toLongLong());
     else
-        mPreferences.insert(key, value);
+        mPreferences.insert(PrefKeyName(key), value);
 }
 
 QString Prefs::folderFor(const QString& appName) {

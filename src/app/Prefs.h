@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/PrefKey.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 // The key-value store that survives restarts: one JSON object in
 // <application-support>/<app name>/<app name>.prefs. Values are text, Boolean, 64-bit integer or
-// no value (a null QVariant). Everything happens in memory; only Save writes the file.
+// no value (a null QVariant). Everything happens in memory; only Save writes the file. The file
+// may hold other members (an older or newer program's); they are kept but not reachable here.
 class Prefs {
 public:
     explicit Prefs(const QString& appName);
 
-    QVariant Get(const QString& key) const;
-    void Set(const QString& key, const QVariant& value);
+    QVariant Get(PrefKey key) const;
+    void Set(PrefKey key, const QVariant& value);
     // True when the key has a stored value (a key kept with no value does not count).
-    bool HasValue(const QString& key) const { return !Get(key).isNull(); }
+    bool HasValue(PrefKey key) const { return !Get(key).isNull(); }
 
     bool Load();
     bool Save();

@@ -4,10 +4,9 @@
 
 namespace StartupDecision {
 FirstWindow Choose(const Prefs& prefs) {
-    if (!prefs.HasValue(QStringLiteral("eula_agree")))
+    if (!prefs.HasValue(PrefKey::EulaAgree))
         return FirstWindow::Agreement;
-    if (prefs.HasValue(QStringLiteral("access_token")) &&
-        prefs.HasValue(QStringLiteral("refresh_token")))
+    if (prefs.HasValue(PrefKey::AccessToken) && prefs.HasValue(PrefKey::RefreshToken))
         return FirstWindow::Connect;
     return FirstWindow::Login;
 }

@@ -69,7 +69,7 @@ QString PracticeDisplayName(const QString& fixedName) {
 
 QString UserId() {
     Prefs* prefs = ModernPreferences::Preferences();
-    return prefs ? prefs->Get(QStringLiteral("userid")).toString() : QString();
+    return prefs ? prefs->Get(PrefKey::UserId).toString() : QString();
 }
 } // namespace
 

@@ -54,7 +54,7 @@ HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& 
 
 void ChooserSheet::Get(HttpConnection* connection, const QString& path) {
     ServiceRequest::AddApiHeaders(*connection);
-    connection->setTimeout(HttpConnection::DefaultTimeoutMs);
+    connection->SetTimeout(HttpConnection::DefaultTimeoutMs);
     connection->Send("GET", ServiceRequest::Address(path));
 }
 

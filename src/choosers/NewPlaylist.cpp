@@ -27,7 +27,7 @@ NewPlaylist::NewPlaylist(ChooseUserPlaylistWindow* manager)
 void NewPlaylist::Send() {
     Prefs* prefs = ModernPreferences::Preferences();
     const qint64 userId = CloudPlaylists::WholeNumber(
-        prefs ? prefs->Get(QStringLiteral("userid")).toString() : QString());
+        prefs ? prefs->Get(PrefKey::UserId).toString() : QString());
     ServiceRequest::AddApiHeaders(*mConnection);
     mConnection->SetRequestContent(
         CloudPlaylists::NewPlaylistBody(Name(), mManager->playlist()->PlaylistText(),

@@ -1,5 +1,6 @@
 #include "editor/MainWindow.h"
 
+#include "account/UserAuthenticator.h"
 #include "app/App.h"
 #include "app/AppMenu.h"
 #include "app/FileDialog.h"
@@ -168,17 +169,17 @@ void MainWindow::Open() {
     QRect frame(0, 0, MainLayout::DesignWidth, MainLayout::DesignHeight);
     bool any = false;
     if (Prefs* p = prefs()) {
-        auto apply = [&](const char* key, auto set) {
-            const QVariant v = p->Get(QLatin1String(key));
+        auto apply = [&](PrefKey key, auto set) {
+            const QVariant v = p->Get(key);
             if (v.isNull())
                 return;
             any = true;
             set(int(qBound(qint64(-1000000), v.toLongLong(), qint64(1000000))));
         };
-        apply("winTop", [&](int v) { frame.moveTop(v); });
-        apply("winLeft", [&](int v) { frame.moveLeft(v); });
-        apply("winWidth", [&](int v) { frame.setWidth(v); });
-        apply("winHeight", [&](int v) { frame.setHeight(v); });
+        apply(PrefKey::WinTop, [&](int v) { frame.moveTop(v); });
+        apply(PrefKey::WinLeft, [&](int v) { frame.moveLeft(v); });
+        apply(PrefKey::WinWidth, [&](int v) { frame.setWidth(v); });
+        apply(PrefKey::WinHeight, [&](int v) { frame.setHeight(v); });
     }
     if (!any) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -190,7 +191,7 @@ void MainWindow::Open() {
     setGeometry(frame.left(), frame.top(), frame.width(), frame.height() + menuHeight);
     ResizeLayout();
 
-    const bool autoplay = prefs() && prefs()->Get(QStringLiteral("autoplay")).toBool();
+    const bool autoplay = prefs() && prefs()->Get(PrefKey::Autoplay).toBool();
     AppMenu::instance()->Item(QStringLiteral("FileStartPlaylist"))->setChecked(autoplay);
     if (autoplay)
         mAutoplayTimer->start();
@@ -223,11 +224,11 @@ void MainWindow::ResizeLayout() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (Prefs* p = prefs()) {
         const QRect g = geometry();
-        p->Set(QStringLiteral("winTop"), g.top());
-        p->Set(QStringLiteral("winLeft"), g.left());
-        p->Set(QStringLiteral("winWidth"), g.width());
-        p->Set(QStringLiteral("winHeight"), g.height() - menuBar()->sizeHint().height());
-        p->Set(QStringLiteral("playlist"), mSegmentsList->playlist()->PlaylistText());
+        p->Set(PrefKey::WinTop, g.top());
+        p->Set(PrefKey::WinLeft, g.left());
+        p->Set(PrefKey::WinWidth, g.width());
+        p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
+        p->Set(PrefKey::Playlist, mSegmentsList->playlist()->PlaylistText());
     }
     mPreviewPane->ClosePlayers();
     QMainWindow::closeEvent(event);
@@ -290,16 +291,12 @@ void MainWindow::HelpCenterLabel_MouseDown() {
 void MainWindow::FileStartPlaylist_Action(bool checked) {
     // The item has already flipped its check mark; the preference follows it.
     if (Prefs* p = prefs())
-        p->Set(QStringLiteral("autoplay"), checked);
+        p->Set(PrefKey::Autoplay, checked);
 }
 
 void MainWindow::LogOut() {
-    if (Prefs* p = prefs()) {
-        p->Set(QStringLiteral("access_token"), QVariant());
-        p->Set(QStringLiteral("refresh_token"), QVariant());
-        if (!p->Save())
-            MessageBox::Alert(QStringLiteral("Could not save preferences."), this);
-    }
+    if (!UserAuthenticator::instance()->LogOut())
+        MessageBox::Alert(QStringLiteral("Could not save preferences."), this);
     close();
     quitFunction()();
 }

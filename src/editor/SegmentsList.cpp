@@ -148,9 +148,9 @@ void SegmentsList::SegmentsList_Open() {
     if (App* app = App::instance(); app && !app->FileToOpen().isEmpty())
         return; // the waiting document replaces the playlist shortly
     Prefs* prefs = ModernPreferences::Preferences();
-    if (!prefs || !prefs->HasValue(QStringLiteral("playlist")))
+    if (!prefs || !prefs->HasValue(PrefKey::Playlist))
         return;
-    mPlaylist->LoadPlaylistText(prefs->Get(QStringLiteral("playlist")).toString());
+    mPlaylist->LoadPlaylistText(prefs->Get(PrefKey::Playlist).toString());
     SelectNone();
 }
 
@@ -158,7 +158,7 @@ void SegmentsList::SegmentsList_Change() {
     if (mQuiet)
         return;
     if (Prefs* prefs = ModernPreferences::Preferences())
-        prefs->Set(QStringLiteral("playlist"), mPlaylist->PlaylistText());
+        prefs->Set(PrefKey::Playlist, mPlaylist->PlaylistText());
     emit SelectionChanged(SelectedRow());
 }
 

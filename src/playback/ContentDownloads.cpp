@@ -16,7 +16,7 @@ ContentDownloads::~ContentDownloads() {
 }
 
 bool ContentDownloads::isAskingForToken() const {
-    return mToken && mToken->isWaiting();
+    return mToken && mToken->IsWaiting();
 }
 
 void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folder, bool wide) {
@@ -54,21 +54,21 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     if (!mToken) {
         mToken = new SasTokenRequest(this);
         connect(mToken, &SasTokenRequest::Answered, this,
-                [this](bool ok, const QByteArray& token) { tokenAnswered(ok, token); });
+                [this](const RequestResult& result) { TokenAnswered(result); });
     }
     // Asked even when every file is present.
     mToken->Request();
 }
 
-void ContentDownloads::tokenAnswered(bool ok, const QByteArray& token) {
-    if (ok) {
-        startDownloads(EduVideoIDsToDownload, false, token);
-        startDownloads(MarkVideoIDsToDownload, true, token);
+void ContentDownloads::TokenAnswered(const RequestResult& token) {
+    if (token.IsOK()) {
+        StartDownloads(EduVideoIDsToDownload, false, token.body);
+        StartDownloads(MarkVideoIDsToDownload, true, token.body);
     }
     emit Ready();
 }
 
-void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
+void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
                                       const QByteArray& token) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QString& slug : slugs) {
@@ -78,10 +78,10 @@ void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
         // The folder is flat: an education and a marketing video of the same slug are one file,
         // and two transfers into it would mix their bytes.
         if (std::any_of(VideoFileDownloaders.cbegin(), VideoFileDownloaders.cend(),
-                        [&](const auto& d) { return d && d->filePath() == path; }))
+                        [&](const auto& d) { return d && d->FilePath() == path; }))
             continue;
         auto* download = new GetVideoFiles(this);
-        download->setVideoID(slug);
+        download->SetVideoID(slug);
         connect(download, &GetVideoFiles::ReceivingProgressed, this, [this](qint64 bytes) {
             VideoBytesReceived += bytes;
             emit BytesReceived(VideoBytesReceived);
@@ -90,8 +90,10 @@ void ContentDownloads::startDownloads(const QStringList& slugs, bool marketing,
             ++mFinished;
             emit DownloadFinished(slug);
         });
-        connect(download, &HttpConnection::Error, this,
-                [this](const QString& reason) { emit Failed(reason); });
+        connect(download, &HttpConnection::Completed, this, [this](const RequestResult& result) {
+            if (!result.answered)
+                emit Failed(result.reason);
+        });
         download->Start(ContentCache::AssetAddress(marketing, mWide, slug, token), path);
         VideoFileDownloaders.append(download);
         ++mStarted;

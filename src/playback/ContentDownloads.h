@@ -8,6 +8,7 @@
 class GetVideoFiles;
 class PlaylistModel;
 class SasTokenRequest;
+struct RequestResult;
 
 // The download step of the playback window, without its display: which service videos the
 // playlist names, the token request, one download per missing file, all at once, and the counts
@@ -47,8 +48,8 @@ signals:
     void Failed(const QString& reason);
 
 private:
-    void tokenAnswered(bool ok, const QByteArray& token);
-    void startDownloads(const QStringList& slugs, bool marketing, const QByteArray& token);
+    void TokenAnswered(const RequestResult& token);
+    void StartDownloads(const QStringList& slugs, bool marketing, const QByteArray& token);
 
     SasTokenRequest* mToken = nullptr;
     QString mFolder;

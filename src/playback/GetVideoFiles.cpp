@@ -4,8 +4,8 @@
 
 GetVideoFiles::GetVideoFiles(QObject* parent) : HttpConnection(parent) {
     // A video may take minutes to arrive: only silence ends it.
-    setTimeout(TimeoutMs);
-    setTimeoutRule(TimeoutRule::Silence);
+    SetTimeout(TimeoutMs);
+    SetTimeoutRule(TimeoutRule::Silence);
 }
 
 GetVideoFiles::~GetVideoFiles() {
@@ -18,7 +18,7 @@ void GetVideoFiles::Start(const QUrl& url, const QString& filePath) {
     mWriteFailed = false;
     mWritten = 0;
     mPartial.close();
-    mPartial.setFileName(partialPath());
+    mPartial.setFileName(PartialPath());
     Send("GET", url);
 }
 
@@ -29,7 +29,7 @@ void GetVideoFiles::Stop() {
     Abort();
     mPartial.close();
     if (!mFilePath.isEmpty())
-        QFile::remove(partialPath());
+        QFile::remove(PartialPath());
 }
 
 void GetVideoFiles::DataArrived(QNetworkReply* reply) {
@@ -86,34 +86,37 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
         for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
             reason.replace(reply->url().toString(format),
                            reply->url().toString(format | QUrl::RemoveQuery));
-        fail(reason);
+        Fail(reason, int(reply->error()));
         return;
     }
     if (status == 200) {
         if (mWriteFailed || (mPartial.isOpen() && !mPartial.flush())) {
-            fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError);
+            Fail(mWriteError.isEmpty() ? mPartial.errorString() : mWriteError, 0);
             return;
         }
         // An empty body, or less than the server announced, is no video.
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (mWritten == 0 || (announced.isValid() && mWritten < announced.toLongLong())) {
-            fail(QStringLiteral("The video \u201c") + mVideoID +
-                 QStringLiteral("\u201d arrived incomplete from the server."));
+            Fail(QStringLiteral("The video \u201c") + mVideoID +
+                     QStringLiteral("\u201d arrived incomplete from the server."),
+                 0);
             return;
         }
         mPartial.close();
         QFile::remove(mFilePath);
-        if (!QFile::rename(partialPath(), mFilePath)) {
-            fail(QStringLiteral("Could not store ") + mFilePath);
+        if (!QFile::rename(PartialPath(), mFilePath)) {
+            Fail(QStringLiteral("Could not store ") + mFilePath, 0);
             return;
         }
     }
     mIsFinished = true;
     emit FileReceived(reply->url(), status, status == 200 ? mFilePath : QString());
+    // The body went to the file.
+    Report(RequestResult::Answer(reply->url(), status, {}, int(reply->error())));
 }
 
-void GetVideoFiles::fail(const QString& reason) {
+void GetVideoFiles::Fail(const QString& reason, int errorCode) {
     mPartial.close();
-    QFile::remove(partialPath());
-    emit Error(reason);
+    QFile::remove(PartialPath());
+    Report(RequestResult::Failure(reason, errorCode));
 }

@@ -18,7 +18,7 @@ public:
     ~GetVideoFiles() override;
 
     QString VideoID() const { return mVideoID; }
-    void setVideoID(const QString& slug) { mVideoID = slug; }
+    void SetVideoID(const QString& slug) { mVideoID = slug; }
     bool IsFinished() const { return mIsFinished; }
 
     // Starts the download of `url` into `filePath`.
@@ -27,8 +27,8 @@ public:
     // partial file.
     void Stop();
 
-    QString filePath() const { return mFilePath; }
-    QString partialPath() const { return mFilePath + QStringLiteral(".part"); }
+    QString FilePath() const { return mFilePath; }
+    QString PartialPath() const { return mFilePath + QStringLiteral(".part"); }
 
 signals:
     // `bytes`: received since the last report; `total`: the body's announced size or -1.
@@ -36,14 +36,15 @@ signals:
     // The transfer ended with an answer. With status 200 the file is in place; with any other
     // status nothing was kept.
     void FileReceived(const QUrl& url, int status, const QString& filePath);
-    // Error(reason) of HttpConnection: no answer, a broken transfer, or the file not writable.
+    // Then Completed of HttpConnection, without the body. A failure (no answer, a broken transfer,
+    // or the file not writable) is a result without an answer, and Error(reason).
 
 protected:
     void DataArrived(QNetworkReply* reply) override;
     void Finished(QNetworkReply* reply) override;
 
 private:
-    void fail(const QString& reason);
+    void Fail(const QString& reason, int errorCode);
 
     QString mVideoID;
     QString mFilePath;

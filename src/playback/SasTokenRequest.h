@@ -17,22 +17,16 @@ public:
 
     // Sends the request; one running is dropped first.
     void Request();
-    bool isWaiting() const { return mWaiting; }
+    bool IsWaiting() const { return mWaiting; }
 
 signals:
-    // Exactly once per Request. `ok`: status 200 and `token` holds the body. Otherwise `status`
-    // is the HTTP status, or 0 when no answer came; then `reason` and `errorCode` (a
-    // QNetworkReply::NetworkError) say why.
-    void Answered(bool ok, const QByteArray& token, int status, const QString& reason,
-                  int errorCode);
-
-protected:
-    void Finished(QNetworkReply* reply) override;
+    // Exactly once per Request. With result.IsOK() the token is result.body; a request that ran
+    // past the limit is a failure (no answer) with QNetworkReply::TimeoutError.
+    void Answered(const RequestResult& result);
 
 private:
-    void answer(bool ok, const QByteArray& token, int status, const QString& reason, int code);
+    void Answer(const RequestResult& result);
 
     QTimer mLimit;
     bool mWaiting = false;
-    int mLastErrorCode = 0;
 };

@@ -74,19 +74,18 @@ void ZUNOContainer::FirstTick() {
     mToken->Request();
 }
 
-void ZUNOContainer::TokenAnswered(bool ok, const QByteArray& token, int status,
-                                  const QString& reason, int errorCode) {
+void ZUNOContainer::TokenAnswered(const RequestResult& token) {
     if (IsClosed() || mWatch.MovieStatus() != MovieWatch::StartRequested)
         return;
-    if (!ok) {
+    if (!token.IsOK()) {
         // An answer other than 200 is no error of ours; a request that got no answer is.
-        if (status == 0)
-            SystemLog::error(PlaybackError::LogLine(reason, errorCode));
+        if (!token.answered)
+            SystemLog::error(PlaybackError::LogLine(token.reason, token.errorCode));
         return;
     }
     // A slug that is not a plain file name is given up like a missing video.
     if (IsPreview()) {
-        const QUrl stream = ContentCache::AssetAddress(mMarketing, false, mVideoID, token);
+        const QUrl stream = ContentCache::AssetAddress(mMarketing, false, mVideoID, token.body);
         if (stream.isValid())
             OpenStream(stream);
         return;

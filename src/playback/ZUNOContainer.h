@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class SasTokenRequest;
+struct RequestResult;
 
 // Plays one of the service's videos: in the playback window from the content folder, with the
 // segment's QR code floating over it once it plays; as a preview streamed from the asset host at
@@ -51,8 +52,7 @@ protected:
 
 private:
     void FirstTick();
-    void TokenAnswered(bool ok, const QByteArray& token, int status, const QString& reason,
-                       int errorCode);
+    void TokenAnswered(const RequestResult& token);
     void QRStep();
     void OpenStream(const QUrl& url);
 

@@ -1,3 +1,4 @@
+#include "account/AccountFlow.h"
 #include "account/ConnectWindow.h"
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
@@ -56,8 +57,8 @@ class TestAccountWindows : public QObject {
     void storeDemoTokens() {
         QString access, refresh;
         QVERIFY2(mService.signIn(&access, &refresh), qPrintable(mService.errorString()));
-        prefs().Set(QStringLiteral("access_token"), access);
-        prefs().Set(QStringLiteral("refresh_token"), refresh);
+        prefs().Set(PrefKey::AccessToken, access);
+        prefs().Set(PrefKey::RefreshToken, refresh);
     }
 
     // Scrolls the agreement and waits long enough for Timer1 to look at it.
@@ -71,6 +72,9 @@ public slots:
 
 private slots:
     void initTestCase() {
+        // The application object installs the flow between the windows; these tests run without
+        // one.
+        AccountFlow::Install();
         if (qEnvironmentVariableIsSet(kChildVariable))
             return;
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
@@ -140,7 +144,7 @@ private slots:
 
         // Return presses "I Agree".
         QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
+        QCOMPARE(prefs().Get(PrefKey::EulaAgree), QVariant(true));
         QTRY_VERIFY(!EULAWindow::existing());
         QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
         QVERIFY(!ConnectWindow::existing());
@@ -149,8 +153,8 @@ private slots:
     void agreementWithStoredTokensGoesToConnecting() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        prefs().Set("access_token", "stale");
-        prefs().Set("refresh_token", "stale");
+        prefs().Set(PrefKey::AccessToken, "stale");
+        prefs().Set(PrefKey::RefreshToken, "stale");
         EULAWindow* w = EULAWindow::instance();
         w->show();
         auto* text = child<QTextBrowser>(w, "TextArea1");
@@ -163,7 +167,7 @@ private slots:
         // The service refuses the stale tokens: one refresh, then the sign-in window.
         QTRY_VERIFY_WITH_TIMEOUT(LoginWindow::existing() && !ConnectWindow::existing(), 10000);
         QVERIFY(mAlerts->alerts().isEmpty());
-        QVERIFY(!prefs().HasValue("access_token"));
+        QVERIFY(!prefs().HasValue(PrefKey::AccessToken));
     }
 
     void missingAgreement() {
@@ -347,9 +351,9 @@ private slots:
         QTRY_VERIFY(!ConnectWindow::existing() && !LoginWindow::existing() &&
                     !EULAWindow::existing());
         QVERIFY(mAlerts->alerts().isEmpty());
-        QCOMPARE(prefs().Get("eula_agree"), QVariant(true));
-        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("17"));
-        QVERIFY(!prefs().Get("access_token").toString().isEmpty());
+        QCOMPARE(prefs().Get(PrefKey::EulaAgree), QVariant(true));
+        QCOMPARE(prefs().Get(PrefKey::UserId).toString(), QStringLiteral("17"));
+        QVERIFY(!prefs().Get(PrefKey::AccessToken).toString().isEmpty());
     }
 
     void wrongPasswordBringsSignInBack() {

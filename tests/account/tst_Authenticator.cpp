@@ -21,8 +21,8 @@ namespace {
 const QString kNotConnected = QStringLiteral(
     "Could not connect to Brenlow server. Please check your Internet connection and try again.");
 const QString kSecret = QStringLiteral("Qe7Lw2Xb9Rk4Tz8Mh3Vn6Yc1Pd5Gs0Fj7Ua2Ho9K");
-const QStringList kAccountKeys = {QStringLiteral("name"), QStringLiteral("userid"),
-                                  QStringLiteral("access_token"), QStringLiteral("refresh_token")};
+const QList<PrefKey> kAccountKeys = {PrefKey::Name, PrefKey::UserId, PrefKey::AccessToken,
+                                     PrefKey::RefreshToken};
 
 // Stands in for the connecting window's three 1 ms timers and records what the authenticator
 // asks the windows to do.
@@ -88,8 +88,8 @@ class TestAuthenticator : public QObject {
         QString access, refresh;
         QVERIFY2(mService.signIn(&access, &refresh, email, password),
                  qPrintable(mService.errorString()));
-        prefs().Set(QStringLiteral("access_token"), access);
-        prefs().Set(QStringLiteral("refresh_token"), refresh);
+        prefs().Set(PrefKey::AccessToken, access);
+        prefs().Set(PrefKey::RefreshToken, refresh);
     }
     QList<QJsonObject> log(const QString& path = {}) {
         QList<QJsonObject> out;
@@ -101,15 +101,15 @@ class TestAuthenticator : public QObject {
     static QUrlQuery form(const QJsonObject& entry) {
         return QUrlQuery(entry.value("body").toString());
     }
-    static void verifyCleared(const QStringList& keys) {
-        for (const QString& key : keys) {
-            QVERIFY2(prefs().table().contains(key), qPrintable(key));
-            QVERIFY2(!prefs().HasValue(key), qPrintable(key));
+    static void verifyCleared(const QList<PrefKey>& keys) {
+        for (const PrefKey key : keys) {
+            QVERIFY2(prefs().table().contains(PrefKeyName(key)), qPrintable(PrefKeyName(key)));
+            QVERIFY2(!prefs().HasValue(key), qPrintable(PrefKeyName(key)));
         }
     }
     void setAccountPrefs() {
-        prefs().Set(QStringLiteral("name"), QStringLiteral("Old Name"));
-        prefs().Set(QStringLiteral("userid"), QStringLiteral("99"));
+        prefs().Set(PrefKey::Name, QStringLiteral("Old Name"));
+        prefs().Set(PrefKey::UserId, QStringLiteral("99"));
     }
 
 private slots:
@@ -155,11 +155,11 @@ private slots:
         QCOMPARE(mAuth->state(), State::SignedIn);
         QVERIFY(mAuth->UserAccount().isEmpty());
         QVERIFY(!mAuth->HasPassword());
-        QCOMPARE(prefs().Get("name").toString(), name);
-        QCOMPARE(prefs().Get("userid").toString(), userid);
-        const QString access = prefs().Get("access_token").toString();
+        QCOMPARE(prefs().Get(PrefKey::Name).toString(), name);
+        QCOMPARE(prefs().Get(PrefKey::UserId).toString(), userid);
+        const QString access = prefs().Get(PrefKey::AccessToken).toString();
         QVERIFY(!access.isEmpty());
-        QVERIFY(!prefs().Get("refresh_token").toString().isEmpty());
+        QVERIFY(!prefs().Get(PrefKey::RefreshToken).toString().isEmpty());
         // The password is kept nowhere.
         for (const QVariant& v : prefs().table())
             QVERIFY(!v.toString().contains(password));
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(events, QStringList({"validate", "main: Reelmont for Harbourview Family Dentistry",
                                       "close connect", "close login"}));
         QCOMPARE(log().size(), 1);
-        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("17"));
+        QCOMPARE(prefs().Get(PrefKey::UserId).toString(), QStringLiteral("17"));
         QCOMPARE(mAuth->AuthAttempts(), 0);
     }
 
@@ -225,7 +225,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, onlyAccessToken);
         if (onlyAccessToken)
-            prefs().Set("access_token", "A");
+            prefs().Set(PrefKey::AccessToken, "A");
         mAuth->SetUserAccount(email);
         mAuth->SetPassword(password);
         QCOMPARE(run(), QStringList({"show login", "close connect"}));
@@ -258,7 +258,7 @@ private slots:
 
     void expiredAccessIsRefreshedOnce() {
         signInDemo();
-        const QString oldRefresh = prefs().Get("refresh_token").toString();
+        const QString oldRefresh = prefs().Get(PrefKey::RefreshToken).toString();
         QVERIFY(mService.expireAccess());
         mService.clearLog();
         const QStringList events = run();
@@ -282,8 +282,8 @@ private slots:
         QCOMPARE(body.queryItemValue("grant_type"), QStringLiteral("refresh_token"));
         QCOMPARE(body.queryItemValue("client_secret"), kSecret);
         QCOMPARE(body.queryItemValue("refresh_token", QUrl::FullyDecoded), oldRefresh);
-        const QString newAccess = prefs().Get("access_token").toString();
-        QVERIFY(prefs().Get("refresh_token").toString() != oldRefresh);
+        const QString newAccess = prefs().Get(PrefKey::AccessToken).toString();
+        QVERIFY(prefs().Get(PrefKey::RefreshToken).toString() != oldRefresh);
         QCOMPARE(requests[2].value("headers").toObject().value("Authorization").toString(),
                  "Bearer " + newAccess);
     }
@@ -325,14 +325,14 @@ private slots:
         QCOMPARE(events, QStringList({"validate", "refresh", "show login", "close connect"}));
         QCOMPARE(mAuth->state(), State::SignedOut);
         QCOMPARE(mAuth->AuthAttempts(), 0);
-        verifyCleared({"name", "access_token", "refresh_token"});
-        QCOMPARE(prefs().Get("userid").toString(), QStringLiteral("99"));
+        verifyCleared({PrefKey::Name, PrefKey::AccessToken, PrefKey::RefreshToken});
+        QCOMPARE(prefs().Get(PrefKey::UserId).toString(), QStringLiteral("99"));
     }
 
     void refreshWithoutTokensSignsOut() {
         setAccountPrefs();
-        prefs().Set("access_token", "A");
-        prefs().Set("refresh_token", QString());
+        prefs().Set(PrefKey::AccessToken, "A");
+        prefs().Set(PrefKey::RefreshToken, QString());
         FlowDriver driver;
         mAuth->RefreshUser();
         QCOMPARE(driver.events, QStringList({"show login", "close connect"}));
@@ -444,6 +444,48 @@ private slots:
             QVERIFY2(alert.contains("certificate", Qt::CaseInsensitive) ||
                          alert.contains("SSL", Qt::CaseInsensitive),
                      qPrintable(alert));
+    }
+
+    // Every request reports one RequestResult, and the older two signals carry the same facts.
+    void requestReportsOneResult_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addRow("ok") << 200 << false;
+        QTest::addRow("refused") << 404 << false;
+        QTest::addRow("no answer") << -1 << true;
+    }
+    void requestReportsOneResult() {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        const QString path = QStringLiteral("/api/user-zunotv");
+        QVERIFY(mService.setOverride("GET", path, status, QStringLiteral("{\"x\":1}"), 0, drop));
+        // A connection kept from a case that trusted a different CA would fail its handshake.
+        HttpConnection::Network()->clearConnectionCache();
+        HttpConnection connection;
+        QSignalSpy completed(&connection, &HttpConnection::Completed);
+        QSignalSpy received(&connection, &HttpConnection::ContentReceived);
+        QSignalSpy failed(&connection, &HttpConnection::Error);
+        connection.Send("GET", QUrl(mService.baseUrl().toString() + path));
+        QVERIFY(completed.wait(15000));
+        QTest::qWait(20);
+        QCOMPARE(completed.size(), 1);
+        const auto result = completed.first().first().value<RequestResult>();
+        QVERIFY2(result.answered != drop, qPrintable(result.reason));
+        QCOMPARE(result.IsOK(), status == 200);
+        if (drop) {
+            QCOMPARE(result.status, 0);
+            QVERIFY(!result.reason.isEmpty());
+            QCOMPARE(received.size(), 0);
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().first().toString(), result.reason);
+            return;
+        }
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.body, QByteArray("{\"x\":1}"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().at(1).toInt(), status);
+        QCOMPARE(received.first().at(2).toByteArray(), result.body);
     }
 };
 

@@ -24,7 +24,7 @@ private slots:
         QVERIFY(mService.setOverride(QJsonObject{
             {"method", "GET"}, {"path", "/youtube-media/hT5mK2pQx9A.mp4"}, {"rate_bps", 2048}}));
         HttpConnection request;
-        request.setTimeout(2000);
+        request.SetTimeout(2000);
         QSignalSpy received(&request, &HttpConnection::ContentReceived);
         QSignalSpy failed(&request, &HttpConnection::Error);
         QElapsedTimer clock;
@@ -39,7 +39,7 @@ private slots:
     // An answer that does come within the limit is delivered whole.
     void answerWithinTheLimit() {
         HttpConnection request;
-        request.setTimeout(10000);
+        request.SetTimeout(10000);
         QSignalSpy received(&request, &HttpConnection::ContentReceived);
         request.Send("GET", mService.baseUrl().resolved(QUrl("/api/ztvversion")));
         QVERIFY(received.wait(10000));

@@ -30,7 +30,7 @@ private slots:
         QVERIFY(!prefs.Load());
         QVERIFY(QDir(Prefs::folderFor("Reelmont")).exists());
         QVERIFY(!QFile::exists(file()));
-        QVERIFY(prefs.Get("playlist").isNull());
+        QVERIFY(prefs.Get(PrefKey::Playlist).isNull());
         QVERIFY(!prefs.table().contains("playlist")); // reading does not add the key
         QVERIFY(prefs.Save());
         QVERIFY(QFile::exists(file()));
@@ -38,18 +38,28 @@ private slots:
         QCOMPARE(QFile::permissions(file()) & 0x0077, QFileDevice::Permissions());
     }
 
+    // The file's member names are the store's format: a renamed key would lose a stored value.
+    void keyNamesAreTheFileMembers() {
+        QStringList names;
+        for (const PrefKey key : AllPrefKeys())
+            names << PrefKeyName(key);
+        QCOMPARE(names, QStringList({"eula_agree", "access_token", "refresh_token", "name",
+                                     "userid", "playlist", "autoplay", "winTop", "winLeft",
+                                     "winWidth", "winHeight"}));
+    }
+
     void valuesKeepTheirTypes() {
         Prefs prefs("Reelmont");
         prefs.Load();
-        prefs.Set("eula_agree", true);
-        prefs.Set("autoplay", false);
-        prefs.Set("access_token", "tok&=+%");
-        prefs.Set("userid", "42");
-        prefs.Set("winLeft", -1280);
-        prefs.Set("winWidth", qint64(5000000000));
-        prefs.Set("name", "first");
-        prefs.Set("name", "Smile & Co");        // the last value wins
-        prefs.Set("refresh_token", QVariant()); // kept with no value
+        prefs.Set(PrefKey::EulaAgree, true);
+        prefs.Set(PrefKey::Autoplay, false);
+        prefs.Set(PrefKey::AccessToken, "tok&=+%");
+        prefs.Set(PrefKey::UserId, "42");
+        prefs.Set(PrefKey::WinLeft, -1280);
+        prefs.Set(PrefKey::WinWidth, qint64(5000000000));
+        prefs.Set(PrefKey::Name, "first");
+        prefs.Set(PrefKey::Name, "Smile & Co");       // the last value wins
+        prefs.Set(PrefKey::RefreshToken, QVariant()); // kept with no value
         QVERIFY(prefs.Save());
 
         QFile f(file());
@@ -63,17 +73,17 @@ private slots:
 
         Prefs again("Reelmont");
         QVERIFY(again.Load());
-        QCOMPARE(again.Get("eula_agree").typeId(), QMetaType::Bool);
-        QCOMPARE(again.Get("eula_agree").toBool(), true);
-        QCOMPARE(again.Get("autoplay").toBool(), false);
-        QCOMPARE(again.Get("access_token").toString(), QString("tok&=+%"));
-        QCOMPARE(again.Get("userid").typeId(), QMetaType::QString);
-        QCOMPARE(again.Get("winLeft").typeId(), QMetaType::LongLong);
-        QCOMPARE(again.Get("winLeft").toLongLong(), -1280);
-        QCOMPARE(again.Get("winWidth").toLongLong(), qint64(5000000000));
-        QCOMPARE(again.Get("name").toString(), QString("Smile & Co"));
-        QVERIFY(again.Get("refresh_token").isNull());
-        QVERIFY(!again.HasValue("refresh_token"));
+        QCOMPARE(again.Get(PrefKey::EulaAgree).typeId(), QMetaType::Bool);
+        QCOMPARE(again.Get(PrefKey::EulaAgree).toBool(), true);
+        QCOMPARE(again.Get(PrefKey::Autoplay).toBool(), false);
+        QCOMPARE(again.Get(PrefKey::AccessToken).toString(), QString("tok&=+%"));
+        QCOMPARE(again.Get(PrefKey::UserId).typeId(), QMetaType::QString);
+        QCOMPARE(again.Get(PrefKey::WinLeft).typeId(), QMetaType::LongLong);
+        QCOMPARE(again.Get(PrefKey::WinLeft).toLongLong(), -1280);
+        QCOMPARE(again.Get(PrefKey::WinWidth).toLongLong(), qint64(5000000000));
+        QCOMPARE(again.Get(PrefKey::Name).toString(), QString("Smile & Co"));
+        QVERIFY(again.Get(PrefKey::RefreshToken).isNull());
+        QVERIFY(!again.HasValue(PrefKey::RefreshToken));
     }
 
     void badFilesLoadAsEmpty_data() {
@@ -92,9 +102,9 @@ private slots:
         writeFile(content);
         Prefs prefs("Reelmont");
         QCOMPARE(prefs.Load(), loads);
-        QVERIFY(prefs.Get("eula_agree").isNull());
+        QVERIFY(prefs.Get(PrefKey::EulaAgree).isNull());
         // The next save replaces whatever was there with a valid object.
-        prefs.Set("autoplay", true);
+        prefs.Set(PrefKey::Autoplay, true);
         QVERIFY(prefs.Save());
         QFile f(file());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -108,10 +118,10 @@ private slots:
     void malformedFileKeepsTableInMemory() {
         Prefs prefs("Reelmont");
         prefs.Load();
-        prefs.Set("name", "kept");
+        prefs.Set(PrefKey::Name, "kept");
         writeFile("{oops");
         QVERIFY(!prefs.Load());
-        QCOMPARE(prefs.Get("name").toString(), QString("kept"));
+        QCOMPARE(prefs.Get(PrefKey::Name).toString(), QString("kept"));
     }
 
     void failedSaveReportsFalse() {

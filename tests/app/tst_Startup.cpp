@@ -201,14 +201,14 @@ private slots:
             App app;
             app.Event_Open();
             app.Event_NewDocument();
-            ModernPreferences::Preferences()->Set("autoplay", true);
+            ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
             app.Event_Close();
             QVERIFY(mAlerts.alerts().isEmpty());
             QVERIFY(!app.HoldsLock());
         }
         Prefs saved("Reelmont");
         QVERIFY(saved.Load());
-        QCOMPARE(saved.Get("autoplay").toBool(), true);
+        QCOMPARE(saved.Get(PrefKey::Autoplay).toBool(), true);
 
         cleanup();
         App app;

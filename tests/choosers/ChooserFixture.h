@@ -27,7 +27,7 @@ inline bool signIn(DemoService& service, QString* access) {
     QString refresh;
     if (!service.reset() || !service.signIn(access, &refresh))
         return false;
-    ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), *access);
+    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, *access);
     return service.clearLog();
 }
 

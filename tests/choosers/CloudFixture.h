@@ -86,8 +86,8 @@ public:
                       QStringLiteral("/Reelmont.prefs"));
         Prefs* prefs = ModernPreferences::Preferences();
         prefs->Load();
-        prefs->Set(QStringLiteral("access_token"), token);
-        prefs->Set(QStringLiteral("userid"), QStringLiteral("17"));
+        prefs->Set(PrefKey::AccessToken, token);
+        prefs->Set(PrefKey::UserId, QStringLiteral("17"));
         MainWindow::SetQuitFunction([] {});
         return service.clearLog();
     }
@@ -103,7 +103,7 @@ public:
 
     // The main window with `playlist` as its playlist.
     MainWindow* mainWindow(const QString& playlist) {
-        ModernPreferences::Preferences()->Set(QStringLiteral("playlist"), playlist);
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, playlist);
         return MainWindow::instance();
     }
     SegmentsList* mainList() { return MainWindow::instance()->segmentsList(); }

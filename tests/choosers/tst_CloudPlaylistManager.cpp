@@ -407,8 +407,8 @@ private slots:
                                       QStringLiteral("/api/user-playlist/practice/101"), -1, {},
                                       3000));
         Manager m(f.openManager());
-        m.connection("GetPlaylists")->setTimeout(300);
-        QCOMPARE(m.connection("GetPlaylists")->timeout(), 300);
+        m.connection("GetPlaylists")->SetTimeout(300);
+        QCOMPARE(m.connection("GetPlaylists")->Timeout(), 300);
         QTRY_COMPARE(f.alertTexts(), QStringList(QStringLiteral("Connection timed out")));
         QTRY_VERIFY(!m.w);
     }
@@ -419,7 +419,7 @@ private slots:
                                       QStringLiteral("[]"), 800));
         Manager m(f.openManager());
         QTRY_COMPARE(f.listRequests(), 1);
-        QVERIFY(m.connection("GetPlaylists")->isBusy());
+        QVERIFY(m.connection("GetPlaylists")->IsBusy());
         m.done()->click();
         QTRY_VERIFY(!m.w);
         // The late answer reaches nobody: no alert within twice the delay.

@@ -138,22 +138,22 @@ private slots:
         QVERIFY(!item("FileStartPlaylist")->isChecked());
         item("FileStartPlaylist")->trigger();
         QVERIFY(item("FileStartPlaylist")->isChecked());
-        QCOMPARE(ModernPreferences::Preferences()->Get("autoplay"), QVariant(true));
+        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Autoplay), QVariant(true));
         item("FileStartPlaylist")->trigger();
         QVERIFY(!item("FileStartPlaylist")->isChecked());
-        QCOMPARE(ModernPreferences::Preferences()->Get("autoplay"), QVariant(false));
+        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Autoplay), QVariant(false));
     }
 
     // Quit closes the windows first, so the main window stores its frame and playlist.
     void quitClosesTheWindows() {
-        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(item("FileQuit")->isEnabled());
         QCOMPARE(item("FileQuit")->shortcutContext(), Qt::ApplicationShortcut);
         item("FileQuit")->trigger(); // no event loop runs, so only the closing is seen
         QTRY_VERIFY(MainWindow::existing() == nullptr);
-        QCOMPARE(ModernPreferences::Preferences()->Get("winWidth").toInt(), 1200);
+        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::WinWidth).toInt(), 1200);
     }
 
     void aboutBox() {

@@ -172,8 +172,9 @@ private slots:
     void frame() {
         QFETCH(QVariantMap, stored);
         QFETCH(QRect, expected);
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            ModernPreferences::Preferences()->Set(it.key(), it.value());
+        for (const PrefKey key : AllPrefKeys())
+            if (stored.contains(PrefKeyName(key)))
+                ModernPreferences::Preferences()->Set(key, stored.value(PrefKeyName(key)));
         // Read before showing: the offscreen platform nudges windows by its pretend frame.
         MainWindow* w = openMainWindow();
         if (expected.x() == -1) {
@@ -186,7 +187,7 @@ private slots:
     }
 
     void closingStoresFrameAndPlaylist() {
-        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         MainWindow* w = openMainWindow();
         w->setGeometry(70, 80, 1250, w->height() + 10);
         w->show();
@@ -194,11 +195,11 @@ private slots:
         w->segmentsList()->playlist()->AddSegment({"1", "b", "", "B", "100"});
         closeAll();
         Prefs* p = ModernPreferences::Preferences();
-        QCOMPARE(p->Get("winLeft").toInt(), 70);
-        QCOMPARE(p->Get("winTop").toInt(), 80);
-        QCOMPARE(p->Get("winWidth").toInt(), 1250);
-        QCOMPARE(p->Get("winHeight").toInt(), 610);
-        QCOMPARE(p->Get("playlist").toString().count('\n'), 1);
+        QCOMPARE(p->Get(PrefKey::WinLeft).toInt(), 70);
+        QCOMPARE(p->Get(PrefKey::WinTop).toInt(), 80);
+        QCOMPARE(p->Get(PrefKey::WinWidth).toInt(), 1250);
+        QCOMPARE(p->Get(PrefKey::WinHeight).toInt(), 610);
+        QCOMPARE(p->Get(PrefKey::Playlist).toString().count('\n'), 1);
 
         MainWindow* again = openMainWindow(); // comes back where it was
         QCOMPARE(again->geometry().topLeft(), QPoint(70, 80));
@@ -218,7 +219,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, title);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t40");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t40");
         MainWindow* w = openMainWindow();
         w->show();
         SegmentsList* list = w->segmentsList();
@@ -262,7 +263,7 @@ private slots:
                             "1\tslug\t\tEdu\t100"};
         for (int i = 0; i < missing; ++i)
             rows << movieRow(mDir.filePath(QString("gone%1.mp4").arg(i))).join('\t');
-        ModernPreferences::Preferences()->Set("playlist", rows.join('\n'));
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, rows.join('\n'));
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -278,7 +279,7 @@ private slots:
     // The play button hands the playlist to the playback window; the main window and its menu
     // bar come back when playback ends, and rows changed meanwhile are what plays next.
     void playbackHandsBackTheMainWindow() {
-        ModernPreferences::Preferences()->Set("playlist", "7\tx\t\tnothing to play\t100");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "7\tx\t\tnothing to play\t100");
         MainWindow* w = openMainWindow();
         w->menuBar()->addMenu(QStringLiteral("File"));
         w->show();
@@ -307,9 +308,10 @@ private slots:
     void autoplay() {
         QFETCH(QVariant, stored);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set("autoplay", stored);
+        ModernPreferences::Preferences()->Set(PrefKey::Autoplay, stored);
         // A missing file does not hold automatic start up, and is not counted.
-        ModernPreferences::Preferences()->Set("playlist", movieRow("/gone/x.mp4").join('\t'));
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
+                                              movieRow("/gone/x.mp4").join('\t'));
         QElapsedTimer clock;
         clock.start();
         MainWindow* w = openMainWindow();
@@ -331,9 +333,9 @@ private slots:
     void signOut() {
         AlertCapture capture;
         Prefs* p = ModernPreferences::Preferences();
-        p->Set("access_token", "tok-a");
-        p->Set("refresh_token", "tok-r");
-        p->Set("eula_agree", true);
+        p->Set(PrefKey::AccessToken, "tok-a");
+        p->Set(PrefKey::RefreshToken, "tok-r");
+        p->Set(PrefKey::EulaAgree, true);
         QVERIFY(p->Save());
         int quits = 0;
         MainWindow* w = openMainWindow();
@@ -347,14 +349,14 @@ private slots:
         QVERIFY(file.value("access_token").isNull() || file.value("access_token").isUndefined());
         QVERIFY(file.value("refresh_token").isNull() || file.value("refresh_token").isUndefined());
         QCOMPARE(file.value("eula_agree").toBool(), true);
-        QVERIFY(!p->HasValue("access_token"));
+        QVERIFY(!p->HasValue(PrefKey::AccessToken));
         QVERIFY(capture.alerts().isEmpty());
     }
 
     void signOutWhenThePreferencesCannotBeWritten() {
         AlertCapture capture;
         Prefs* p = ModernPreferences::Preferences();
-        p->Set("access_token", "tok-a");
+        p->Set(PrefKey::AccessToken, "tok-a");
         // A folder where the file should be: the save fails.
         QVERIFY(QDir().mkpath(p->fileName()));
         int quits = 0;
@@ -392,7 +394,7 @@ private slots:
     void previewOfAMovieFile() {
         AlertCapture capture;
         const QString path = movieFile(mDir, "preview.mp4");
-        ModernPreferences::Preferences()->Set("playlist",
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
                                               movieRow(path).join('\t') + "\t\n1\tedu\t\tEdu\t100");
         MainWindow* w = openMainWindow();
         w->show();
@@ -424,7 +426,7 @@ private slots:
     void previewClosedWhileItsAlertIsOpen() {
         const bool capturing = MessageBox::Capturing();
         MessageBox::SetCapture(false);
-        ModernPreferences::Preferences()->Set("playlist",
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
                                               movieRow(mDir.filePath("gone.mp4")).join('\t'));
         MainWindow* w = openMainWindow();
         w->show();
@@ -458,7 +460,7 @@ private slots:
     // A movie row whose source is no file address previews like a missing file: the alert.
     void previewOfANonFileSource() {
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set("playlist",
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
                                               "0\thttps://example.com/clip.mp4\t\tclip\t100");
         MainWindow* w = openMainWindow();
         w->show();

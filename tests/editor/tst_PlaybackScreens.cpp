@@ -48,7 +48,7 @@ private slots:
         const QString clip = Clips::Make(3, 640, 360);
         QVERIFY(!clip.isEmpty());
         ModernPreferences::Preferences()->Set(
-            "playlist", "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100");
+            PrefKey::Playlist, "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100");
         MainWindow* w = openMainWindow();
         w->winId(); // a native window to put on the screen
         w->windowHandle()->setScreen(target);

@@ -42,7 +42,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, name);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set("playlist", text);
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, text);
         openMainWindow();
         const QString before = playlist()->PlaylistText();
         const QString path = mDir.filePath(name);
@@ -121,7 +121,7 @@ private slots:
         QFETCH(int, rows);
         AlertCapture capture;
         QDir(mDir.path()).mkpath("folder.rmpl");
-        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100\n1\tb\t\tB\t100");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100\n1\tb\t\tB\t100");
         openMainWindow();
         FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
         MainWindow::existing()->ImportPlaylist();
@@ -131,7 +131,7 @@ private slots:
 
     void exportFailureKeepsThePlaylist() {
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set("playlist", "1\ta\t\tA\t100");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         openMainWindow();
         FileDialog::PushAnswer(mDir.filePath("no/such/folder/out.rmpl"));
         MainWindow::existing()->ExportPlaylist();
@@ -173,7 +173,7 @@ private slots:
         QFETCH(QStringList, alerts);
         AlertCapture capture;
         App app;
-        ModernPreferences::Preferences()->Set("playlist", everyKind("/v/a.mp4"));
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
         openMainWindow();
         QCOMPARE(playlist()->RowCount(), 6);
         const QString path =
@@ -193,7 +193,7 @@ private slots:
 
     void documentWaitingBeforeTheWindowOpens() {
         App app;
-        ModernPreferences::Preferences()->Set("playlist", everyKind("/v/a.mp4"));
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
         const QString path = mDir.filePath("waiting.ztvp");
         write(path, "2\tid\t\tFrom the document\t100\n");
         app.SetFileToOpen(path);
@@ -226,7 +226,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QStringList, alerts);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set("playlist", "1\tkept\t\tKept\t100");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\tkept\t\tKept\t100");
         openMainWindow();
         const QString path = mDir.filePath("many.rmpl");
         write(path, bytes);

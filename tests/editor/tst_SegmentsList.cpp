@@ -47,7 +47,7 @@ class TestSegmentsList : public QObject {
         QApplication::sendEvent(list->viewport(), &event);
     }
     static QString savedPlaylist() {
-        return ModernPreferences::Preferences()->Get("playlist").toString();
+        return ModernPreferences::Preferences()->Get(PrefKey::Playlist).toString();
     }
 
 private slots:
@@ -56,7 +56,7 @@ private slots:
     void cleanup() { closeAll(); }
 
     void opensWithTheSavedPlaylistUnlessADocumentWaits() {
-        freshPrefs()->Set("playlist", everyKind(movieFile(mDir, "a.mp4")));
+        freshPrefs()->Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
         {
             SegmentsList list;
             QCOMPARE(list.playlist()->RowCount(), 6);
@@ -96,7 +96,8 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, volumeShown);
         QFETCH(int, volume);
-        ModernPreferences::Preferences()->Set("playlist", everyKind(movieFile(mDir, "a.mp4")));
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
+                                              everyKind(movieFile(mDir, "a.mp4")));
         MainWindow* w = openMainWindow();
         w->show();
         SegmentsList* list = w->segmentsList();

@@ -27,7 +27,7 @@ private slots:
         QFETCH(QSize, size);
         QTemporaryDir dir;
         Prefs* prefs = freshPrefs();
-        prefs->Set(QStringLiteral("playlist"),
+        prefs->Set(PrefKey::Playlist,
                    everyKind(movieFile(dir, QStringLiteral("Welcome to our office.mp4"))));
         MainWindow* w = openMainWindow();
         w->resize(size.width(), size.height() + w->height() - w->content()->height());

@@ -70,14 +70,14 @@ private slots:
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
         ModernPreferences::Initialise("Reelmont");
-        ModernPreferences::Preferences()->Set("access_token", mAccess);
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
     }
     void init() {
         QVERIFY(mService.reset());
         // reset() forgets issued tokens.
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Preferences()->Set("access_token", mAccess);
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
         QVERIFY(mService.clearLog());
         mFolder = std::make_unique<QTemporaryDir>();
     }

@@ -79,7 +79,7 @@ private slots:
         ModernPreferences::Initialise("Reelmont");
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set("access_token", access);
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
         cache("smile-club", access);
 
         mWindowManager.start("openbox", {"--sm-disable"});

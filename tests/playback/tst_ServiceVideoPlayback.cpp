@@ -119,7 +119,7 @@ private slots:
         QVERIFY(mService.reset());
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Preferences()->Set("access_token", mAccess);
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
         QVERIFY(mService.clearLog());
         QDir(folder()).removeRecursively();
         QVERIFY(QDir().mkpath(folder()));
