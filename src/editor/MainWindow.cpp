@@ -8,6 +8,7 @@
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 #include "app/Version.h"
+#include "choosers/ChooseYouTubeWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
 #include "editor/MovieFiles.h"
@@ -295,7 +296,7 @@ void MainWindow::AddInfo() {
     // ChooseMarketingWindow
 }
 void MainWindow::AddYouTube() {
-    // ChooseYouTubeWindow
+    ChooseYouTubeWindow::Open(mSegmentsList, this);
 }
 void MainWindow::AddGreeting() {
     // ChooseGreetingWindow

@@ -5,6 +5,7 @@
 #include "editor/PlaylistModel.h"
 #include "editor/SegmentsList.h"
 #include "playback/PlayerFactory.h"
+#include "playback/YouTubeContainer.h"
 #include "playback/ZUNOContainer.h"
 
 #include <QMouseEvent>
@@ -149,5 +150,13 @@ PlayerContainer* PreviewPane::CreatePlayer(int /*kind*/, const QStringList& cell
     PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
     if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
         connect(this, &PreviewPane::ZUNOVolumeChanged, zuno, &ZUNOContainer::SetMoviePlayerVolume);
+    // A YouTube preview reports the volume chosen with the page's controls: it goes into the
+    // selected row, as the slider's would.
+    if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
+        connect(youTube, &YouTubeContainer::VolumeReported, this, [this](const QString& volume) {
+            const int row = mList->SelectedRow();
+            if (row >= 0 && mList->playlist()->Cell(row, Segment::Volume) != volume)
+                mList->playlist()->SetCell(row, Segment::Volume, volume);
+        });
     return player;
 }

@@ -2,8 +2,8 @@
 
 #include "editor/PlaylistModel.h"
 #include "playback/FileContainer.h"
-#include "playback/PlaceholderContainer.h"
 #include "playback/QRColor.h"
+#include "playback/YouTubeContainer.h"
 #include "playback/ZUNOContainer.h"
 
 namespace PlayerFactory {
@@ -47,13 +47,12 @@ PlayerContainer* Create(const QStringList& row, Use use) {
         player = zuno;
         break;
     }
-    case 2:
-        // The YouTube player: until it exists, the segment is given up like one that does not
-        // play, and there is nothing to preview.
-        if (preview)
-            return nullptr;
-        player = new PlaceholderContainer();
+    case 2: {
+        auto* youTube = new YouTubeContainer();
+        youTube->SetVideoID(cell(Segment::Source));
+        player = youTube;
         break;
+    }
     default:
         return nullptr;
     }
