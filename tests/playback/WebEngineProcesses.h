@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <unistd.h>
+
+// The web engine's helper processes (zygotes, renderers, GPU and utility processes) started
+// from this process, found through /proc.
+namespace WebEngineProcesses {
+inline QList<int> Alive() {
+    QHash<int, int> parentOf;
+    QHash<int, QByteArray> nameOf;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() < 2 || rest[0] == "Z") // a zombie is gone already
+            continue;
+        nameOf[pid] = line.mid(open + 1, close - open - 1);
+        parentOf[pid] = rest[1].toInt();
+    }
+    QList<int> found;
+    const int self = int(getpid());
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        if (!nameOf.value(it.key()).startsWith("QtWebEngineProc"))
+            continue;
+        for (int p = it.value(); p > 1; p = parentOf.value(p, 0))
+            if (p == self) {
+                found << it.key();
+                break;
+            }
+    }
+    return found;
+}
+
+// Whether a process is still running (not gone, not a zombie).
+inline bool Running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+} // namespace WebEngineProcesses
