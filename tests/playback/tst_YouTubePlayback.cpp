@@ -1,4 +1,4 @@
-#include "WebEngineProcesses.h"
+#include "support/WebEngineProcesses.h"
 #include "app/Prefs.h"
 #include "app/ServiceSettings.h"
 #include "app/SystemLog.h"

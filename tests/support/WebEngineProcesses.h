@@ -46,6 +46,19 @@ inline QList<int> Alive() {
     return found;
 }
 
+// A process's resident memory in kB ("VmRSS"), or its proportional share ("Pss", which splits
+// pages shared between processes); 0 when it is gone.
+inline long MemoryKb(qint64 pid, const QByteArray& field) {
+    QFile file(field == "Pss" ? QStringLiteral("/proc/%1/smaps_rollup").arg(pid)
+                              : QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
 // Whether a process is still running (not gone, not a zombie).
 inline bool Running(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

@@ -1,0 +1,167 @@
+// Plays a playlist that alternates a YouTube segment (the stand-in's player page and its real
+// video, in the web view) with a movie file segment, through many transitions in the playback
+// window, and prints the memory of the program together with the web engine's processes after
+// the warm-up and at the end, and how many web engine processes are alive between YouTube
+// segments. The anchor is the same program before the web engine first ran.
+// usage: tests/support/run-test.sh media build/bin/bench_youtube_soak [transitions=50] [warm-up=6]
+#include "account/ServiceRequest.h"
+#include "app/Prefs.h"
+#include "editor/MainWindow.h"
+#include "editor/PlaylistModel.h"
+#include "editor/SegmentsList.h"
+#include "playback/BackdropWindow.h"
+#include "playback/FileContainer.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/PlayerContainer.h"
+#include "playback/YouTubeContainer.h"
+#include "support/Clips.h"
+#include "support/DemoService.h"
+#include "support/WebEngineProcesses.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+struct Memory {
+    long selfRss = 0;
+    long selfPss = 0;
+    long webRss = 0;
+    long webPss = 0;
+    int webProcesses = 0;
+};
+
+Memory Measure() {
+    Memory m;
+    const qint64 self = getpid();
+    m.selfRss = WebEngineProcesses::MemoryKb(self, "VmRSS");
+    m.selfPss = WebEngineProcesses::MemoryKb(self, "Pss");
+    const QList<int> web = WebEngineProcesses::Alive();
+    m.webProcesses = int(web.size());
+    for (int pid : web) {
+        m.webRss += WebEngineProcesses::MemoryKb(pid, "VmRSS");
+        m.webPss += WebEngineProcesses::MemoryKb(pid, "Pss");
+    }
+    return m;
+}
+
+void Print(const char* when, const Memory& m) {
+    std::printf("%-34s program RSS %7ld kB | web engine: %d processes, RSS %7ld kB | total RSS "
+                "%7ld kB, total PSS %7ld kB\n",
+                when, m.selfRss, m.webProcesses, m.webRss, m.selfRss + m.webRss,
+                m.selfPss + m.webPss);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 50;
+    const int warmUp = argc > 2 ? QByteArray(argv[2]).toInt() : 6;
+
+    DemoService service;
+    if (!service.start(QDir::homePath())) {
+        std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
+        return 1;
+    }
+    ServiceRequest::zunoURL() = service.host();
+    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    QString access;
+    QString refresh;
+    if (!service.signIn(&access, &refresh))
+        return 1;
+    ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), access);
+    // The stand-in makes its clip on first use; the movie player starts up on first use.
+    service.request("GET", QStringLiteral("/youtube-media/hT5mK2pQx9A.mp4"));
+    { QMediaPlayer movies; }
+    const QString clip = Clips::Make(1.0);
+    if (clip.isEmpty())
+        return 1;
+    // A YouTube segment needs the page's 2.5 s and the 3-second video; a shorter give-up time
+    // than the program's 10 s keeps the run short (a short movie keeps the screen as long).
+    PlaybackTiming::SetGiveUpMs(6500);
+
+    const QString youTube = QStringLiteral("2\thT5mK2pQx9A\t\tvideo\t100\t0\t\t\t\t\t\t");
+    const QString movie = QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
+                          QStringLiteral("\t\tclip\t100\t0\t\t\t\t\t\t");
+    MainWindow* main = MainWindow::instance();
+    main->segmentsList()->playlist()->LoadPlaylistText(youTube + QLatin1Char('\n') + movie);
+    main->show();
+    Print("before playback (anchor):", Measure());
+
+    BackdropWindow* window = BackdropWindow::instance();
+    int steps = 0;
+    int youTubeSegments = 0;
+    int playedYouTube = 0;
+    int minBetween = 1 << 30;
+    int maxBetween = 0;
+    QList<int> between;
+    QElapsedTimer clock;
+    QPointer<YouTubeContainer> current;
+    QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer* player) {
+        // The YouTube player before this step: did its video play?
+        if (current && YouTubeContainer::IsPlaying(current->property("sawPlaying").toString()))
+            ++playedYouTube;
+        ++steps;
+        if (auto* yt = qobject_cast<YouTubeContainer*>(player)) {
+            ++youTubeSegments;
+            current = yt;
+            QObject::connect(yt->HTMLViewer1()->page(), &QWebEnginePage::titleChanged, yt,
+                             [yt](const QString& title) {
+                                 if (YouTubeContainer::IsPlaying(title))
+                                     yt->setProperty("sawPlaying", title);
+                             });
+        } else if (player) {
+            // Between two YouTube segments: count the web engine's processes in the middle of
+            // the movie segment, when the last page has had time to go.
+            QPointer<PlayerContainer> movie = player;
+            QTimer::singleShot(2500, window, [&, movie] {
+                if (!movie)
+                    return;
+                const int alive = int(WebEngineProcesses::Alive().size());
+                between << alive;
+                minBetween = qMin(minBetween, alive);
+                maxBetween = qMax(maxBetween, alive);
+            });
+        }
+        if (steps == warmUp) {
+            clock.start();
+            Print(qPrintable(QStringLiteral("after %1 warm-up transitions:").arg(warmUp)),
+                  Measure());
+        } else if (steps > warmUp && (steps - warmUp) % 10 == 0 && steps < warmUp + transitions) {
+            Print(qPrintable(QStringLiteral("transition %1:").arg(steps - warmUp)), Measure());
+        }
+        if (steps == warmUp + transitions) {
+            Print(qPrintable(QStringLiteral("end, after %1 transitions:").arg(transitions)),
+                  Measure());
+            QTimer::singleShot(0, window, &QWidget::close);
+        }
+    });
+    QObject::connect(window, &QObject::destroyed, &app, [&] {
+        QTimer::singleShot(3000, &app, [&] {
+            Print("3 s after closing playback:", Measure());
+            QStringList counts;
+            for (int n : between)
+                counts << QString::number(n);
+            std::printf("%d transitions in %.0f s; %d YouTube segments, %d reached \"PLAYING\"\n"
+                        "web engine processes alive between YouTube segments: min %d, max %d "
+                        "(each: %s)\nlive players after closing: %d\n",
+                        transitions, clock.elapsed() / 1000.0, youTubeSegments, playedYouTube,
+                        minBetween, maxBetween, qPrintable(counts.join(QLatin1Char(' '))),
+                        PlayerContainer::LiveCount());
+            app.quit();
+        });
+    });
+    window->show();
+    main->hide();
+    return app.exec();
+}
