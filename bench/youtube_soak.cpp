@@ -28,6 +28,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -106,19 +107,17 @@ int main(int argc, char* argv[]) {
     int maxBetween = 0;
     QList<int> between;
     QElapsedTimer clock;
-    QPointer<YouTubeContainer> current;
     QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer* player) {
-        // The YouTube player before this step: did its video play?
-        if (current && YouTubeContainer::IsPlaying(current->property("sawPlaying").toString()))
-            ++playedYouTube;
         ++steps;
         if (auto* yt = qobject_cast<YouTubeContainer*>(player)) {
             ++youTubeSegments;
-            current = yt;
             QObject::connect(yt->HTMLViewer1()->page(), &QWebEnginePage::titleChanged, yt,
-                             [yt](const QString& title) {
-                                 if (YouTubeContainer::IsPlaying(title))
-                                     yt->setProperty("sawPlaying", title);
+                             [yt, &playedYouTube](const QString& title) {
+                                 if (YouTubeContainer::IsPlaying(title) &&
+                                     !yt->property("sawPlaying").toBool()) {
+                                     yt->setProperty("sawPlaying", true);
+                                     ++playedYouTube;
+                                 }
                              });
         } else if (player) {
             // Between two YouTube segments: count the web engine's processes in the middle of
@@ -127,7 +126,11 @@ int main(int argc, char* argv[]) {
             QTimer::singleShot(2500, window, [&, movie] {
                 if (!movie)
                     return;
-                const int alive = int(WebEngineProcesses::Alive().size());
+                const QList<int> processes = WebEngineProcesses::Alive();
+                const int alive = int(processes.size());
+                if (between.isEmpty() || alive != between.last())
+                    std::printf("  between YouTube segments: %s\n",
+                                qPrintable(WebEngineProcesses::Describe(processes)));
                 between << alive;
                 minBetween = qMin(minBetween, alive);
                 maxBetween = qMax(maxBetween, alive);
@@ -149,6 +152,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(window, &QObject::destroyed, &app, [&] {
         QTimer::singleShot(3000, &app, [&] {
             Print("3 s after closing playback:", Measure());
+            malloc_trim(0);
+            Print("the same, heap trimmed:", Measure());
             QStringList counts;
             for (int n : between)
                 counts << QString::number(n);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <unistd.h>
 
 // The web engine's helper processes (zygotes, renderers, GPU and utility processes) started
@@ -57,6 +58,28 @@ inline long MemoryKb(qint64 pid, const QByteArray& field) {
         if (line.startsWith(field + ':'))
             return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+// Each process with its role from its command line ("zygote", "renderer", "utility:audio...").
+inline QString Describe(const QList<int>& pids) {
+    QStringList roles;
+    for (int pid : pids) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QString role = QStringLiteral("?");
+        if (file.open(QIODevice::ReadOnly)) {
+            QString sub;
+            for (const QByteArray& arg : file.readAll().split('\0')) {
+                if (arg.startsWith("--type="))
+                    role = QString::fromUtf8(arg.mid(7));
+                else if (arg.startsWith("--utility-sub-type="))
+                    sub = QString::fromUtf8(arg.mid(19));
+            }
+            if (!sub.isEmpty())
+                role += QLatin1Char(':') + sub;
+        }
+        roles << QStringLiteral("%1 %2").arg(pid).arg(role);
+    }
+    return roles.join(QStringLiteral(", "));
 }
 
 // Whether a process is still running (not gone, not a zombie).
