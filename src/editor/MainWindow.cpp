@@ -13,6 +13,7 @@
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
+#include "choosers/ChooseYouTubeWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
@@ -310,7 +311,7 @@ void MainWindow::AddInfo() {
     (new ChooseMarketingWindow(mSegmentsList, this))->Show();
 }
 void MainWindow::AddYouTube() {
-    // ChooseYouTubeWindow
+    ChooseYouTubeWindow::Open(mSegmentsList, this);
 }
 void MainWindow::AddGreeting() {
     (new ChooseGreetingWindow(mSegmentsList, this))->Show();

@@ -4,6 +4,7 @@
 #include "editor/PictureCanvas.h"
 #include "editor/SegmentsList.h"
 #include "playback/PlayerFactory.h"
+#include "playback/YouTubeContainer.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 
@@ -120,6 +121,14 @@ void PreviewPane::ShowSegment(int row) {
     // A preview hands back only by closing; the entry then turns null by itself.
     if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
         connect(this, &PreviewPane::ZUNOVolumeChanged, zuno, &ZUNOContainer::SetMoviePlayerVolume);
+    // A YouTube preview reports the volume chosen with the page's controls: it goes into the
+    // selected row, as the slider's would.
+    if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
+        connect(youTube, &YouTubeContainer::VolumeReported, this, [this](const QString& volume) {
+            const int row = mList->SelectedRow();
+            if (row >= 0 && mList->playlist()->Cell(row, Segment::Volume) != volume)
+                mList->playlist()->SetCell(row, Segment::Volume, volume);
+        });
     player->Embed(parentWidget(), pictureRect());
     player->raise();
     player->Start();

@@ -1,8 +1,8 @@
 #include "playback/PlayerFactory.h"
 
 #include "playback/FileContainer.h"
-#include "playback/PlaceholderContainer.h"
 #include "playback/QRColor.h"
+#include "playback/YouTubeContainer.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 
@@ -46,13 +46,12 @@ PlayerContainer* Create(const QStringList& row, Use use) {
         player = zuno;
         break;
     }
-    case SegmentSequence::Player::YouTube:
-        // The YouTube player: until it exists, the segment is given up like one that does not
-        // play, and there is nothing to preview.
-        if (preview)
-            return nullptr;
-        player = new PlaceholderContainer();
+    case SegmentSequence::Player::YouTube: {
+        auto* youTube = new YouTubeContainer();
+        youTube->SetVideoID(cell(Segment::Source));
+        player = youTube;
         break;
+    }
     case SegmentSequence::Player::None:
         return nullptr;
     }

@@ -216,11 +216,12 @@ private slots:
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 
-    // Service rows without a service to ask, and YouTube rows (no player yet): given up.
+    // Service rows without a service to ask, and a YouTube row whose video ID cannot be one (its
+    // page is never asked for; the player gives up at its first status tick, 2.5 s in): given up.
     void unplayableServiceAndYouTubeRowsGivenUp() {
         PlaybackTiming::SetGiveUpMs(300);
-        play({otherRow(1), otherRow(2), otherRow(3)});
-        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 4, 5000);
+        play({otherRow(1), QStringLiteral("2\tnot/an id\t\tother\t100"), otherRow(3)});
+        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 4, 15000);
         QCOMPARE(mSteps[3].row, 0);
         QVERIFY(mSteps[1].at - mSteps[0].at >= 0.3);
     }

@@ -1,0 +1,165 @@
+#include "playback/YouTubeContainer.h"
+
+#include "app/ServiceSettings.h"
+#include "app/SystemLog.h"
+#include "playback/PlaybackError.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/YouTubeAddress.h"
+#include "playback/YouTubePage.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+YouTubeContainer::YouTubeContainer(QWidget* parent)
+    : PlayerContainer(parent), mLoadTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("YouTubeContainer"));
+
+    mLoadTimer->setObjectName(QStringLiteral("LoadTimer"));
+    mLoadTimer->setInterval(2000);
+    mLoadTimer->setSingleShot(true);
+    connect(mLoadTimer, &QTimer::timeout, this, &YouTubeContainer::LoadTimer_Action);
+
+    // An off-the-record profile of its own: nothing is kept on disk, and the web engine's page
+    // process lives only as long as this player.
+    mProfile = new QWebEngineProfile(this);
+    mProfile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    mProfile->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    mPage = new YouTubePage(mProfile, this);
+    mPage->setBackgroundColor(Qt::black);
+
+    mHTMLViewer1 = new QWebEngineView(this);
+    mHTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    mHTMLViewer1->setPage(mPage);
+    // Fills the player, whatever its size.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mHTMLViewer1);
+    connect(mPage, &QWebEnginePage::titleChanged, this,
+            &YouTubeContainer::HTMLViewer1_TitleChanged);
+    connect(mPage, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const char* what =
+                    status == QWebEnginePage::CrashedTerminationStatus
+                        ? "crashed"
+                        : (status == QWebEnginePage::KilledTerminationStatus ? "was killed"
+                                                                             : "ended abnormally");
+                mRendererEnded =
+                    qMakePair(QStringLiteral("The web page process of the YouTube player ") +
+                                  QLatin1String(what),
+                              exitCode);
+            });
+    HTMLViewer1_Open();
+}
+
+YouTubeContainer::~YouTubeContainer() {
+    ReleaseWebEngine();
+}
+
+void YouTubeContainer::HTMLViewer1_Open() {
+    // The start page comes from a file of its own, which is also the page's base.
+    mStartPageFile =
+        new QTemporaryFile(QDir::tempPath() + QStringLiteral("/reelmont-XXXXXX.html"), this);
+    if (mStartPageFile->open()) {
+        mStartPageFile->write(StartPage);
+        mStartPageFile->flush();
+        const QUrl start = QUrl::fromLocalFile(mStartPageFile->fileName());
+        mPage->SetStartPage(start);
+        mPage->load(start);
+    } else {
+        // No temporary folder: the same black page, without a file behind it.
+        mPage->setHtml(QString::fromLatin1(StartPage));
+    }
+}
+
+void YouTubeContainer::HTMLViewer1_TitleChanged(const QString& title) {
+    mYouTubeStatus = title;
+}
+
+QUrl YouTubeContainer::PlayerPageAddress() const {
+    return YouTubeAddress::PlayerPage(ServiceSettings::current().serviceHost, mVideoID, Volume(),
+                                      IsPreview());
+}
+
+void YouTubeContainer::Start() {
+    RepositionTimer()->start();
+}
+
+void YouTubeContainer::RepositionTimer_Action() {
+    PlayerContainer::RepositionTimer_Action();
+    mLoadTimer->start();
+}
+
+void YouTubeContainer::LoadTimer_Action() {
+    // A video ID that is not one is never sent anywhere; the page stays "READY" and the segment
+    // is given up like a video that does not start.
+    const QUrl page = PlayerPageAddress();
+    if (page.isValid() && mPage) {
+        mPage->SetPlayerPage(page);
+        mPage->load(page);
+    }
+    StatusCheckTimer()->start();
+}
+
+bool YouTubeContainer::IsPlaying(const QString& title) {
+    return title.compare(QLatin1String("PLAYING"), Qt::CaseInsensitive) == 0;
+}
+
+bool YouTubeContainer::IsVolume(const QString& title) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    return digits.match(title).hasMatch() && title.toInt() <= 100;
+}
+
+void YouTubeContainer::StatusCheckTimer_Action() {
+    try {
+        Tick();
+    } catch (const PlaybackError& error) {
+        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
+    } catch (const std::exception& error) {
+        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
+    }
+}
+
+void YouTubeContainer::Tick() {
+    if (mRendererEnded) {
+        // The page is gone and its last title no longer means anything.
+        const auto ended = *mRendererEnded;
+        mRendererEnded.reset();
+        mPageGone = true;
+        throw PlaybackError(ended.first, ended.second);
+    }
+    if (IsPreview()) {
+        if (IsVolume(mYouTubeStatus))
+            emit VolumeReported(mYouTubeStatus);
+        return;
+    }
+    if (IsPlaying(mYouTubeStatus) && !mPageGone)
+        return;
+    if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
+        Finish();
+}
+
+void YouTubeContainer::Shutdown() {
+    mLoadTimer->stop();
+    ReleaseWebEngine();
+}
+
+void YouTubeContainer::ReleaseWebEngine() {
+    // The page goes before its profile; with both gone the web engine lets the page's process
+    // end at once instead of when this object is finally deleted.
+    delete mHTMLViewer1;
+    mHTMLViewer1 = nullptr;
+    delete mPage;
+    mPage = nullptr;
+    delete mProfile;
+    mProfile = nullptr;
+    delete mStartPageFile;
+    mStartPageFile = nullptr;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "playback/PlayerContainer.h"
+
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QTemporaryFile;
+class QWebEngineProfile;
+class QWebEngineView;
+class YouTubePage;
+
+// Plays one YouTube segment: shows the service's player page for the video in an embedded web
+// view (HTMLViewer1) and follows what the page reports through its document title.
+//
+// Started by RepositionTimer (single): 500 ms later it comes into view (unless a preview) and
+// arms LoadTimer; 2 s later the player page is loaded and StatusCheckTimer runs every 100 ms. In
+// the playback window the segment ends at the first tick whose title is not "PLAYING" (any
+// letter case) once 10 s have passed since embedding. A preview never ends by itself; a number
+// the page reports as its title is the volume the viewer chose, announced by VolumeReported.
+//
+// The web engine runs only while a player exists: each player has its own off-the-record
+// profile, and closing the player releases the page and the profile, so the page's process ends.
+class YouTubeContainer : public PlayerContainer {
+    Q_OBJECT
+public:
+    explicit YouTubeContainer(QWidget* parent = nullptr);
+    ~YouTubeContainer() override;
+
+    static constexpr const char* StartPage =
+        "<html><head><title>READY</title></head><body bgcolor='black'></body></html>";
+
+    QString VideoID() const { return mVideoID; }
+    void SetVideoID(const QString& id) { mVideoID = id; }
+    // The last document title the web view reported; "READY" at first.
+    QString YouTubeStatus() const { return mYouTubeStatus; }
+
+    // The player page for this player's video, volume and setting; invalid when VideoID is not
+    // a YouTube video ID (such a segment never plays and is given up).
+    QUrl PlayerPageAddress() const;
+
+    // nullptr once the player has closed.
+    QWebEngineView* HTMLViewer1() const { return mHTMLViewer1; }
+    QTimer* LoadTimer() const { return mLoadTimer; }
+
+    // Switches on RepositionTimer, single.
+    void Start() override;
+
+    // Titles of the page: playing (any letter case), and a volume from the page's controls (a
+    // whole number 0..100).
+    static bool IsPlaying(const QString& title);
+    static bool IsVolume(const QString& title);
+
+signals:
+    // Preview: the page's title is a volume the viewer set with its controls, as the page wrote
+    // it; reported at every status tick while it stands.
+    void VolumeReported(const QString& volume);
+
+protected:
+    void RepositionTimer_Action() override;
+    void StatusCheckTimer_Action() override;
+    void Shutdown() override;
+
+private:
+    void HTMLViewer1_Open();
+    void HTMLViewer1_TitleChanged(const QString& title);
+    void LoadTimer_Action();
+    void Tick();
+    void ReleaseWebEngine();
+
+    QString mVideoID;
+    QString mYouTubeStatus = QStringLiteral("READY");
+    // A renderer that ended under the page, reported by the next tick.
+    std::optional<QPair<QString, int>> mRendererEnded;
+    bool mPageGone = false;
+
+    QWebEngineProfile* mProfile = nullptr;
+    YouTubePage* mPage = nullptr;
+    QWebEngineView* mHTMLViewer1 = nullptr;
+    QTemporaryFile* mStartPageFile = nullptr;
+    QTimer* mLoadTimer;
+};

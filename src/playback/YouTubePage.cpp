@@ -1,0 +1,78 @@
+#include "playback/YouTubePage.h"
+
+#include "account/HttpConnection.h"
+#include "app/ServiceSettings.h"
+
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+YouTubePage::YouTubePage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent) {
+    connect(this, &QWebEnginePage::certificateError, this, &YouTubePage::CertificateError);
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest* download) { download->cancel(); });
+}
+
+bool YouTubePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    // Frames inside the player page are the page's own business (an embedded player may use
+    // them); what the view itself shows is ours to choose.
+    if (!isMainFrame)
+        return true;
+    return (!mStartPage.isEmpty() && url == mStartPage) ||
+           (!mPlayerPage.isEmpty() && url == mPlayerPage);
+}
+
+QWebEnginePage* YouTubePage::createWindow(WebWindowType) {
+    return nullptr; // no pop-ups
+}
+
+void YouTubePage::CertificateError(const QWebEngineCertificateError& error) {
+    QWebEngineCertificateError answer = error;
+    const QUrl page = error.url();
+    const ServiceSettings& settings = ServiceSettings::current();
+    // Only the player page's own server, only for an authority the web engine does not know,
+    // and only when the settings name one more.
+    const bool candidate =
+        error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid &&
+        error.isOverridable() && !settings.extraCertificates.isEmpty() &&
+        !error.certificateChain().isEmpty() && page.scheme() == QLatin1String("https") &&
+        page.host() == mPlayerPage.host() && page.port(443) == mPlayerPage.port(443);
+    if (!candidate) {
+        answer.rejectCertificate();
+        return;
+    }
+    answer.defer();
+
+    QNetworkRequest trust(page);
+    HttpConnection::PrepareRequest(trust);
+    auto* socket = new QSslSocket(this);
+    socket->setSslConfiguration(trust.sslConfiguration());
+    socket->setPeerVerifyName(page.host());
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    const QSslCertificate shown = error.certificateChain().constFirst();
+    // Decides once; the socket goes with the decision.
+    auto decide = [socket, answer](bool accept) mutable {
+        if (socket->property("decided").toBool())
+            return;
+        socket->setProperty("decided", true);
+        if (accept)
+            answer.acceptCertificate();
+        else
+            answer.rejectCertificate();
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QSslSocket::encrypted, socket,
+            [socket, shown, decide]() mutable { decide(socket->peerCertificate() == shown); });
+    connect(socket, &QSslSocket::sslErrors, socket, [decide]() mutable { decide(false); });
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [decide]() mutable { decide(false); });
+    connect(deadline, &QTimer::timeout, socket, [decide]() mutable { decide(false); });
+    deadline->start(CertificateCheckMs);
+    socket->connectToHostEncrypted(page.host(), quint16(page.port(443)));
+}

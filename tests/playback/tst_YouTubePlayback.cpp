@@ -1,0 +1,303 @@
+#include "app/Prefs.h"
+#include "app/ServiceSettings.h"
+#include "app/SystemLog.h"
+#include "editor/MainWindow.h"
+#include "editor/PreviewPane.h"
+#include "editor/SegmentsList.h"
+#include "playback/BackdropWindow.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/YouTubeContainer.h"
+#include "playlist/PlaylistModel.h"
+#include "support/Clips.h"
+#include "support/DemoService.h"
+#include "support/TestMain.h"
+#include "support/WebEngineProcesses.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+// The YouTube player in the playback window and in the preview, showing the stand-in's player
+// page in a real web view under X. The web engine is heavy: each test plays as little as it can.
+class YouTubePlaybackTest : public QObject {
+    Q_OBJECT
+    DemoService mService;
+    struct Step {
+        int row;
+        double at;
+        QPointer<PlayerContainer> player;
+    };
+    QList<Step> mSteps;
+    // Titles each YouTube player saw, with when (seconds after it was embedded).
+    QList<QPair<QString, double>> mTitles;
+
+    static QString row(const QString& kind, const QString& source, int volume = 100) {
+        return QStringList{kind, source, QString(), u"title"_s, QString::number(volume)}.join(
+            QLatin1Char('\t'));
+    }
+    static QString movieRow() {
+        return row(u"0"_s, QUrl::fromLocalFile(Clips::Make(0.5)).toString());
+    }
+    // A player page of our own for every /youtube/ address: the script picks what to report by
+    // the video ID in the address.
+    bool pageOverride(const QString& script) {
+        const QString page = u"<html><head><title>LOADING</title></head><body bgcolor=black>"
+                             "<script>var id = location.pathname.split('/')[2];\n"_s +
+                             script + u"</script></body></html>"_s;
+        return mService.setOverride(QJsonObject{{u"path"_s, u"/youtube/*"_s},
+                                                {u"status"_s, 200},
+                                                {u"body"_s, page},
+                                                {u"content_type"_s, u"text/html"_s}});
+    }
+    QJsonObject pageRequest(int index = 0) {
+        QList<QJsonObject> pages;
+        for (const QJsonValue& entry : mService.requestLog())
+            if (entry.toObject().value(u"path"_s).toString().startsWith(u"/youtube/"_s))
+                pages << entry.toObject();
+        return pages.value(index);
+    }
+    void watchTitles(YouTubeContainer* player) {
+        mTitles.clear();
+        connect(player->HTMLViewer1()->page(), &QWebEnginePage::titleChanged, this,
+                [this, player](const QString& title) {
+                    mTitles << qMakePair(title, PlaybackTiming::Now() - player->StartTime());
+                });
+    }
+    PlaylistModel mPlaylist;
+    BackdropWindow* play(const QStringList& rows) {
+        mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
+        BackdropWindow* window = BackdropWindow::instance();
+        connect(window, &BackdropWindow::SegmentStarted, this,
+                [this](int row, PlayerContainer* player) {
+                    mSteps << Step{row, PlaybackTiming::Now(), player};
+                    if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
+                        watchTitles(youTube);
+                });
+        window->Play(&mPlaylist);
+        return window;
+    }
+    QString titles() const {
+        QStringList seen;
+        for (const auto& [title, at] : mTitles)
+            seen << QStringLiteral("%1 at %2 s").arg(title).arg(at, 0, 'f', 2);
+        return u"titles: "_s + seen.join(u", "_s);
+    }
+    static YouTubeContainer* youTube(BackdropWindow* window) {
+        return qobject_cast<YouTubeContainer*>(window->YouTubePlayer());
+    }
+
+private slots:
+    void initTestCase() {
+        qRegisterMetaType<PlayerContainer*>();
+        QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
+        QCOMPARE(ServiceSettings::current().serviceHost, mService.host());
+        ModernPreferences::Initialise(u"Reelmont"_s);
+        MainWindow::SetQuitFunction([] {});
+        QVERIFY(!Clips::Make(0.5).isEmpty());
+        // The stand-in makes its clips on first use, and the web engine and the movie player
+        // start up on first use: all before the clock of any player runs.
+        { QMediaPlayer movies; }
+        for (const QString& id : {u"hT5mK2pQx9A"_s, u"Kp4Wd8sNe2Q"_s})
+            QCOMPARE(mService.request("GET", u"/youtube-media/"_s + id + u".mp4"_s).status, 200);
+        QWebEngineView warmUp;
+        warmUp.setHtml(u"<title>warm</title>"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(warmUp.title(), u"warm"_s, 30000);
+    }
+    void init() {
+        mSteps.clear();
+        mTitles.clear();
+        QVERIFY(mService.reset());
+        QString access;
+        QString refresh;
+        QVERIFY(mService.signIn(&access, &refresh));
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+        QVERIFY(mService.clearLog());
+    }
+    void cleanup() {
+        if (BackdropWindow* window = BackdropWindow::existing())
+            window->close();
+        QTRY_VERIFY(!BackdropWindow::existing());
+        if (MainWindow* main = MainWindow::existing())
+            main->segmentsList()->SelectNone();
+        QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
+        PlaybackTiming::SetGiveUpMs(10000);
+        SystemLog::SetCapture(false);
+    }
+
+    // The stand-in's page with its real 15-second video: black and out of view at first, in view
+    // after half a second, the page (volume 80, no controls) 2.5 s after embedding; while the
+    // title is "PLAYING" the segment goes on; when it leaves "PLAYING" (and the give-up
+    // time has passed) the next segment starts, and the page's process ends with the player.
+    void playsThenHandsBack() {
+        // The rule's own test is below; here it only has to outlast a slow start of the page on
+        // a busy machine.
+        PlaybackTiming::SetGiveUpMs(15000);
+        BackdropWindow* window = play({row(u"2"_s, u"Kp4Wd8sNe2Q"_s, 80), movieRow()});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 10000);
+        QPointer<YouTubeContainer> player = youTube(window);
+        QVERIFY(player);
+        QCOMPARE(mSteps[0].player.data(), player.data());
+        QCOMPARE(player->VideoID(), u"Kp4Wd8sNe2Q"_s);
+        QVERIFY(player->geometry().top() < 0);
+        QCOMPARE(player->LoadTimer()->interval(), 2000);
+        QCOMPARE(player->StatusCheckTimer()->interval(), 100);
+        QCOMPARE(player->RepositionTimer()->interval(), 500);
+        QTRY_COMPARE(player->geometry(), QRect(QPoint(0, 0), window->size()));
+        QCOMPARE(player->HTMLViewer1()->geometry(), player->rect());
+        QCOMPARE(player->YouTubeStatus(), u"READY"_s);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!player || YouTubeContainer::IsPlaying(player->YouTubeStatus()),
+                                 15000);
+        QVERIFY2(player, qPrintable(titles()));
+        const QJsonObject page = pageRequest();
+        QCOMPARE(page.value(u"path"_s).toString(), u"/youtube/Kp4Wd8sNe2Q/80"_s);
+        QCOMPARE(page.value(u"query"_s).toString(), QString());
+        QCOMPARE(player->PlayerPageAddress().toString(),
+                 u"https://"_s + mService.host() + u"/youtube/Kp4Wd8sNe2Q/80"_s);
+        const qint64 renderer = player->HTMLViewer1()->page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        QVERIFY(mSteps.size() == 1);
+
+        // The clip ends: the title leaves "PLAYING" and the movie segment follows.
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 30000);
+        QCOMPARE(mSteps[1].row, 1);
+        QVERIFY(!player);
+        QVERIFY(!window->YouTubePlayer());
+        double left = -1;
+        bool played = false;
+        for (const auto& [title, at] : mTitles) {
+            if (YouTubeContainer::IsPlaying(title))
+                played = true;
+            else if (played && left < 0)
+                left = at;
+        }
+        QVERIFY(played);
+        QVERIFY2(left > 15.0, qPrintable(titles())); // the black start page, then the clip
+        const double after = mSteps[1].at - (mSteps[0].at + qMax(left, 15.0));
+        // Normally about a tick and a step later; the bound leaves room for a busy machine (the
+        // benchmark measures the delay).
+        QVERIFY2(after >= 0 && after < 3.0, qPrintable(QString::number(after) + titles()));
+        // The page's process goes with the player.
+        QTRY_VERIFY_WITH_TIMEOUT(!WebEngineProcesses::Running(renderer), 10000);
+    }
+
+    // The ten seconds after embedding: a page that reports "PLAYING" only after 12 s is given up
+    // at 10 s; a page that reports "playing" in lower case keeps playing past them.
+    void titleRules() {
+        QVERIFY(pageOverride(u"if (id == 'lateStart01') {\n"
+                             "  setTimeout(function () { document.title = 'PLAYING'; }, 9500);\n"
+                             "} else {\n"
+                             "  document.title = 'playing';\n"
+                             "  setTimeout(function () { document.title = 'stopped'; }, 10000);\n"
+                             "}\n"_s));
+        play({row(u"2"_s, u"lateStart01"_s), row(u"2"_s, u"lowerCase01"_s), movieRow()});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 20000);
+        const double gaveUp = mSteps[1].at - mSteps[0].at;
+        QVERIFY2(gaveUp >= 10.0 && gaveUp < 12.0, qPrintable(QString::number(gaveUp)));
+        for (const auto& entry : std::as_const(mTitles))
+            QVERIFY(!YouTubeContainer::IsPlaying(entry.first));
+
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 20000);
+        const double played = mSteps[2].at - mSteps[1].at;
+        QVERIFY2(played > 12.0, qPrintable(QString::number(played)));
+        QCOMPARE(mSteps[2].row, 2);
+    }
+
+    // A preview shows the page's controls; a volume the viewer sets there goes into the selected
+    // row's Volume, "PLAYING" writes nothing, and the preview never ends by itself. The page may
+    // not go elsewhere nor open windows. A page process that dies is one line in the log.
+    void preview() {
+        PlaybackTiming::SetGiveUpMs(300); // a preview that gave up would be gone at once
+        QVERIFY(pageOverride(u"document.title = 'PLAYING';\n"
+                             "setTimeout(function () {\n"
+                             "  document.title = '35';\n"
+                             "  window.open('/popup');\n"
+                             "  setTimeout(function () { location.href = '/elsewhere'; }, 200);\n"
+                             "}, 1500);\n"_s));
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        MainWindow* main = MainWindow::instance();
+        SegmentsList* list = main->segmentsList();
+        list->playlist()->LoadPlaylistText(
+            QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
+        main->show();
+        list->SelectRow(0);
+        PreviewPane* pane = main->findChild<PreviewPane*>(u"PreviewBox"_s);
+        QVERIFY(pane);
+        pane->ShowSegment(0);
+        QPointer<YouTubeContainer> player = qobject_cast<YouTubeContainer*>(pane->YouTubePlayer());
+        QVERIFY(player);
+        QVERIFY(player->IsPreview());
+        QCOMPARE(player->geometry(), pane->pictureRect());
+
+        QTRY_VERIFY_WITH_TIMEOUT(player->YouTubeStatus() == u"PLAYING"_s, 15000);
+        const QJsonObject page = pageRequest();
+        QCOMPARE(page.value(u"path"_s).toString(), u"/youtube/hT5mK2pQx9A/80"_s);
+        QCOMPARE(page.value(u"query"_s).toString(), u"controls=1"_s);
+        QTest::qWait(400);
+        QCOMPARE(list->playlist()->Cell(0, Segment::Volume), u"80"_s);
+
+        QTRY_COMPARE_WITH_TIMEOUT(list->playlist()->Cell(0, Segment::Volume), u"35"_s, 5000);
+        QCOMPARE(list->playlist()->Cell(1, Segment::Volume), u"100"_s);
+        QTest::qWait(600);
+        QVERIFY(player);
+        QCOMPARE(player->YouTubeStatus(), u"35"_s);
+        QCOMPARE(mService.requestedPaths(u"/popup"_s), QStringList());
+        QCOMPARE(mService.requestedPaths(u"/elsewhere"_s), QStringList());
+        QCOMPARE(player->HTMLViewer1()->url(), player->PlayerPageAddress());
+
+        const qint64 renderer = player->HTMLViewer1()->page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        QVERIFY(::kill(pid_t(renderer), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SystemLog::Captured().size(), 1, 5000);
+        QVERIFY2(SystemLog::Captured().first().startsWith(
+                     u"The web page process of the YouTube player was killed. Error Code: "_s),
+                 qPrintable(SystemLog::Captured().first()));
+        QTest::qWait(300);
+        QCOMPARE(SystemLog::Captured().size(), 1);
+        QVERIFY(player);
+
+        // Another selection ends the preview.
+        list->SelectRow(1);
+        QTRY_VERIFY(!player);
+        main->hide();
+    }
+
+    // Without the settings' extra CA the web engine meets a server it cannot trust: the page is
+    // refused, never requested, and the segment is given up.
+    void untrustedServerRefused() {
+        QFile settings(ServiceSettings::defaultPath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray trusted = settings.readAll();
+        settings.close();
+        QJsonObject untrusted = QJsonDocument::fromJson(trusted).object();
+        untrusted.remove(u"extra_ca_file"_s);
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QJsonDocument(untrusted).toJson());
+        settings.close();
+        ServiceSettings::reload();
+        PlaybackTiming::SetGiveUpMs(4000);
+
+        play({row(u"2"_s, u"hT5mK2pQx9A"_s), movieRow()});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
+        QVERIFY(pageRequest().isEmpty());
+        for (const auto& entry : std::as_const(mTitles))
+            QVERIFY(!YouTubeContainer::IsPlaying(entry.first));
+
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(trusted);
+        settings.close();
+        ServiceSettings::reload();
+    }
+};
+
+REELMONT_TEST_MAIN(YouTubePlaybackTest)
+#include "tst_YouTubePlayback.moc"
