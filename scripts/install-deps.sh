@@ -13,7 +13,9 @@ packages=(
     xvfb xauth
 )
 if [ "${1:-}" = --tests ]; then
-    packages+=(zbar-tools libzbar-dev curl)
+    # clang and its runtimes: the libFuzzer targets (scripts/fuzz.sh); util-linux: unshare for
+    # the read-only folder case of the preferences tests.
+    packages+=(zbar-tools libzbar-dev curl clang libclang-rt-14-dev util-linux)
 fi
 
 missing=()

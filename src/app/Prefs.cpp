@@ -73,7 +73,13 @@ bool Prefs::Load() {
     QFile file(mPreferencesFile);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    // A store the program wrote is far smaller; a file past the limit (replaced by something
+    // else, or grown by a fault) is treated as malformed rather than read into memory whole.
+    if (file.size() > MaxFileSize)
+        return false;
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        return false;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError)

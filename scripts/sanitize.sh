@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the program and every test with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ (or $REELMONT_ASAN_DIR) and runs the whole suite under them. Leak detection is on
+# for the logic tests; the window and media tests run Qt's GUI, GStreamer, Mesa and Chromium,
+# whose one-off allocations at exit are not ours to chase, so they run with it off.
+# Extra arguments go to ctest (e.g. -R Prefs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${REELMONT_ASAN_DIR:-build-asan}
+
+start=$(date +%s)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DREELMONT_SANITIZE=address,undefined \
+    -DREELMONT_BENCH=OFF -DREELMONT_WERROR=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+built=$(date +%s)
+echo "sanitize: build took $((built - start)) s"
+
+common="abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+common+=":check_initialization_order=1:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize.supp"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+
+status=0
+ASAN_OPTIONS="$common:detect_leaks=1" \
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L logic "$@" || status=1
+ASAN_OPTIONS="$common:detect_leaks=0" \
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE logic "$@" || status=1
+echo "sanitize: tests took $(($(date +%s) - built)) s"
+exit $status
