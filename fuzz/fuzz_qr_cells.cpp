@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QRColor::Pair pair = QRColor::ParsePair(cell(0), cell(1));
     FUZZ_CHECK(pair.fore <= 0xFFFFFFu && pair.back <= 0xFFFFFFu);
 
-    const QRect window(Segment::Integer(cell(5)), Segment::Integer(cell(6)),
+    // A window on some screen: within a few million pixels of the origin.
+    const QRect window(qBound(-(1 << 22), Segment::Integer(cell(5)), 1 << 22),
+                       qBound(-(1 << 22), Segment::Integer(cell(6)), 1 << 22),
                        qBound(0, Segment::Integer(cell(7)), 1 << 16),
                        qBound(0, Segment::Integer(cell(8)), 1 << 16));
     const QRect placed = QRPlacement::Place(window, Segment::Number(cell(2)),

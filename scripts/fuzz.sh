@@ -18,13 +18,17 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DREELMONT_BENCH=OFF -DREELMONT_WERROR=OFF >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    read -r -a targets < <(sed -n '/^set(REELMONT_FUZZ_TARGETS$/,/^)/{/^ *[a-z_]* *$/p}' fuzz/CMakeLists.txt | tr '\n' ' ')
+    mapfile -t targets < <(sed -n '/^set(REELMONT_FUZZ_TARGETS$/,/^)/s/^ *\([a-z_]*\) *$/\1/p' fuzz/CMakeLists.txt | grep .)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 echo "fuzz: build took $(($(date +%s) - start)) s"
 
 # A world of its own, as the tests have: the preferences and settings targets write files.
-work=$(mktemp -d /tmp/fuzz.XXXXXX)
+# In memory where possible: the savers sync each file to disk, which would make most of a run
+# waiting for the disk.
+shm=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && shm=/dev/shm
+work=$(mktemp -d "$shm/fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp

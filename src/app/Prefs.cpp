@@ -77,8 +77,15 @@ bool Prefs::Load() {
     // else, or grown by a fault) is treated as malformed rather than read into memory whole.
     if (file.size() > MaxFileSize)
         return false;
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize)
+    // In pieces: read(MaxFileSize + 1) would reserve the whole limit up front.
+    QByteArray bytes;
+    while (bytes.size() <= MaxFileSize) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > MaxFileSize || file.error() != QFileDevice::NoError)
         return false;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);

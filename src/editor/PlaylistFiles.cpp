@@ -15,7 +15,14 @@ ReadResult Read(const QString& path, QString* text) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::Failed;
-    const QByteArray bytes = file.read(MaxSize + 1);
+    // In pieces: read(MaxSize + 1) would reserve the whole limit up front for every file.
+    QByteArray bytes;
+    while (bytes.size() <= MaxSize) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxSize)
         return ReadResult::Failed;
     if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)
