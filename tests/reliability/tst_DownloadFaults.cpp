@@ -46,7 +46,8 @@ class DownloadFaultsTest : public QObject {
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
         downloads.Start(*playlist(), mFolder->path(), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || !finished.isEmpty(), timeoutMs);
+        if (!QTest::qWaitFor([&] { return !failed.isEmpty() || !finished.isEmpty(); }, timeoutMs))
+            return QStringLiteral("no answer in time");
         const QString reason = failed.isEmpty() ? QString() : failed.first().first().toString();
         downloads.StopAll();
         return reason;

@@ -146,7 +146,7 @@ private slots:
         if (damage == QLatin1String("garbage")) {
             QVERIFY(writeAll(prefsFile(), QByteArray("\x00\xff\x13garbage\x7f", 12)));
         } else if (damage == QLatin1String("truncated")) {
-            QVERIFY(writeAll(prefsFile(), R"({"name":"Harbourview","playlist":"1\tx)"));
+            QVERIFY(writeAll(prefsFile(), "{\"name\":\"Harbourview\",\"playlist\":\"1\\tx"));
         } else if (damage == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(prefsFile()));
         } else {
