@@ -77,10 +77,13 @@ bool Prefs::Load() {
     // else, or grown by a fault) is treated as malformed rather than read into memory whole.
     if (file.size() > MaxFileSize)
         return false;
-    // In pieces: read(MaxFileSize + 1) would reserve the whole limit up front.
+    // In pieces, the first as large as the file: read(MaxFileSize + 1) would reserve the
+    // whole limit up front.
     QByteArray bytes;
+    qint64 pieceSize = qBound<qint64>(1, file.size() + 1, MaxFileSize + 1);
     while (bytes.size() <= MaxFileSize) {
-        const QByteArray piece = file.read(1 << 20);
+        const QByteArray piece = file.read(pieceSize);
+        pieceSize = 64 * 1024; // the file grew while it was read
         if (piece.isEmpty())
             break;
         bytes += piece;
