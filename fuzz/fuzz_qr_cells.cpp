@@ -28,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QRect placed = QRPlacement::Place(window, Segment::Number(cell(2)),
                                             Segment::Number(cell(3)), Segment::Number(cell(4)));
     FUZZ_CHECK(placed.width() == placed.height());
+    // Far-off values are held where a QRect still works (not wrapped round to INT_MIN).
+    constexpr int far = 1 << 29;
+    FUZZ_CHECK(qAbs(placed.left()) <= far && qAbs(placed.top()) <= far &&
+               qAbs(placed.width()) <= far);
     return 0;
 }
