@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                             Segment::Number(cell(3)), Segment::Number(cell(4)));
     FUZZ_CHECK(placed.width() == placed.height());
     // Far-off values are held where a QRect still works (not wrapped round to INT_MIN).
-    constexpr int far = 1 << 29;
-    FUZZ_CHECK(qAbs(placed.left()) <= far && qAbs(placed.top()) <= far &&
-               qAbs(placed.width()) <= far);
+    constexpr qint64 far = 1 << 29;
+    FUZZ_CHECK(qAbs(qint64(placed.left())) <= far && qAbs(qint64(placed.top())) <= far &&
+               qAbs(qint64(placed.width())) <= far);
     return 0;
 }
