@@ -2,7 +2,8 @@
 # Builds the program and every test with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ (or $REELMONT_ASAN_DIR) and runs the whole suite under them. Leak detection is on
 # for the logic tests; the window and media tests run Qt's GUI, GStreamer, Mesa and Chromium,
-# whose one-off allocations at exit are not ours to chase, so they run with it off.
+# whose one-off allocations at exit are not ours to chase, so they run with it off. The
+# stand-in's own Python tests (label service) hold none of our code and are left out.
 # Extra arguments go to ctest (e.g. -R Prefs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,6 @@ status=0
 ASAN_OPTIONS="$common:detect_leaks=1" \
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L logic "$@" || status=1
 ASAN_OPTIONS="$common:detect_leaks=0" \
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE logic "$@" || status=1
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE "^(logic|service)$" "$@" || status=1
 echo "sanitize: tests took $(($(date +%s) - built)) s"
 exit $status
