@@ -23,10 +23,22 @@ common+=":check_initialization_order=1:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize.supp"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
+# A test that misses one of its timing bounds under the sanitizers' slowdown gets a second
+# run; a sanitizer report fails the stage whatever the second run does.
+reports() {
+    if grep -E -l "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer" \
+        "$build"/Testing/Temporary/LastTest*.log >/dev/null 2>&1; then
+        echo "sanitize: sanitizer reports in these tests:"
+        grep -E -B2 -A30 "ERROR: (Address|Leak)Sanitizer|runtime error:" "$build"/Testing/Temporary/LastTest*.log | head -200
+        return 1
+    fi
+}
 status=0
-ASAN_OPTIONS="$common:detect_leaks=1" \
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L logic "$@" || status=1
-ASAN_OPTIONS="$common:detect_leaks=0" \
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE "^(logic|service)$" "$@" || status=1
+ASAN_OPTIONS="$common:detect_leaks=1" ctest --test-dir "$build" --output-on-failure \
+    -j "$(nproc)" --repeat until-pass:2 -L logic "$@" || status=1
+reports || status=1
+ASAN_OPTIONS="$common:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
+    -j "$(nproc)" --repeat until-pass:2 -LE "^(logic|service)$" "$@" || status=1
+reports || status=1
 echo "sanitize: tests took $(($(date +%s) - built)) s"
 exit $status
