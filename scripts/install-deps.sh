@@ -23,7 +23,10 @@ case "${1:-}" in
     # CI also builds, checks, installs and starts the package (scripts/install-test.sh), under a
     # systemd user manager of its own.
     packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd
-        mpv gstreamer1.0-tools) # mpv and gst-launch-1.0: the anchors of bench_video_output
+        mpv gstreamer1.0-tools clang libclang-rt-14-dev util-linux)
+    # mpv and gst-launch-1.0: the anchors of bench_video_output. clang and its runtimes: the
+    # libFuzzer targets (scripts/fuzz.sh); util-linux: unshare for the read-only folder case of
+    # the preferences tests.
     ;;
 esac
 

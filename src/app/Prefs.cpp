@@ -107,7 +107,23 @@ bool Prefs::Load() {
     QFile file(mPreferencesFile);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    // A store the program wrote is far smaller; a file past the limit (replaced by something
+    // else, or grown by a fault) is treated as malformed rather than read into memory whole.
+    if (file.size() > MaxFileSize)
+        return false;
+    // In pieces, the first as large as the file: read(MaxFileSize + 1) would reserve the
+    // whole limit up front.
+    QByteArray bytes;
+    qint64 pieceSize = qBound<qint64>(1, file.size() + 1, MaxFileSize + 1);
+    while (bytes.size() <= MaxFileSize) {
+        const QByteArray piece = file.read(pieceSize);
+        pieceSize = 64 * 1024; // the file grew while it was read
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+        return false;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError)

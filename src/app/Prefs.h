@@ -25,6 +25,10 @@ public:
     QString fileName() const { return mPreferencesFile; }
     const QVariantMap& table() const { return mPreferences; }
 
+    // Largest file Load reads (the playlist is the one big value: 16 MiB of playlist text at
+    // most, twice that once escaped as JSON).
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
     // Where Load looks for the store of `appName`.
     static QString folderFor(const QString& appName);
 

@@ -15,7 +15,17 @@ ReadResult Read(const QString& path, QString* text) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::Failed;
-    const QByteArray bytes = file.read(MaxSize + 1);
+    // In pieces, the first as large as the file: read(MaxSize + 1) would reserve the whole
+    // limit up front for every file.
+    QByteArray bytes;
+    qint64 pieceSize = qBound<qint64>(1, file.size() + 1, MaxSize + 1);
+    while (bytes.size() <= MaxSize) {
+        const QByteArray piece = file.read(pieceSize);
+        pieceSize = 64 * 1024; // the file grew while it was read
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxSize)
         return ReadResult::Failed;
     if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)

@@ -1,6 +1,20 @@
 #include "playback/QRPlacement.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace QRPlacement {
+
+namespace {
+// Cut toward zero into the range a QRect can work with (its right edge is left + width - 1).
+// The cells come from the service and from playlist files: a fraction of 1e20 must not overflow.
+int Pixels(double value) {
+    constexpr double limit = 1 << 29;
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(value, -limit, limit));
+}
+} // namespace
 
 QRect Place(const QRect& playbackWindow, double qrLeft, double qrTop, double qrWidth) {
     const double l = playbackWindow.left();
@@ -31,8 +45,8 @@ QRect Place(const QRect& playbackWindow, double qrLeft, double qrTop, double qrW
         top = t + (h - picture) / 2 + picture * qrTop;
         width = w * qrWidth;
     }
-    const int side = int(width);
-    return QRect(int(left), int(top), side, side);
+    const int side = Pixels(width);
+    return QRect(Pixels(left), Pixels(top), side, side);
 }
 
 } // namespace QRPlacement

@@ -157,9 +157,12 @@ private slots:
         QPointer<FileContainer> alive(player);
         QTRY_COMPARE(player->MovieStatus(), 2);
         QCOMPARE(player->RepositionTimer()->isActive(), false);
-        QTRY_COMPARE(player->MovieStatus(), 3);
-        QCOMPARE(player->geometry(), rect);
-        QCOMPARE(player->MoviePlayer1()->size(), rect.size());
+        // It may close itself as soon as it reports the stop: read it only while it exists.
+        QTRY_VERIFY(!alive || alive->MovieStatus() == 3);
+        if (alive) {
+            QCOMPARE(alive->geometry(), rect);
+            QCOMPARE(alive->MoviePlayer1()->size(), rect.size());
+        }
         QTRY_VERIFY(!alive);
     }
 

@@ -1,0 +1,46 @@
+// The sign-in flow's answers: the token endpoint (password and refresh grants) and the account
+// validation. The first byte picks the answer; the rest is its body.
+#include "FuzzSupport.h"
+#include "account/UserAuthenticator.h"
+#include "app/Prefs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Fuzz::App();
+    if (size == 0)
+        return 0;
+    const QByteArray body = Fuzz::Bytes(data + 1, size - 1);
+
+    const UserAuthenticator::TokenAnswer token = UserAuthenticator::ReadTokenAnswer(body);
+    FUZZ_CHECK(!token.ok ||
+               (token.json && !token.accessToken.isEmpty() && !token.refreshToken.isEmpty()));
+    const UserAuthenticator::AccountAnswer account = UserAuthenticator::ReadAccountAnswer(body);
+    FUZZ_CHECK(!account.valid || (account.json && !account.name.isEmpty()));
+
+    // The handlers, with a store in memory (never saved).
+    ModernPreferences::Initialise(QStringLiteral("ReelmontFuzz"));
+    Prefs* prefs = ModernPreferences::Preferences();
+    prefs->Set(QStringLiteral("access_token"), QStringLiteral("a"));
+    prefs->Set(QStringLiteral("refresh_token"), QStringLiteral("r"));
+    prefs->Set(QStringLiteral("userid"), QStringLiteral("practice@example.com"));
+    UserAuthenticator* auth = UserAuthenticator::instance();
+    auth->Reset();
+    auth->SetUserAccount(QStringLiteral("practice@example.com"));
+    auth->SetPassword(QStringLiteral("secret"));
+    switch (data[0] % 3) {
+    case 0:
+        auth->loginSocket_ContentReceived(body);
+        break;
+    case 1:
+        auth->refreshSocket_ContentReceived(body);
+        break;
+    default:
+        auth->validateSocket_ContentReceived(body);
+        break;
+    }
+    // Tokens are kept only from an answer that had both.
+    if (data[0] % 3 != 2 && token.ok)
+        FUZZ_CHECK(prefs->Get(QStringLiteral("access_token")).toString() == token.accessToken);
+    auth->Reset();
+    ModernPreferences::Reset();
+    return 0;
+}

@@ -1,0 +1,220 @@
+// The preferences file under faults: a folder that refuses the save at close, a file that is
+// garbage, a folder or huge, and the program killed while it saves.
+#include "app/App.h"
+#include "app/Prefs.h"
+#include "support/AlertCapture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+const QString kCannotSave = QStringLiteral("Could not save preferences.");
+
+QString folder() {
+    return Prefs::folderFor(QStringLiteral("Reelmont"));
+}
+QString prefsFile() {
+    return folder() + QStringLiteral("/Reelmont.prefs");
+}
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+// A playlist value big enough that a save takes a while, marked with its generation.
+QString playlistOf(qint64 generation) {
+    return QStringLiteral("1\tslug-%1\t\tTitle\t255\n").arg(generation).repeated(4000);
+}
+
+// Child mode: saves generation after generation, printing each one once it is on disk, until
+// it is killed.
+int RunSaver() {
+    Prefs prefs(QStringLiteral("Reelmont"));
+    prefs.Load();
+    for (qint64 generation = prefs.Get(QStringLiteral("generation")).toLongLong() + 1;;
+         ++generation) {
+        prefs.Set(QStringLiteral("generation"), generation);
+        prefs.Set(QStringLiteral("playlist"), playlistOf(generation));
+        if (!prefs.Save())
+            return 2;
+        std::printf("%lld\n", static_cast<long long>(generation));
+        std::fflush(stdout);
+    }
+}
+} // namespace
+
+class PrefsFaultsTest : public QObject {
+    Q_OBJECT
+    AlertCapture mAlerts;
+
+    // Runs the program's start and end in this process: the store is loaded at start and saved
+    // at close. Returns the alerts shown.
+    QStringList startAndClose(const std::function<void()>& whileRunning = {}) {
+        MessageBox::ClearCaptured();
+        {
+            App app;
+            app.Event_Open();
+            app.Event_NewDocument();
+            if (!app.quitRequested()) {
+                ModernPreferences::Preferences()->Set(QStringLiteral("autoplay"), true);
+                if (whileRunning)
+                    whileRunning();
+                app.Event_Close();
+            }
+        }
+        QApplication::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModernPreferences::Reset();
+        return mAlerts.alerts();
+    }
+
+private slots:
+    void init() {
+        QDir(folder()).removeRecursively();
+        QVERIFY(QDir().mkpath(folder()));
+    }
+
+    // The folder turns read-only while the program runs: the user is told, the old file stays.
+    void readOnlyFolderAtClose() {
+        const QByteArray old = R"({"autoplay":false,"name":"Harbourview","playlist":"1\tx"})";
+        if (qEnvironmentVariableIsEmpty("REELMONT_FOLDER_MOUNTED_READ_ONLY")) {
+            QVERIFY(writeAll(prefsFile(), old));
+            if (geteuid() == 0) {
+                // Root writes through permissions: make the folder a read-only mount in a mount
+                // namespace of its own and run this case again in there.
+                const QString self = QCoreApplication::applicationFilePath();
+                QProcess child;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("REELMONT_FOLDER_MOUNTED_READ_ONLY"),
+                           QStringLiteral("1"));
+                child.setProcessEnvironment(env);
+                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                const QString script = QStringLiteral(
+                    "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" \"$1\" || exit "
+                    "77; shift; exec \"$@\"");
+                child.start(QStringLiteral("unshare"),
+                            {QStringLiteral("-m"), QStringLiteral("--propagation"),
+                             QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                             script, QStringLiteral("sh"), folder(), self,
+                             QStringLiteral("readOnlyFolderAtClose")});
+                QVERIFY(child.waitForFinished(60000));
+                if (child.exitCode() == 77 || child.error() == QProcess::FailedToStart)
+                    QSKIP("cannot make a folder read-only for root here (no mount namespace)");
+                QCOMPARE(child.exitCode(), 0);
+            } else {
+                QVERIFY(QFile::setPermissions(folder(),
+                                              QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+                const QStringList alerts = startAndClose();
+                QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+                QCOMPARE(alerts, QStringList{kCannotSave});
+            }
+            QCOMPARE(readAll(prefsFile()), old);
+            return;
+        }
+        // In the namespace: the folder is read-only from here on.
+        QVERIFY(!writeAll(folder() + QStringLiteral("/probe"), "x"));
+        QCOMPARE(startAndClose(), QStringList{kCannotSave});
+        QCOMPARE(readAll(prefsFile()), old);
+    }
+
+    // A damaged store: the program starts (as on a first run), and the close writes a sound file
+    // where one can be written.
+    void damagedStoreAtStart_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("garbage") << "garbage" << true;
+        QTest::newRow("truncated JSON") << "truncated" << true;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("huge") << "huge" << true;
+    }
+    void damagedStoreAtStart() {
+        QFETCH(QString, damage);
+        QFETCH(bool, replaced);
+        if (damage == QLatin1String("garbage")) {
+            QVERIFY(writeAll(prefsFile(), QByteArray("\x00\xff\x13garbage\x7f", 12)));
+        } else if (damage == QLatin1String("truncated")) {
+            QVERIFY(writeAll(prefsFile(), "{\"name\":\"Harbourview\",\"playlist\":\"1\\tx"));
+        } else if (damage == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(prefsFile()));
+        } else {
+            // Sparse: 8 GB on no disk space. Reading it whole would take all memory.
+            QFile f(prefsFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(8) << 30));
+        }
+        QElapsedTimer took;
+        took.start();
+        const QStringList alerts = startAndClose();
+        QVERIFY2(took.elapsed() < 20000, "the start read the whole file");
+        if (replaced) {
+            QCOMPARE(alerts, QStringList());
+            const QJsonDocument doc = QJsonDocument::fromJson(readAll(prefsFile()));
+            QVERIFY(doc.isObject());
+            QCOMPARE(doc.object().value(QStringLiteral("autoplay")).toBool(), true);
+        } else {
+            QCOMPARE(alerts, QStringList{kCannotSave});
+            QVERIFY(QFileInfo(prefsFile()).isDir());
+        }
+    }
+
+    // Killed in the middle of saving, again and again: the file is always the old store or the
+    // new one, never a broken one, and never older than the last save that finished.
+    void killedWhileSaving() {
+        for (int round = 0; round < 12; ++round) {
+            QProcess saver;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("REELMONT_PREFS_SAVER"), QStringLiteral("1"));
+            saver.setProcessEnvironment(env);
+            saver.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(saver.waitForStarted());
+            // Let it finish a few saves (more each round), then kill it mid-way through another.
+            qint64 lastDone = 0;
+            const int saves = 1 + round % 4;
+            for (int seen = 0; seen < saves;) {
+                QVERIFY2(saver.waitForReadyRead(20000), "the saver stopped saving");
+                while (saver.canReadLine()) {
+                    lastDone = saver.readLine().trimmed().toLongLong();
+                    ++seen;
+                }
+            }
+            QTest::qWait(round * 3 % 17);
+            ::kill(pid_t(saver.processId()), SIGKILL);
+            QVERIFY(saver.waitForFinished(10000));
+            lastDone = qMax(lastDone, saver.readAll().split('\n').first().toLongLong());
+
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(readAll(prefsFile()), &error);
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            const qint64 generation = doc.object().value(QStringLiteral("generation")).toInteger();
+            QVERIFY2(generation >= lastDone,
+                     qPrintable(QStringLiteral("%1 < %2").arg(generation).arg(lastDone)));
+            QCOMPARE(doc.object().value(QStringLiteral("playlist")).toString(),
+                     playlistOf(generation));
+        }
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsEmpty("REELMONT_PREFS_SAVER")) {
+        QCoreApplication app(argc, argv);
+        return RunSaver();
+    }
+    QApplication app(argc, argv);
+    PrefsFaultsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_PrefsFaults.moc"
