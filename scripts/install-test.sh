@@ -59,7 +59,7 @@ for path in /usr/bin/reelmont /usr/share/reelmont/eula_en.rtf /usr/share/applica
     /usr/lib/systemd/user/reelmont.service /usr/share/reelmont/autostart/reelmont.desktop; do
     [ -f "$path" ] || fail "$path is not installed"
 done
-if grep -q demo-service <<<"$files"; then fail "the package holds the service stand-in"; fi
+if grep -q "demo-service\|reelmont_demo" <<<"$files"; then fail "the package holds the service stand-in"; fi
 # The MIME trigger ran: the system's database knows the playlist type now.
 grep -q '^application/x-reelmont-playlist:\*\.rmpl' /usr/share/mime/globs || fail "MIME database"
 version=$(env -u DISPLAY /usr/bin/reelmont --version | head -1)

@@ -1,0 +1,1 @@
+"""The Brenlow service stand-in behind reelmont-demo-service (see ../README.md)."""
