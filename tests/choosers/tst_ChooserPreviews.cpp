@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
@@ -45,7 +46,7 @@ class ChooserPreviewsTest : public QObject {
     static QImage look(QWidget* sheet, ZUNOContainer* player = nullptr) {
         QImage shot = sheet->grab().toImage();
         if (player) {
-            const QImage frame = player->MoviePlayer1()->videoSink()->videoFrame().toImage();
+            const QImage frame = player->MoviePlayer()->videoSink()->videoFrame().toImage();
             QPainter p(&shot);
             const QRect area = player->geometry();
             p.fillRect(area, Qt::black);
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(mService.requestedPaths(u"/zunotv/"_s),
                  QStringList{u"/zunotv/marketing/1080p/guest-wifi-lounge.mp4"_s});
         QVERIFY(player->Stream()->url().query().contains(u"sig="_s));
-        QVideoSink* sink = player->MoviePlayer1()->videoSink();
+        QVideoSink* sink = player->MoviePlayer()->videoSink();
         QTRY_VERIFY_WITH_TIMEOUT(sink->videoFrame().isValid(), 5000);
         QVERIFY(!player->QRRendered());
         QVERIFY(noQRWindow());
@@ -156,7 +157,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 2, 8000);
         QCOMPARE(mService.requestedPaths(u"/zunotv/"_s),
                  QStringList{u"/zunotv/education/1080p/brushing-flossing-basics.mp4"_s});
-        QTRY_VERIFY_WITH_TIMEOUT(player->MoviePlayer1()->videoSink()->videoFrame().isValid(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->MoviePlayer()->videoSink()->videoFrame().isValid(), 5000);
         save(look(sheet, player), u"premade-playlist-chooser"_s);
 
         // A marketing segment with a QR code: the marketing folder, and no code.
