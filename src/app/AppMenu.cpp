@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -102,11 +103,11 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     Item(QStringLiteral("EditSelectAll"))->setShortcut(shortcut(Qt::Key_A));
     Item(QStringLiteral("AboutZUNOTV"))->setMenuRole(QAction::AboutRole);
 
-    connect(quit, &QAction::triggered, this, [] {
-        // Windows store their state as they close; then the event loop ends.
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
+    connect(quit, &QAction::triggered, this, &AppMenu::Quit);
+    // A shortcut of the menu bar works only where a visible, unblocked window shows that bar:
+    // not in the connecting or playback window, nor under a modal dialog. Every window that
+    // opens gets the Quit item as well.
+    qApp->installEventFilter(this);
     for (const char* name :
          {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
         connect(Item(QLatin1String(name)), &QAction::triggered, this,
@@ -125,6 +126,27 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     connect(qApp, &QApplication::focusChanged, this, &AppMenu::UpdateEnabling);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppMenu::UpdateEnabling);
     UpdateEnabling();
+}
+
+void AppMenu::Quit() {
+    emit Quitting();
+    // Windows store their state as they close; then the event loop ends.
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+bool AppMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = window->windowType();
+        if (window->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
+            type != Qt::SplashScreen) {
+            QAction* quit = Item(QStringLiteral("FileQuit"));
+            if (!window->actions().contains(quit))
+                window->addAction(quit);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* AppMenu::add(const QString& name, const QString& caption, const QKeySequence& shortcut) {

@@ -176,6 +176,8 @@ MainWindow::MainWindow()
             &MainWindow::FileStartPlaylist_Action);
     connect(menu->Item(QStringLiteral("FileSignOut")), &QAction::triggered, this,
             &MainWindow::LogOut);
+    // Closing all windows skips hidden ones, and this one hides during playback.
+    connect(menu, &AppMenu::Quitting, this, &MainWindow::StoreState);
 
     Open();
 }
@@ -242,7 +244,7 @@ void MainWindow::ResizeLayout() {
     mPreviewPane->ClosePlayers();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::StoreState() {
     if (Prefs* p = prefs()) {
         const QRect g = geometry();
         p->Set(QStringLiteral("winTop"), g.top());
@@ -251,6 +253,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         p->Set(QStringLiteral("winHeight"), g.height() - menuBar()->sizeHint().height());
         p->Set(QStringLiteral("playlist"), mSegmentsList->playlist()->PlaylistText());
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    StoreState();
     mPreviewPane->ClosePlayers();
     QMainWindow::closeEvent(event);
 }

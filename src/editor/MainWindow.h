@@ -58,6 +58,8 @@ private:
     void UpdateFound(const QString& url);
     void OpenFileHandlerTimer_Action();
     void FileStartPlaylist_Action(bool checked);
+    // Stores the frame and the playlist in the preferences.
+    void StoreState();
     void ShowPlayback();
     // The playback window has closed.
     void PlaybackEnded();
@@ -72,7 +74,7 @@ private:
     PictureCanvas* mUpdateIcon;
     QLabel* mUpdateLabel;
     QPushButton* mUpdateButton;
-    QTimer* mCheckForUpdatesTimer;
     QTimer* mAutoplayTimer;
     QTimer* mOpenFileHandlerTimer;
+    QTimer* mCheckForUpdatesTimer;
 };

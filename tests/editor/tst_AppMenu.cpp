@@ -2,8 +2,11 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
+#include "playback/BackdropWindow.h"
+
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -56,7 +59,11 @@ private slots:
         QDesktopServices::setUrlHandler("https", &mSink, "open");
     }
     void init() { freshPrefs(); }
-    void cleanup() { closeAll(); }
+    void cleanup() {
+        if (BackdropWindow* b = BackdropWindow::existing())
+            b->close();
+        closeAll();
+    }
 
     void menusOnAnyWindow() {
         QMainWindow main;
@@ -154,6 +161,50 @@ private slots:
         item("FileQuit")->trigger(); // no event loop runs, so only the closing is seen
         QTRY_VERIFY(MainWindow::existing() == nullptr);
         QCOMPARE(ModernPreferences::Preferences()->Get("winWidth").toInt(), 1200);
+    }
+
+    // Ctrl+Q pressed in a window without the menu bar: under an application-modal dialog and in
+    // the playback window (the main window is hidden then, and still stores its state).
+    void quitKeyFromEveryWindow_data() {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("modal dialog") << false;
+        QTest::newRow("playback") << true;
+    }
+    void quitKeyFromEveryWindow() {
+        QFETCH(bool, playing);
+        ModernPreferences::Preferences()->Set("playlist", "7\tx\t\tnothing to play\t100");
+        MainWindow* w = openMainWindow();
+        w->setGeometry(60, 70, 1220, w->height());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->segmentsList()->playlist()->AddSegment({"1", "b", "", "B", "100"});
+        QPointer<QWidget> target;
+        if (playing) {
+            QTest::mouseClick(w->findChild<QWidget*>("newPlayButton"), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            QVERIFY(!w->isVisible());
+            target = BackdropWindow::existing();
+            QVERIFY(target && target->isVisible());
+        } else {
+            auto* dialog = new QDialog(w);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            new QLineEdit(dialog);
+            dialog->show();
+            target = dialog;
+        }
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        QVERIFY(!ModernPreferences::Preferences()->Get("winLeft").isValid());
+
+        QTest::keyClick(target.data(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!target || !target->isVisible());
+        QTRY_VERIFY(MainWindow::existing() == nullptr || !MainWindow::existing()->isVisible());
+        Prefs* p = ModernPreferences::Preferences();
+        QCOMPARE(p->Get("winLeft").toInt(), 60);
+        QCOMPARE(p->Get("winTop").toInt(), 70);
+        QCOMPARE(p->Get("winWidth").toInt(), 1220);
+        QCOMPARE(p->Get("playlist").toString().count('\n'), 1);
     }
 
     void aboutBox() {
