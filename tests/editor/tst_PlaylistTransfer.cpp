@@ -2,6 +2,8 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
+#include <QFileDialog>
+
 #include "app/UserPaths.h"
 #include "editor/PlaylistFiles.h"
 
@@ -30,6 +32,32 @@ private slots:
     void initTestCase() { FileTypes::Register(); }
     void init() { freshPrefs(); }
     void cleanup() { closeAll(); }
+
+    // The dialogs as shown: the first filter takes every offered type, and the save dialog
+    // adds ".rmpl" to the suggested name.
+    void realDialogs() {
+        const auto firstFilter = [](const std::unique_ptr<QFileDialog>& d) {
+            return d->nameFilters().value(0);
+        };
+        auto import = FileDialog::OpenDialog(nullptr, "Import Playlist",
+                                             "Reelmont Playlist;ZUNO TV Playlist");
+        QCOMPARE(firstFilter(import), QString("All Supported Files (*.rmpl *.ztvp)"));
+        QCOMPARE(import->nameFilters().size(), 3);
+        auto movie = FileDialog::OpenDialog(nullptr, "Add a video", FileTypes::All());
+        for (const char* glob : {"*.mp4", "*.mov", "*.ztvp", "*.rmpl"})
+            QVERIFY2(firstFilter(movie).contains(QLatin1String(glob)), glob);
+        QCOMPARE(movie->nameFilters().size(), 4);
+
+        auto save = FileDialog::SaveDialog(nullptr, "Export Playlist", "Reelmont Playlist",
+                                           "My Playlist", mDir.path());
+        QCOMPARE(save->nameFilters(), QStringList{"Reelmont Playlist (*.rmpl)"});
+        QCOMPARE(save->defaultSuffix(), QString("rmpl"));
+        QCOMPARE(save->labelText(QFileDialog::LookIn), QString("Choose destination"));
+        save->show();
+        QMetaObject::invokeMethod(save.get(), "accept");
+        QCOMPARE(save->result(), int(QDialog::Accepted));
+        QCOMPARE(save->selectedFiles(), QStringList{mDir.filePath("My Playlist.rmpl")});
+    }
 
     void exportThenImport_data() {
         QTest::addColumn<QString>("text");
