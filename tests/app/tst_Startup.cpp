@@ -6,12 +6,16 @@
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 #include "support/AlertCapture.h"
+#include "support/DemoService.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
@@ -54,6 +58,56 @@ private slots:
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModernPreferences::Reset();
+    }
+
+    // A shutdown or a kill sends SIGTERM: the program closes as Quit does and its state is in
+    // the preferences file. First: once a test has asked the application to exit, the stand-in
+    // fixture's event loops return at once.
+    void terminationSignalSavesPreferences() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        DemoService service;
+        QVERIFY2(service.start(home.path()), qPrintable(service.errorString()));
+        QString access, refresh;
+        QVERIFY2(service.signIn(&access, &refresh), qPrintable(service.errorString()));
+        const QString data = home.filePath(".local/share");
+        QVERIFY(QDir().mkpath(data + "/Reelmont"));
+        QFile prefs(data + "/Reelmont/Reelmont.prefs");
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(QJsonDocument(QJsonObject{{"eula_agree", true},
+                                              {"access_token", access},
+                                              {"refresh_token", refresh},
+                                              {"playlist", "1\ta\t\tA\t100"}})
+                        .toJson());
+        prefs.close();
+        QVERIFY(QDir().mkpath(home.filePath("run")));
+        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        program.setProcessEnvironment(env);
+        program.start(binary(), {});
+        QVERIFY(program.waitForStarted());
+        // The main window checks for updates once it is open.
+        QTRY_VERIFY_WITH_TIMEOUT(!service.requestedPaths("/api/ztvversion").isEmpty(), 30000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(prefs.readAll()).object();
+        QVERIFY(saved.value("playlist").toString().startsWith("1\ta\t\tA\t100"));
+        QCOMPARE(saved.value("winWidth").toInt(), 1200);
+        QVERIFY(saved.contains("winTop"));
+        QVERIFY(!saved.value("access_token").toString().isEmpty());
     }
 
     void firstLaunch() {
