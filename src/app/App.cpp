@@ -88,7 +88,13 @@ void App::Event_OpenDocument(const QString& item) {
         return;
     // Hand the document to the copy that runs, then end.
     const QString path = QDir(item).isAbsolute() ? item : QDir::current().absoluteFilePath(item);
-    FileSocket::Send(SocketPath(), path.toUtf8());
+    if (!FileSocket::Send(SocketPath(), path.toUtf8())) {
+        // The copy that runs cannot be reached: say why this one ends.
+        MessageBox::Alert(
+            QStringLiteral("You cannot have more than one copy of this app running!"));
+        Quit(0);
+        return;
+    }
     if (!mQuitTimer) {
         mQuitTimer = new QuitDuplicateAppTimer(this);
         connect(mQuitTimer, &QuitDuplicateAppTimer::QuitRequested, this, [this](int code) {

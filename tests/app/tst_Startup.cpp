@@ -192,6 +192,22 @@ private slots:
         QVERIFY(!first.quitRequested());
     }
 
+    // The copy that holds the lock does not listen (yet, or any more): the hand-over fails and
+    // the second copy says so instead of ending silently.
+    void failedHandOverAlerts() {
+        App first;
+        first.Event_Open();
+        QVERIFY(first.HoldsLock());
+        App second;
+        second.Event_Open(true);
+        QVERIFY(!second.quitRequested());
+        second.Event_OpenDocument(document("not handed over.rmpl"));
+        QVERIFY(second.quitRequested());
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(mAlerts.alerts(),
+                 QStringList{"You cannot have more than one copy of this app running!"});
+    }
+
     void secondCopyHandsItsDocumentOver() {
         App app;
         app.Event_Open();
