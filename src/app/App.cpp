@@ -44,7 +44,7 @@ App* App::instance() {
 }
 
 QString App::SocketPath() {
-    return UserPaths::TemporaryFolder() + QStringLiteral("/com.brenlow.reelmont.socket");
+    return UserPaths::RuntimeFolder() + QStringLiteral("/com.brenlow.reelmont.socket");
 }
 
 void App::Quit(int code) {
@@ -54,6 +54,15 @@ void App::Quit(int code) {
 }
 
 void App::Event_Open(bool documentsFollow) {
+    QString error;
+    if (UserPaths::RuntimeFolder(&error).isEmpty()) {
+        // Not another copy: the lock has no safe place, so the rule cannot be kept.
+        MessageBox::Alert(QStringLiteral("Reelmont cannot start because it has no private folder "
+                                         "for its lock (") +
+                          error + QStringLiteral(")."));
+        Quit(1);
+        return;
+    }
     mMutex = std::make_unique<InstanceLock>(QStringLiteral("Reelmont"));
     if (mMutex->TryEnter())
         return;
@@ -123,15 +132,9 @@ void App::StartApp() {
         SystemLog::error(QStringLiteral("Hand-over socket: ") + mFileSocket->errorString());
 
     QString error;
-    const QString temp = UserPaths::TemporaryFolder(&error);
-    if (temp.isEmpty()) {
+    mReelmontTemporaryItems = UserPaths::ContentFolder(&error);
+    if (mReelmontTemporaryItems.isEmpty())
         SystemLog::error(error);
-        return;
-    }
-    mReelmontTemporaryItems = temp + QStringLiteral("/ReelmontContent");
-    QDir().mkpath(mReelmontTemporaryItems);
-    QFile::setPermissions(mReelmontTemporaryItems,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void App::ShowFirstWindow() {

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -122,6 +123,13 @@ private slots:
         const QFileInfo content(app.ReelmontTemporaryItems());
         QVERIFY(content.isDir());
         QCOMPARE(content.fileName(), QString("ReelmontContent"));
+        // Videos go to the user's cache; the lock and the socket follow the session, not TMPDIR.
+        QCOMPARE(content.absoluteFilePath(),
+                 qEnvironmentVariable("XDG_CACHE_HOME") + "/Reelmont/ReelmontContent");
+        QCOMPARE(QFileInfo(App::SocketPath()).absolutePath(),
+                 qEnvironmentVariable("XDG_RUNTIME_DIR") + "/reelmont");
+        QVERIFY(
+            QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/reelmont/Reelmont.lock"));
         QCOMPARE(content.permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(UserPaths::TemporaryFolder()).permissions() & 0x0077,
                  QFileDevice::Permissions());
@@ -176,6 +184,39 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(app.TakeFileToOpen(), second);
         QVERIFY(app.FileToOpen().isEmpty());
+    }
+
+    // Without a session runtime folder the private temporary folder is used; when someone else
+    // has taken its place, the program says that, not that another copy runs.
+    void noSafeFolder() {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        QTemporaryDir dir;
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        const QString taken = dir.filePath("reelmont-" + QString::number(getuid()));
+        QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), taken));
+        {
+            App app;
+            app.Event_Open();
+            QVERIFY(app.quitRequested());
+            QCOMPARE(mAlerts.alerts().size(), 1);
+            QVERIFY(mAlerts.alerts().first().startsWith(
+                "Reelmont cannot start because it has no private folder for its lock"));
+        }
+        QVERIFY(QFile::remove(taken));
+        {
+            MessageBox::ClearCaptured();
+            App app;
+            app.Event_Open();
+            QVERIFY(!app.quitRequested());
+            QVERIFY(app.HoldsLock());
+            QVERIFY(QFileInfo::exists(taken + "/Reelmont.lock"));
+            QCOMPARE(QFileInfo(taken).permissions() & 0x0077, QFileDevice::Permissions());
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
     }
 
     void secondCopyInProcessIsRefused() {
