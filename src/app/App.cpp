@@ -83,7 +83,10 @@ void App::Event_NewDocument() {
     StartApp();
 }
 
-void App::Event_OpenDocument(const QString& item) {
+void App::Event_OpenDocument(const QString& document) {
+    // A path from the command line is relative to where the program was started.
+    const QString item =
+        QDir(document).isAbsolute() ? document : QDir::current().absoluteFilePath(document);
     if (!mIsInitialRun) {
         SetFileToOpen(item);
         return;
@@ -96,8 +99,7 @@ void App::Event_OpenDocument(const QString& item) {
     if (mQuitRequested)
         return;
     // Hand the document to the copy that runs, then end.
-    const QString path = QDir(item).isAbsolute() ? item : QDir::current().absoluteFilePath(item);
-    if (!FileSocket::Send(SocketPath(), path.toUtf8())) {
+    if (!FileSocket::Send(SocketPath(), item.toUtf8())) {
         // The copy that runs cannot be reached: say why this one ends.
         MessageBox::Alert(
             QStringLiteral("You cannot have more than one copy of this app running!"));

@@ -420,15 +420,18 @@ void MainWindow::OpenFileHandlerTimer_Action() {
         return;
     const QString path = app->FileToOpen();
     PlaylistModel* playlist = mSegmentsList->playlist();
-    if (QFileInfo::exists(path)) {
-        playlist->DeleteAllRows();
-        QString text;
-        if (PlaylistFiles::Read(path, &text) == PlaylistFiles::ReadResult::Read)
-            playlist->LoadPlaylistText(text);
-        else
-            MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+    const bool isPlaylist =
+        FileTypes::ReelmontPlaylist().matches(path) || FileTypes::ZUNOTVPlaylist().matches(path);
+    QString text;
+    const PlaylistFiles::ReadResult read =
+        isPlaylist ? PlaylistFiles::Read(path, &text) : PlaylistFiles::ReadResult::Failed;
+    if (read == PlaylistFiles::ReadResult::Read) {
+        playlist->LoadPlaylistText(text);
+        playlist->RemoveEmptyRows();
+    } else if (QFileInfo::exists(path)) {
+        // A document that cannot be loaded changes nothing.
+        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
     }
-    playlist->RemoveEmptyRows();
     // A document that arrived while the alert was up stays for the next tick.
     if (app->FileToOpen() == path)
         app->TakeFileToOpen();

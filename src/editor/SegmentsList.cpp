@@ -145,8 +145,8 @@ SegmentsList::SegmentsList(QWidget* parent)
 }
 
 void SegmentsList::SegmentsList_Open() {
-    if (App* app = App::instance(); app && !app->FileToOpen().isEmpty())
-        return; // the waiting document replaces the playlist shortly
+    // A waiting document replaces these rows once it has been read; one that cannot be read
+    // leaves them.
     Prefs* prefs = ModernPreferences::Preferences();
     if (!prefs || !prefs->HasValue(QStringLiteral("playlist")))
         return;

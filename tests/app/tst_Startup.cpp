@@ -219,6 +219,16 @@ private slots:
         qputenv("TMPDIR", tmp);
     }
 
+    void relativeDocumentPathIsMadeAbsolute() {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        App app;
+        app.Event_Open(true);
+        app.Event_OpenDocument("relative.rmpl");
+        QDir::setCurrent(before);
+        QCOMPARE(app.FileToOpen(), QDir(QDir::tempPath()).absoluteFilePath("relative.rmpl"));
+    }
+
     void secondCopyInProcessIsRefused() {
         App first;
         first.Event_Open();

@@ -192,7 +192,7 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\n\t\t\x80", 8) << false << 1
                                 << QStringList{};
         QTest::newRow("unreadable")
-            << QByteArray() << true << 0 << QStringList{"Error accessing file."};
+            << QByteArray() << true << 6 << QStringList{"Error accessing file."};
     }
     void openedDocument() {
         QFETCH(QByteArray, bytes);
@@ -217,6 +217,38 @@ private slots:
         QVERIFY(clock.elapsed() <= 900); // one 100 ms tick, with room for a busy machine
         QCOMPARE(playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
+    }
+
+    // Started with a document that cannot be loaded: the stored playlist stays, in the list and
+    // in the preferences.
+    void unloadableDocumentKeepsStoredPlaylist_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("what"); // 0 nothing there, 1 a folder, 2 a file of another type
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("missing") << "gone.rmpl" << 0 << QStringList{};
+        QTest::newRow("folder") << "folder.rmpl" << 1 << QStringList{"Error accessing file."};
+        QTest::newRow("not a playlist") << "notes.txt" << 2 << QStringList{"Error accessing file."};
+    }
+    void unloadableDocumentKeepsStoredPlaylist() {
+        QFETCH(QString, name);
+        QFETCH(int, what);
+        QFETCH(QStringList, alerts);
+        AlertCapture capture;
+        App app;
+        const QString stored = everyKind("/v/a.mp4");
+        ModernPreferences::Preferences()->Set("playlist", stored);
+        const QString path = mDir.filePath(name);
+        if (what == 1)
+            QVERIFY(QDir().mkpath(path));
+        if (what == 2)
+            write(path, "1\tslug\t\tTitle\t100\n");
+        app.SetFileToOpen(path);
+        openMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        QCOMPARE(playlist()->RowCount(), 6);
+        QCOMPARE(capture.alerts(), alerts);
+        closeAll();
+        QCOMPARE(ModernPreferences::Preferences()->Get("playlist").toString().count('\n'), 5);
     }
 
     void documentWaitingBeforeTheWindowOpens() {
