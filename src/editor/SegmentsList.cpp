@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -220,11 +221,17 @@ void SegmentsList::SetSelectedCell(int column, const QString& text) {
 
 void SegmentsList::DeleteSelectedRows() {
     QList<int> rows = SelectedRows();
-    if (rows.size() > 1 &&
-        MessageBox::Ask(QStringLiteral("Are you sure you want to delete multiple items?"),
-                        QStringLiteral("This action cannot be undone."), kDelete,
-                        QStringLiteral("Cancel"), QString(), this) != MessageBox::Action)
-        return;
+    if (rows.size() > 1) {
+        QPointer<SegmentsList> self(this);
+        if (MessageBox::Ask(QStringLiteral("Are you sure you want to delete multiple items?"),
+                            QStringLiteral("This action cannot be undone."), kDelete,
+                            QStringLiteral("Cancel"), QString(), this,
+                            MessageBox::Icon::Caution) != MessageBox::Action ||
+            !self)
+            return;
+        // The question's event loop may have let a handed-over playlist replace the rows.
+        rows = SelectedRows();
+    }
     // One store of the playlist at the end instead of one per removed row.
     mQuiet = true;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
@@ -354,9 +361,27 @@ bool SegmentsList::acceptsDrag(const QMimeData* mime) const {
     return mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
 }
 
+namespace {
+// Files are only ever copied in: a Move proposed by the source (Shift-drag) could make a file
+// manager delete the user's movie.
+bool acceptAs(QDropEvent* event, bool rows) {
+    if (rows) {
+        event->acceptProposedAction();
+        return true;
+    }
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+} // namespace
+
 void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
     if (acceptsDrag(event->mimeData()))
-        event->acceptProposedAction();
+        acceptAs(event, event->mimeData()->hasFormat(QLatin1String(RowsMimeType)));
     else
         event->ignore();
 }
@@ -364,7 +389,7 @@ void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
 void SegmentsList::dragMoveEvent(QDragMoveEvent* event) {
     QTableView::dragMoveEvent(event); // scrolls near the edges
     if (acceptsDrag(event->mimeData()))
-        event->acceptProposedAction();
+        acceptAs(event, event->mimeData()->hasFormat(QLatin1String(RowsMimeType)));
     else
         event->ignore();
 }
@@ -389,6 +414,6 @@ void SegmentsList::dropEvent(QDropEvent* event) {
         event->accept();
         return;
     }
-    DropObject(mime->urls());
-    event->acceptProposedAction();
+    if (acceptAs(event, false))
+        DropObject(mime->urls());
 }
