@@ -5,6 +5,7 @@
 #include "playback/BackdropWindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
@@ -126,14 +127,46 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        QGuiApplication::clipboard()->setText("pasted");
         field->setFocus();
-        QTRY_VERIFY(item("EditPaste")->isEnabled());
-        field->selectAll();
+        QTRY_VERIFY(field->hasFocus());
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(item("EditPaste")->isEnabled());
+        // Nothing selected, nothing typed: Delete, Cut, Copy and Undo have nothing to act on.
+        field->setCursorPosition(0);
+        AppMenu::instance()->UpdateEnabling(); // as the menu does when it opens
+        for (const char* name : {"EditClear", "EditCut", "EditCopy", "EditUndo"})
+            QVERIFY2(!item(name)->isEnabled(), name);
+        QVERIFY(item("EditSelectAll")->isEnabled());
         item("EditClear")->trigger();
-        QCOMPARE(field->text(), QString());
+        QCOMPARE(field->text(), QString("hello")); // not the next character
+        field->setSelection(1, 2);
+        AppMenu::instance()->UpdateEnabling();
+        for (const char* name : {"EditClear", "EditCut", "EditCopy"})
+            QVERIFY2(item(name)->isEnabled(), name);
+        item("EditClear")->trigger();
+        QCOMPARE(field->text(), QString("hlo"));
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(item("EditUndo")->isEnabled());
+        item("EditUndo")->trigger();
+        QCOMPARE(field->text(), QString("hello"));
+
         readOnly->setFocus();
+        readOnly->selectAll();
         QTRY_VERIFY(!item("EditPaste")->isEnabled());
+        AppMenu::instance()->UpdateEnabling();
         QVERIFY(item("EditCopy")->isEnabled());
+        QVERIFY(!item("EditCut")->isEnabled());
+        QVERIFY(!item("EditClear")->isEnabled());
+
+        // A password field never gives its text away.
+        field->setEchoMode(QLineEdit::Password);
+        field->setFocus();
+        field->selectAll();
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(!item("EditCopy")->isEnabled());
+        QVERIFY(!item("EditCut")->isEnabled());
+        QVERIFY(item("EditClear")->isEnabled());
     }
 
     void autoplayCheckMark() {
