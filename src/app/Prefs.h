@@ -10,6 +10,9 @@
 class Prefs {
 public:
     explicit Prefs(const QString& appName);
+    // A larger file is not ours (a playlist of the largest size, escaped, fits well below); it
+    // loads as an unreadable one instead of filling the memory.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
     QVariant Get(const QString& key) const;
     void Set(const QString& key, const QVariant& value);
