@@ -10,6 +10,7 @@
 #include "app/StartupDecision.h"
 #include "app/UserPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -85,7 +86,9 @@ void EULAWindow::LoadAgreement() {
     }
     mLoaded = ok;
     if (!ok)
-        mTextArea1->setPlainText(QStringLiteral("The license agreement could not be loaded."));
+        mTextArea1->setPlainText(
+            QStringLiteral("The license agreement could not be loaded. It was expected at ") +
+            QDir::toNativeSeparators(AgreementFile()) + QLatin1Char('.'));
 }
 
 void EULAWindow::Timer1_Action() {

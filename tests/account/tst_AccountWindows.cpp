@@ -175,8 +175,11 @@ private slots:
             EULAWindow* w = EULAWindow::instance();
             w->show();
             auto* text = child<QTextBrowser>(w, "TextArea1");
+            // It says where the file should have been, so a broken installation can be fixed.
             QCOMPARE(text->toPlainText(),
-                     QStringLiteral("The license agreement could not be loaded."));
+                     QStringLiteral("The license agreement could not be loaded. It was expected "
+                                    "at ") +
+                         EULAWindow::AgreementFile() + QLatin1Char('.'));
             QVERIFY(!w->isLoaded());
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
             QTest::qWait(250);
