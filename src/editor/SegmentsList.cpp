@@ -9,6 +9,7 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -70,7 +72,7 @@ public:
             QColor colour =
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
             if (model->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile) &&
-                MovieFiles::IsMissing(model->Cell(row, Segment::Source)))
+                mList->IsKnownMissing(model->Cell(row, Segment::Source)))
                 colour = QColor(0xFF, 0x00, 0x00);
             p->setFont(option.font);
             p->setPen(colour);
@@ -88,7 +90,8 @@ private:
 } // namespace
 
 SegmentsList::SegmentsList(QWidget* parent)
-    : QTableView(parent), mPlaylist(new PlaylistModel(this)), mAllowReorderTimer(new QTimer(this)) {
+    : QTableView(parent), mPlaylist(new PlaylistModel(this)), mAllowReorderTimer(new QTimer(this)),
+      mMissingFilesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("SegmentsList"));
     setModel(mPlaylist);
     setItemDelegate(new SegmentsDelegate(this));
@@ -131,6 +134,15 @@ SegmentsList::SegmentsList(QWidget* parent)
     pal.setColor(QPalette::Text, QColor(0x1E, 0x2B, 0x33));
     setPalette(pal);
 
+    mMissingFilesTimer->setObjectName(QStringLiteral("MissingFilesTimer"));
+    mMissingFilesTimer->setInterval(3000);
+    connect(mMissingFilesTimer, &QTimer::timeout, this, &SegmentsList::RefreshMissingFiles);
+    mMissingFilesTimer->start();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(mPlaylist, signal, this, &SegmentsList::RefreshMissingFiles);
+    connect(mPlaylist, &QAbstractItemModel::modelReset, this, &SegmentsList::RefreshMissingFiles);
+    connect(mPlaylist, &QAbstractItemModel::dataChanged, this, &SegmentsList::RefreshMissingFiles);
+
     mAllowReorderTimer->setObjectName(QStringLiteral("AllowReorderTimer"));
     mAllowReorderTimer->setSingleShot(true);
     mAllowReorderTimer->setTimerType(Qt::PreciseTimer);
@@ -143,6 +155,55 @@ SegmentsList::SegmentsList(QWidget* parent)
     connect(mPlaylist, &QAbstractItemModel::modelReset, this, &SegmentsList::SegmentsList_Change);
 
     SegmentsList_Open();
+}
+
+bool SegmentsList::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        RefreshMissingFiles();
+    return QTableView::event(event);
+}
+
+void SegmentsList::RefreshMissingFiles() {
+    if (mCheckingFiles) {
+        mCheckAgain = true; // rows changed meanwhile: look again once this answer is in
+        return;
+    }
+    QStringList sources;
+    for (int row = 0; row < mPlaylist->RowCount(); ++row)
+        if (mPlaylist->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile))
+            sources << mPlaylist->Cell(row, Segment::Source);
+    if (sources.isEmpty()) {
+        if (!mMissing.isEmpty()) {
+            mMissing.clear();
+            viewport()->update();
+        }
+        return;
+    }
+    mCheckingFiles = true;
+    const QPointer<SegmentsList> list(this);
+    QThreadPool::globalInstance()->start([list, sources] {
+        QSet<QString> missing;
+        for (const QString& source : sources)
+            if (MovieFiles::IsMissing(source))
+                missing.insert(source);
+        // Back on the user-interface thread; the list may be gone by then.
+        QMetaObject::invokeMethod(
+            qApp,
+            [list, missing] {
+                if (!list)
+                    return;
+                list->mCheckingFiles = false;
+                if (list->mMissing != missing) {
+                    list->mMissing = missing;
+                    list->viewport()->update();
+                }
+                if (list->mCheckAgain) {
+                    list->mCheckAgain = false;
+                    list->RefreshMissingFiles();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SegmentsList::SegmentsList_Open() {

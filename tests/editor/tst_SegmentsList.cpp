@@ -94,6 +94,25 @@ private slots:
         QCOMPARE(titles(list.playlist()), QStringList{"y"});
     }
 
+    // Painting never looks at the disk: the list keeps what it last found and looks again in
+    // the background, so a file that disappears turns red within a few seconds.
+    void missingFilesFromTheCache() {
+        SegmentsList list;
+        const QString path = movieFile(mDir, "here.mp4");
+        const QString here = MovieFiles::SourceFor(path);
+        const QString gone = MovieFiles::SourceFor(mDir.filePath("never there.mp4"));
+        list.playlist()->AddSegment(movieRow(path));
+        list.playlist()->AddSegment(movieRow(mDir.filePath("never there.mp4")));
+        QTRY_VERIFY(list.IsKnownMissing(gone));
+        QVERIFY(!list.IsKnownMissing(here));
+        auto* timer = list.findChild<QTimer*>("MissingFilesTimer");
+        QVERIFY(timer && timer->isActive() && !timer->isSingleShot());
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(list.IsKnownMissing(here), 10000);
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(!list.IsKnownMissing(here), 10000);
+    }
+
     // A Shift-drag from a file manager proposes Move; the list takes files as copies only.
     void fileDropsAreCopies() {
         SegmentsList list;
