@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The handlers, with a store in memory (never saved).
     ModernPreferences::Initialise(QStringLiteral("ReelmontFuzz"));
     Prefs* prefs = ModernPreferences::Preferences();
-    prefs->Set(QStringLiteral("access_token"), QStringLiteral("a"));
-    prefs->Set(QStringLiteral("refresh_token"), QStringLiteral("r"));
-    prefs->Set(QStringLiteral("userid"), QStringLiteral("practice@example.com"));
+    prefs->Set(PrefKey::AccessToken, QStringLiteral("a"));
+    prefs->Set(PrefKey::RefreshToken, QStringLiteral("r"));
+    prefs->Set(PrefKey::UserId, QStringLiteral("practice@example.com"));
     UserAuthenticator* auth = UserAuthenticator::instance();
     auth->Reset();
     auth->SetUserAccount(QStringLiteral("practice@example.com"));
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Tokens are kept only from an answer that had both.
     if (data[0] % 3 != 2 && token.ok)
-        FUZZ_CHECK(prefs->Get(QStringLiteral("access_token")).toString() == token.accessToken);
+        FUZZ_CHECK(prefs->Get(PrefKey::AccessToken).toString() == token.accessToken);
     auth->Reset();
     ModernPreferences::Reset();
     return 0;

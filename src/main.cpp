@@ -1,6 +1,8 @@
 #include "app/App.h"
+#include "app/AppMenu.h"
 #include "app/CommandLine.h"
 #include "app/FileTypes.h"
+#include "app/TerminationSignals.h"
 #include "playback/VideoOutput.h"
 
 #include <QApplication>
@@ -55,6 +57,11 @@ int main(int argc, char* argv[]) {
             app.Event_OpenDocument(document);
     if (app.quitRequested())
         return app.exitCode();
+
+    // A shutdown, a logout or a kill closes the program as Quit does, so nothing is lost.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::Received, &app,
+                     [] { AppMenu::instance()->Quit(); });
 
     const int code = application.exec();
     app.Event_Close();

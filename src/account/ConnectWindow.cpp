@@ -3,6 +3,9 @@
 #include "account/CentreWindow.h"
 #include "account/ProgressWheel.h"
 #include "account/UserAuthenticator.h"
+#include "app/AppMenu.h"
+
+#include <QCloseEvent>
 
 #include <QPushButton>
 #include <QTimer>
@@ -25,7 +28,6 @@ ConnectWindow::ConnectWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Connecting to Brenlow..."));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(328, 156);
 
     mProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
     mProgressWheel1->setGeometry(156, 39, 16, 16);
@@ -33,6 +35,8 @@ ConnectWindow::ConnectWindow()
     mPushButton1->setText(QStringLiteral("Cancel"));
     mPushButton1->setGeometry(124, 76, 80, 20);
     mPushButton1->setAutoDefault(false);
+    // The only window while stored tokens are checked: About and Help are reachable here too.
+    AppMenu::AddMenuBarAbove(this, QSize(328, 156));
 
     UserAuthenticator* auth = UserAuthenticator::instance();
     connect(mPushButton1, &QPushButton::clicked, auth, [auth] { auth->RequestQuit(0); });
@@ -50,4 +54,19 @@ void ConnectWindow::showEvent(QShowEvent* event) {
     // Decided once the window is up: the decision may close it again.
     QMetaObject::invokeMethod(
         this, [] { UserAuthenticator::instance()->ConnectWindowOpened(); }, Qt::QueuedConnection);
+}
+
+void ConnectWindow::reject() {
+    mPushButton1->click();
+}
+
+void ConnectWindow::closeEvent(QCloseEvent* event) {
+    // The window manager's close button; the program's own close() is not spontaneous.
+    if (event->spontaneous()) {
+        event->ignore();
+        mPushButton1->click();
+        return;
+    }
+    // Not QDialog's handler: that would reject, which is Cancel here.
+    event->accept();
 }

@@ -21,6 +21,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape and the close button act as Cancel: the window stays while the program ends,
+    // so no step of the flow runs without it.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ProgressWheel* mProgressWheel1;

@@ -7,6 +7,7 @@
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -81,7 +82,9 @@ void EULAWindow::LoadAgreement() {
     }
     mLoaded = ok;
     if (!ok)
-        mTextArea1->setPlainText(QStringLiteral("The license agreement could not be loaded."));
+        mTextArea1->setPlainText(
+            QStringLiteral("The license agreement could not be loaded. It was expected at ") +
+            QDir::toNativeSeparators(AgreementFile()) + QLatin1Char('.'));
 }
 
 void EULAWindow::Timer1_Action() {

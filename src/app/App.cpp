@@ -44,7 +44,7 @@ App* App::instance() {
 }
 
 QString App::SocketPath() {
-    return UserPaths::TemporaryFolder() + QStringLiteral("/com.brenlow.reelmont.socket");
+    return UserPaths::RuntimeFolder() + QStringLiteral("/com.brenlow.reelmont.socket");
 }
 
 void App::Quit(int code) {
@@ -54,6 +54,15 @@ void App::Quit(int code) {
 }
 
 void App::Event_Open(bool documentsFollow) {
+    QString error;
+    if (UserPaths::RuntimeFolder(&error).isEmpty()) {
+        // Not another copy: the lock has no safe place, so the rule cannot be kept.
+        MessageBox::Alert(QStringLiteral("Reelmont cannot start because it has no private folder "
+                                         "for its lock (") +
+                          error + QStringLiteral(")."));
+        Quit(1);
+        return;
+    }
     mMutex = std::make_unique<InstanceLock>(QStringLiteral("Reelmont"));
     if (mMutex->TryEnter())
         return;
@@ -74,7 +83,10 @@ void App::Event_NewDocument() {
     StartApp();
 }
 
-void App::Event_OpenDocument(const QString& item) {
+void App::Event_OpenDocument(const QString& document) {
+    // A path from the command line is relative to where the program was started.
+    const QString item =
+        QDir(document).isAbsolute() ? document : QDir::current().absoluteFilePath(document);
     if (!mIsInitialRun) {
         SetFileToOpen(item);
         return;
@@ -87,8 +99,13 @@ void App::Event_OpenDocument(const QString& item) {
     if (mQuitRequested)
         return;
     // Hand the document to the copy that runs, then end.
-    const QString path = QDir(item).isAbsolute() ? item : QDir::current().absoluteFilePath(item);
-    FileSocket::Send(SocketPath(), path.toUtf8());
+    if (!FileSocket::Send(SocketPath(), item.toUtf8())) {
+        // The copy that runs cannot be reached: say why this one ends.
+        MessageBox::Alert(
+            QStringLiteral("You cannot have more than one copy of this app running!"));
+        Quit(0);
+        return;
+    }
     if (!mQuitTimer) {
         mQuitTimer = new QuitDuplicateAppTimer(this);
         connect(mQuitTimer, &QuitDuplicateAppTimer::QuitRequested, this, [this](int code) {
@@ -117,15 +134,9 @@ void App::StartApp() {
         SystemLog::error(QStringLiteral("Hand-over socket: ") + mFileSocket->errorString());
 
     QString error;
-    const QString temp = UserPaths::TemporaryFolder(&error);
-    if (temp.isEmpty()) {
+    mReelmontTemporaryItems = UserPaths::ContentFolder(&error);
+    if (mReelmontTemporaryItems.isEmpty())
         SystemLog::error(error);
-        return;
-    }
-    mReelmontTemporaryItems = temp + QStringLiteral("/ReelmontContent");
-    QDir().mkpath(mReelmontTemporaryItems);
-    QFile::setPermissions(mReelmontTemporaryItems,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void App::ShowFirstWindow() {

@@ -6,13 +6,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -102,11 +105,11 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     Item(QStringLiteral("EditSelectAll"))->setShortcut(shortcut(Qt::Key_A));
     Item(QStringLiteral("AboutZUNOTV"))->setMenuRole(QAction::AboutRole);
 
-    connect(quit, &QAction::triggered, this, [] {
-        // Windows store their state as they close; then the event loop ends.
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
+    connect(quit, &QAction::triggered, this, &AppMenu::Quit);
+    // A shortcut of the menu bar works only where a visible, unblocked window shows that bar:
+    // not in the connecting or playback window, nor under a modal dialog. Every window that
+    // opens gets the Quit item as well.
+    qApp->installEventFilter(this);
     for (const char* name :
          {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
         connect(Item(QLatin1String(name)), &QAction::triggered, this,
@@ -125,6 +128,27 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     connect(qApp, &QApplication::focusChanged, this, &AppMenu::UpdateEnabling);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppMenu::UpdateEnabling);
     UpdateEnabling();
+}
+
+void AppMenu::Quit() {
+    emit Quitting();
+    // Windows store their state as they close; then the event loop ends.
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+bool AppMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = window->windowType();
+        if (window->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
+            type != Qt::SplashScreen) {
+            QAction* quit = Item(QStringLiteral("FileQuit"));
+            if (!window->actions().contains(quit))
+                window->addAction(quit);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* AppMenu::add(const QString& name, const QString& caption, const QKeySequence& shortcut) {
@@ -201,12 +225,34 @@ void AppMenu::UpdateEnabling() {
     for (const char* name : kPlaylistItems)
         Item(QLatin1String(name))->setEnabled(playlistActive);
 
+    // What the focused field can do now, as its own context menu would offer it.
     QWidget* focus = QApplication::focusWidget();
     const bool editable = isEditable(focus);
-    for (const char* name : {"EditUndo", "EditCut", "EditPaste", "EditClear"})
-        Item(QLatin1String(name))->setEnabled(editable);
-    for (const char* name : {"EditCopy", "EditSelectAll"})
-        Item(QLatin1String(name))->setEnabled(isText(focus));
+    bool undo = false, selection = false, copyable = true, paste = false, any = false;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        undo = line->isUndoAvailable();
+        selection = line->hasSelectedText();
+        copyable = line->echoMode() == QLineEdit::Normal;
+        any = !line->text().isEmpty();
+    } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        undo = text->document()->isUndoAvailable();
+        selection = text->textCursor().hasSelection();
+        any = !text->document()->isEmpty();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        undo = plain->document()->isUndoAvailable();
+        selection = plain->textCursor().hasSelection();
+        any = !plain->document()->isEmpty();
+    }
+    if (editable) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        paste = clipboard && !clipboard->text().isEmpty();
+    }
+    Item(QStringLiteral("EditUndo"))->setEnabled(editable && undo);
+    Item(QStringLiteral("EditCut"))->setEnabled(editable && selection && copyable);
+    Item(QStringLiteral("EditCopy"))->setEnabled(selection && copyable);
+    Item(QStringLiteral("EditPaste"))->setEnabled(paste);
+    Item(QStringLiteral("EditClear"))->setEnabled(editable && selection);
+    Item(QStringLiteral("EditSelectAll"))->setEnabled(isText(focus) && any);
 }
 
 void AppMenu::editCommand(const QString& name) {
@@ -214,9 +260,11 @@ void AppMenu::editCommand(const QString& name) {
     if (!isText(focus))
         return;
     if (name == QLatin1String("EditClear")) {
-        if (auto* line = qobject_cast<QLineEdit*>(focus))
-            line->del();
-        else if (auto* text = qobject_cast<QTextEdit*>(focus))
+        // Delete removes the selection; with none it must not take the next character.
+        if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+            if (line->hasSelectedText())
+                line->del();
+        } else if (auto* text = qobject_cast<QTextEdit*>(focus))
             text->textCursor().removeSelectedText();
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
             plain->textCursor().removeSelectedText();

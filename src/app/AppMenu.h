@@ -43,12 +43,22 @@ public:
     static QUrl TwitterPage();
     static QUrl InstagramPage();
 
+signals:
+    // The program is about to end: windows that keep state store it now, shown or not (the
+    // main window is hidden during playback).
+    void Quitting();
+
 public slots:
+    // Stores what the windows keep, closes them and ends the event loop.
+    void Quit();
     void AboutZUNOTV_Action();
     void HelpOnlineSupport_Action();
     void HelpZUNOFacebook_Action();
     void HelpZUNOTwitter_Action();
     void HelpZUNOInstagram_Action();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit AppMenu(QObject* parent);

@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QList>
 
 namespace FileDialog {
@@ -28,13 +29,40 @@ bool takePreset(const QString& typeNames, QString* answer) {
 }
 } // namespace
 
+std::unique_ptr<QFileDialog> OpenDialog(QWidget* parent, const QString& title,
+                                        const QString& typeNames, const QString& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(FileTypes::DialogFilters(typeNames));
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
+                                        const QString& typeNames, const QString& suggestedName,
+                                        const QString& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(FileTypes::DialogFilters(typeNames));
+    const QString first = typeNames.section(QLatin1Char(';'), 0, 0);
+    for (const FileType* t : FileTypes::List())
+        if (t->Name == first && !t->suffixes().isEmpty())
+            dialog->setDefaultSuffix(t->suffixes().first());
+    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination"));
+    dialog->selectFile(suggestedName);
+    return dialog;
+}
+
 QString GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames,
                     const QString& folder) {
     QString answer;
     if (takePreset(typeNames, &answer))
         return answer;
-    return QFileDialog::getOpenFileName(
-        parent, title, folder, FileTypes::DialogFilters(typeNames).join(QStringLiteral(";;")));
+    std::unique_ptr<QFileDialog> dialog = OpenDialog(parent, title, typeNames, folder);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().first();
 }
 
 QString GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
@@ -42,10 +70,15 @@ QString GetSaveFile(QWidget* parent, const QString& title, const QString& typeNa
     QString answer;
     if (takePreset(typeNames, &answer))
         return answer;
-    const QString start =
-        folder.isEmpty() ? suggestedName : folder + QLatin1Char('/') + suggestedName;
-    return QFileDialog::getSaveFileName(
-        parent, title, start, FileTypes::DialogFilters(typeNames).join(QStringLiteral(";;")));
+    std::unique_ptr<QFileDialog> dialog =
+        SaveDialog(parent, title, typeNames, suggestedName, folder);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    QString path = dialog->selectedFiles().first();
+    // Some platform dialogs ignore the default suffix.
+    if (QFileInfo(path).suffix().isEmpty() && !dialog->defaultSuffix().isEmpty())
+        path += QLatin1Char('.') + dialog->defaultSuffix();
+    return path;
 }
 
 void PushAnswer(const QString& path) {

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QFileDialog;
 class QWidget;
 
 // Open and save dialogs. Filters are ";"-joined file type names (see FileTypes). Tests preset
@@ -12,6 +15,15 @@ QString GetOpenFile(QWidget* parent, const QString& title, const QString& typeNa
                     const QString& folder = QString());
 QString GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
                     const QString& suggestedName, const QString& folder = QString());
+
+// The dialogs the two functions show. A save dialog adds the first type's extension to a name
+// typed without one.
+std::unique_ptr<QFileDialog> OpenDialog(QWidget* parent, const QString& title,
+                                        const QString& typeNames,
+                                        const QString& folder = QString());
+std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
+                                        const QString& typeNames, const QString& suggestedName,
+                                        const QString& folder = QString());
 
 void PushAnswer(const QString& path);
 void ClearAnswers();

@@ -101,10 +101,19 @@ QString Join(const QList<const FileType*>& types) {
 
 QStringList DialogFilters(const QString& names) {
     QStringList filters;
+    QStringList globs;
     for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         for (const FileType* t : List())
-            if (t->Name == name)
+            if (t->Name == name) {
                 filters << t->dialogFilter();
+                for (const QString& s : t->suffixes())
+                    if (!globs.contains(QStringLiteral("*.") + s))
+                        globs << QStringLiteral("*.") + s;
+            }
+    // A dialog shows one filter at a time: the first one takes every given type.
+    if (filters.size() > 1)
+        filters.prepend(QStringLiteral("All Supported Files (") + globs.join(QLatin1Char(' ')) +
+                        QLatin1Char(')'));
     return filters;
 }
 } // namespace FileTypes

@@ -35,6 +35,7 @@ QString All();
 const QList<const FileType*>& List();
 // Joins the given types' names with ";" as a dialog filter stands for them.
 QString Join(const QList<const FileType*>& types);
-// Qt dialog filters for a ";"-joined list of type names, one filter line per type.
+// Qt dialog filters for a ";"-joined list of type names, one filter line per type; with more
+// than one type, a filter that takes them all comes first.
 QStringList DialogFilters(const QString& names);
 } // namespace FileTypes

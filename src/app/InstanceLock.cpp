@@ -16,7 +16,7 @@ InstanceLock::~InstanceLock() {
 bool InstanceLock::TryEnter() {
     if (mFd >= 0)
         return true;
-    const QString folder = UserPaths::TemporaryFolder();
+    const QString folder = UserPaths::RuntimeFolder();
     if (folder.isEmpty())
         return false;
     const QByteArray path =

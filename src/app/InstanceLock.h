@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// A lock held by at most one process of the user at a time: flock() on a file in the private
-// temporary folder. Taking it again in the holding process succeeds; the kernel frees it when
-// the process ends, however it ends.
+// A lock held by at most one process of the user at a time: flock() on a file in the runtime
+// folder (UserPaths::RuntimeFolder). Taking it again in the holding process succeeds; the kernel
+// frees it when the process ends, however it ends.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& name);

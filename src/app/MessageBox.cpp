@@ -23,15 +23,16 @@ void MessageBox::Alert(const QString& text, QWidget* parent) {
 
 MessageBox::Answer MessageBox::Ask(const QString& message, const QString& explanation,
                                    const QString& actionCaption, const QString& cancelCaption,
-                                   const QString& alternateCaption, QWidget* parent) {
+                                   const QString& alternateCaption, QWidget* parent, Icon icon) {
     MessageBox* self = instance();
+    self->mLastIcon = icon;
     emit self->Shown(message);
     if (self->mCapture) {
         self->mCaptured << message;
         return self->mAnswers.isEmpty() ? Cancel : self->mAnswers.takeFirst();
     }
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Reelmont"), message,
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(icon == Icon::Caution ? QMessageBox::Warning : QMessageBox::Question,
+                    QStringLiteral("Reelmont"), message, QMessageBox::NoButton, parent);
     box.setInformativeText(explanation);
     QPushButton* action = box.addButton(actionCaption, QMessageBox::AcceptRole);
     QPushButton* cancel =
@@ -48,6 +49,10 @@ MessageBox::Answer MessageBox::Ask(const QString& message, const QString& explan
     if (alternate && box.clickedButton() == alternate)
         return Alternate;
     return Cancel;
+}
+
+MessageBox::Icon MessageBox::LastIcon() {
+    return instance()->mLastIcon;
 }
 
 void MessageBox::SetCapture(bool on) {

@@ -11,6 +11,7 @@ class MessageBox : public QObject {
     Q_OBJECT
 public:
     enum Answer { Action, Cancel, Alternate };
+    enum class Icon { Question, Caution };
 
     static MessageBox* instance();
 
@@ -19,7 +20,8 @@ public:
     // A message dialog; returns which button was pressed. Empty captions hide that button.
     static Answer Ask(const QString& message, const QString& explanation,
                       const QString& actionCaption, const QString& cancelCaption,
-                      const QString& alternateCaption = QString(), QWidget* parent = nullptr);
+                      const QString& alternateCaption = QString(), QWidget* parent = nullptr,
+                      Icon icon = Icon::Question);
 
     // Test seam.
     static void SetCapture(bool on);
@@ -27,6 +29,8 @@ public:
     static void PushAnswer(Answer answer);
     static QStringList Captured();
     static void ClearCaptured();
+    // The icon of the last question asked.
+    static Icon LastIcon();
 
 signals:
     // Emitted for every alert and question, shown or captured.
@@ -37,4 +41,5 @@ private:
     bool mCapture = false;
     QList<Answer> mAnswers;
     QStringList mCaptured;
+    Icon mLastIcon = Icon::Question;
 };

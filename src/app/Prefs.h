@@ -13,7 +13,6 @@
 class Prefs {
 public:
     explicit Prefs(const QString& appName);
-
     QVariant Get(PrefKey key) const;
     void Set(PrefKey key, const QVariant& value);
     // True when the key has a stored value (a key kept with no value does not count).

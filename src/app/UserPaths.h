@@ -8,6 +8,13 @@ namespace UserPaths {
 // mode 0700, owned by the user and not a symbolic link (the system folder is shared by every
 // user). Created on first use. Empty when it cannot be made safe; `error` then says why.
 QString TemporaryFolder(QString* error = nullptr);
+// Where the single-instance lock and the hand-over socket live: "reelmont" in the session's
+// runtime folder ($XDG_RUNTIME_DIR, one per user whatever TMPDIR says), or the private
+// temporary folder when there is no usable runtime folder. Empty when neither can be made safe.
+QString RuntimeFolder(QString* error = nullptr);
+// The downloaded service videos: ~/.cache/Reelmont/ReelmontContent (owner-only), kept across
+// reboots and out of the way of temporary-folder cleaning. Created on first use.
+QString ContentFolder(QString* error = nullptr);
 // The "Reelmont" child of the application-support folder (~/.local/share/Reelmont).
 QString DataFolder();
 // The documents folder.

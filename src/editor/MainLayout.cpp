@@ -12,10 +12,16 @@ MainLayout MainLayout::Compute(int width, int height) {
     l.PreviewLabel = QRect(655, 11, 169, 30);
     l.PlayButtonImage = QRect(984, 103, 64, 64);
     l.VersionLabel = QRect(18, 578, 180, 20);
+    l.UpdateIcon = QRect(16, 488, 32, 32);
+    l.UpdateLabel = QRect(16, 521, 234, 20);
+    l.UpdateButton = QRect(16, 547, 100, 21);
 
     // Bottom anchors keep their distance to the bottom edge.
     l.SegmentsList.setHeight(height - (DesignHeight - 536 - 44) - 44);
     l.VersionLabel.moveTop(height - (DesignHeight - 578));
+    l.UpdateIcon.moveTop(height - (DesignHeight - 488));
+    l.UpdateLabel.moveTop(height - (DesignHeight - 521));
+    l.UpdateButton.moveTop(height - (DesignHeight - 547));
 
     // Integer arithmetic cuts toward zero, as every step must.
     l.SegmentsList.setWidth((width - l.SegmentsList.left()) / 2 - 30);

@@ -14,6 +14,9 @@ struct MainLayout {
     QRect PreviewLabel;
     QRect PlayButtonImage;
     QRect VersionLabel;
+    QRect UpdateIcon;
+    QRect UpdateLabel;
+    QRect UpdateButton;
 
     // The designed content size; the window never gets smaller.
     static constexpr int DesignWidth = 1200;

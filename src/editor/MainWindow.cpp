@@ -3,6 +3,7 @@
 #include "account/UserAuthenticator.h"
 #include "app/App.h"
 #include "app/AppMenu.h"
+#include "app/CheckForUpdates.h"
 #include "app/FileDialog.h"
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
@@ -34,6 +35,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -57,7 +59,7 @@ MainWindow::MainWindow()
     : mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
                                  PictureCanvas::Fit::Stretch)),
       mSegmentsList(nullptr), mPreviewPane(nullptr), mAutoplayTimer(new QTimer(this)),
-      mOpenFileHandlerTimer(new QTimer(this)) {
+      mOpenFileHandlerTimer(new QTimer(this)), mCheckForUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Reelmont"));
@@ -138,6 +140,28 @@ MainWindow::MainWindow()
     mVersionLabel->setGeometry(18, 578, 180, 20);
     mVersionLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 170);"));
 
+    // The update corner stays hidden until the service reports a newer build.
+    mUpdateIcon =
+        new PictureCanvas(QStringLiteral("UpdateIcon"), QStringLiteral("warningImage"), canvas);
+    mUpdateIcon->setGeometry(16, 488, 32, 32);
+    mUpdateIcon->hide();
+    mUpdateLabel = new QLabel(QStringLiteral("A new Reelmont update is available!"), canvas);
+    mUpdateLabel->setObjectName(QStringLiteral("UpdateLabel"));
+    mUpdateLabel->setGeometry(16, 521, 234, 20);
+    mUpdateLabel->setStyleSheet(QStringLiteral("color: white;"));
+    mUpdateLabel->hide();
+    mUpdateButton = new QPushButton(QStringLiteral("Download"), canvas);
+    mUpdateButton->setObjectName(QStringLiteral("UpdateButton"));
+    mUpdateButton->setGeometry(16, 547, 100, 21);
+    mUpdateButton->setAutoDefault(false);
+    mUpdateButton->hide();
+    connect(mUpdateButton, &QPushButton::clicked, this, &MainWindow::UpdateButton_Action);
+
+    mCheckForUpdatesTimer->setObjectName(QStringLiteral("CheckForUpdatesTimer"));
+    mCheckForUpdatesTimer->setInterval(3600000);
+    connect(mCheckForUpdatesTimer, &QTimer::timeout, this, &MainWindow::CheckForUpdate);
+    mCheckForUpdatesTimer->start();
+
     mAutoplayTimer->setObjectName(QStringLiteral("AutoplayTimer"));
     mAutoplayTimer->setSingleShot(true);
     mAutoplayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
@@ -159,6 +183,8 @@ MainWindow::MainWindow()
             &MainWindow::FileStartPlaylist_Action);
     connect(menu->Item(QStringLiteral("FileSignOut")), &QAction::triggered, this,
             &MainWindow::LogOut);
+    // Closing all windows skips hidden ones, and this one hides during playback.
+    connect(menu, &AppMenu::Quitting, this, &MainWindow::StoreState);
 
     Open();
 }
@@ -196,7 +222,7 @@ void MainWindow::Open() {
     AppMenu::instance()->Item(QStringLiteral("FileStartPlaylist"))->setChecked(autoplay);
     if (autoplay)
         mAutoplayTimer->start();
-    // The update check (CheckForUpdate) starts here once it exists.
+    CheckForUpdate();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -219,10 +245,13 @@ void MainWindow::ResizeLayout() {
     mPreviewPane->playButtonImage()->setGeometry(
         l.PlayButtonImage.translated(-l.PreviewBox.topLeft()));
     mVersionLabel->setGeometry(l.VersionLabel);
+    mUpdateIcon->setGeometry(l.UpdateIcon);
+    mUpdateLabel->setGeometry(l.UpdateLabel);
+    mUpdateButton->setGeometry(l.UpdateButton);
     mPreviewPane->ClosePlayers();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::StoreState() {
     if (Prefs* p = prefs()) {
         const QRect g = geometry();
         p->Set(PrefKey::WinTop, g.top());
@@ -231,6 +260,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
         p->Set(PrefKey::Playlist, mSegmentsList->playlist()->PlaylistText());
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    StoreState();
     mPreviewPane->ClosePlayers();
     QMainWindow::closeEvent(event);
 }
@@ -287,6 +320,26 @@ void MainWindow::Canvas1_MouseDown(Qt::KeyboardModifiers modifiers) {
 
 void MainWindow::HelpCenterLabel_MouseDown() {
     QDesktopServices::openUrl(AppMenu::HelpPage());
+}
+
+void MainWindow::CheckForUpdate() {
+    auto* check = new CheckForUpdates(this);
+    connect(check, &CheckForUpdates::UpdateAvailable, this, &MainWindow::UpdateFound);
+    check->Start();
+}
+
+void MainWindow::UpdateFound(const QString& url) {
+    if (App* app = App::instance())
+        app->setUpdateURL(url);
+    // Once shown, the corner stays: later checks only replace the address.
+    mUpdateIcon->show();
+    mUpdateLabel->show();
+    mUpdateButton->show();
+}
+
+void MainWindow::UpdateButton_Action() {
+    if (App* app = App::instance())
+        QDesktopServices::openUrl(QUrl(app->updateURL()));
 }
 
 void MainWindow::FileStartPlaylist_Action(bool checked) {
@@ -374,15 +427,18 @@ void MainWindow::OpenFileHandlerTimer_Action() {
         return;
     const QString path = app->FileToOpen();
     PlaylistModel* playlist = mSegmentsList->playlist();
-    if (QFileInfo::exists(path)) {
-        playlist->DeleteAllRows();
-        QString text;
-        if (PlaylistFiles::Read(path, &text) == PlaylistFiles::ReadResult::Read)
-            playlist->LoadPlaylistText(text);
-        else
-            MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+    const bool isPlaylist =
+        FileTypes::ReelmontPlaylist().matches(path) || FileTypes::ZUNOTVPlaylist().matches(path);
+    QString text;
+    const PlaylistFiles::ReadResult read =
+        isPlaylist ? PlaylistFiles::Read(path, &text) : PlaylistFiles::ReadResult::Failed;
+    if (read == PlaylistFiles::ReadResult::Read) {
+        playlist->LoadPlaylistText(text);
+        playlist->RemoveEmptyRows();
+    } else if (QFileInfo::exists(path)) {
+        // A document that cannot be loaded changes nothing.
+        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
     }
-    playlist->RemoveEmptyRows();
     // A document that arrived while the alert was up stays for the next tick.
     if (app->FileToOpen() == path)
         app->TakeFileToOpen();

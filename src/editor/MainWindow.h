@@ -9,6 +9,7 @@
 class AddPlaylistItemButton;
 class PreviewPane;
 class QLabel;
+class QPushButton;
 class QTimer;
 class SegmentsList;
 
@@ -37,6 +38,8 @@ public:
     void ExportPlaylist();
     void LogOut();
     void ResizeLayout();
+    // Asks the service whether a newer build exists; shows the update corner when it does.
+    void CheckForUpdate();
 
     // How the program ends after signing out; tests replace it to stay alive.
     static void SetQuitFunction(std::function<void()> quit);
@@ -51,8 +54,12 @@ private:
     void AutoplayTimer_Action();
     void Canvas1_MouseDown(Qt::KeyboardModifiers modifiers);
     void HelpCenterLabel_MouseDown();
+    void UpdateButton_Action();
+    void UpdateFound(const QString& url);
     void OpenFileHandlerTimer_Action();
     void FileStartPlaylist_Action(bool checked);
+    // Stores the frame and the playlist in the preferences.
+    void StoreState();
     void ShowPlayback();
     // The playback window has closed.
     void PlaybackEnded();
@@ -64,6 +71,10 @@ private:
     PictureCanvas* mPreviewLabel;
     PictureCanvas* mHelpCenterLabel;
     QLabel* mVersionLabel;
+    PictureCanvas* mUpdateIcon;
+    QLabel* mUpdateLabel;
+    QPushButton* mUpdateButton;
     QTimer* mAutoplayTimer;
     QTimer* mOpenFileHandlerTimer;
+    QTimer* mCheckForUpdatesTimer;
 };

@@ -9,14 +9,17 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -69,7 +72,7 @@ public:
             QColor colour =
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
             if (model->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile) &&
-                MovieFiles::IsMissing(model->Cell(row, Segment::Source)))
+                mList->IsKnownMissing(model->Cell(row, Segment::Source)))
                 colour = QColor(0xFF, 0x00, 0x00);
             p->setFont(option.font);
             p->setPen(colour);
@@ -87,7 +90,8 @@ private:
 } // namespace
 
 SegmentsList::SegmentsList(QWidget* parent)
-    : QTableView(parent), mPlaylist(new PlaylistModel(this)), mAllowReorderTimer(new QTimer(this)) {
+    : QTableView(parent), mPlaylist(new PlaylistModel(this)), mAllowReorderTimer(new QTimer(this)),
+      mMissingFilesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("SegmentsList"));
     setModel(mPlaylist);
     setItemDelegate(new SegmentsDelegate(this));
@@ -130,6 +134,15 @@ SegmentsList::SegmentsList(QWidget* parent)
     pal.setColor(QPalette::Text, QColor(0x1E, 0x2B, 0x33));
     setPalette(pal);
 
+    mMissingFilesTimer->setObjectName(QStringLiteral("MissingFilesTimer"));
+    mMissingFilesTimer->setInterval(3000);
+    connect(mMissingFilesTimer, &QTimer::timeout, this, &SegmentsList::RefreshMissingFiles);
+    mMissingFilesTimer->start();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(mPlaylist, signal, this, &SegmentsList::RefreshMissingFiles);
+    connect(mPlaylist, &QAbstractItemModel::modelReset, this, &SegmentsList::RefreshMissingFiles);
+    connect(mPlaylist, &QAbstractItemModel::dataChanged, this, &SegmentsList::RefreshMissingFiles);
+
     mAllowReorderTimer->setObjectName(QStringLiteral("AllowReorderTimer"));
     mAllowReorderTimer->setSingleShot(true);
     mAllowReorderTimer->setTimerType(Qt::PreciseTimer);
@@ -144,9 +157,58 @@ SegmentsList::SegmentsList(QWidget* parent)
     SegmentsList_Open();
 }
 
+bool SegmentsList::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        RefreshMissingFiles();
+    return QTableView::event(event);
+}
+
+void SegmentsList::RefreshMissingFiles() {
+    if (mCheckingFiles) {
+        mCheckAgain = true; // rows changed meanwhile: look again once this answer is in
+        return;
+    }
+    QStringList sources;
+    for (int row = 0; row < mPlaylist->RowCount(); ++row)
+        if (mPlaylist->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile))
+            sources << mPlaylist->Cell(row, Segment::Source);
+    if (sources.isEmpty()) {
+        if (!mMissing.isEmpty()) {
+            mMissing.clear();
+            viewport()->update();
+        }
+        return;
+    }
+    mCheckingFiles = true;
+    const QPointer<SegmentsList> list(this);
+    QThreadPool::globalInstance()->start([list, sources] {
+        QSet<QString> missing;
+        for (const QString& source : sources)
+            if (MovieFiles::IsMissing(source))
+                missing.insert(source);
+        // Back on the user-interface thread; the list may be gone by then.
+        QMetaObject::invokeMethod(
+            qApp,
+            [list, missing] {
+                if (!list)
+                    return;
+                list->mCheckingFiles = false;
+                if (list->mMissing != missing) {
+                    list->mMissing = missing;
+                    list->viewport()->update();
+                }
+                if (list->mCheckAgain) {
+                    list->mCheckAgain = false;
+                    list->RefreshMissingFiles();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void SegmentsList::SegmentsList_Open() {
-    if (App* app = App::instance(); app && !app->FileToOpen().isEmpty())
-        return; // the waiting document replaces the playlist shortly
+    // A waiting document replaces these rows once it has been read; one that cannot be read
+    // leaves them.
     Prefs* prefs = ModernPreferences::Preferences();
     if (!prefs || !prefs->HasValue(PrefKey::Playlist))
         return;
@@ -220,11 +282,17 @@ void SegmentsList::SetSelectedCell(int column, const QString& text) {
 
 void SegmentsList::DeleteSelectedRows() {
     QList<int> rows = SelectedRows();
-    if (rows.size() > 1 &&
-        MessageBox::Ask(QStringLiteral("Are you sure you want to delete multiple items?"),
-                        QStringLiteral("This action cannot be undone."), kDelete,
-                        QStringLiteral("Cancel"), QString(), this) != MessageBox::Action)
-        return;
+    if (rows.size() > 1) {
+        QPointer<SegmentsList> self(this);
+        if (MessageBox::Ask(QStringLiteral("Are you sure you want to delete multiple items?"),
+                            QStringLiteral("This action cannot be undone."), kDelete,
+                            QStringLiteral("Cancel"), QString(), this,
+                            MessageBox::Icon::Caution) != MessageBox::Action ||
+            !self)
+            return;
+        // The question's event loop may have let a handed-over playlist replace the rows.
+        rows = SelectedRows();
+    }
     // One store of the playlist at the end instead of one per removed row.
     mQuiet = true;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
@@ -354,9 +422,27 @@ bool SegmentsList::acceptsDrag(const QMimeData* mime) const {
     return mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
 }
 
+namespace {
+// Files are only ever copied in: a Move proposed by the source (Shift-drag) could make a file
+// manager delete the user's movie.
+bool acceptAs(QDropEvent* event, bool rows) {
+    if (rows) {
+        event->acceptProposedAction();
+        return true;
+    }
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+} // namespace
+
 void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
     if (acceptsDrag(event->mimeData()))
-        event->acceptProposedAction();
+        acceptAs(event, event->mimeData()->hasFormat(QLatin1String(RowsMimeType)));
     else
         event->ignore();
 }
@@ -364,7 +450,7 @@ void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
 void SegmentsList::dragMoveEvent(QDragMoveEvent* event) {
     QTableView::dragMoveEvent(event); // scrolls near the edges
     if (acceptsDrag(event->mimeData()))
-        event->acceptProposedAction();
+        acceptAs(event, event->mimeData()->hasFormat(QLatin1String(RowsMimeType)));
     else
         event->ignore();
 }
@@ -389,6 +475,6 @@ void SegmentsList::dropEvent(QDropEvent* event) {
         event->accept();
         return;
     }
-    DropObject(mime->urls());
-    event->acceptProposedAction();
+    if (acceptAs(event, false))
+        DropObject(mime->urls());
 }

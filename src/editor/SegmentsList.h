@@ -3,6 +3,7 @@
 #include "editor/PlaylistEditing.h"
 
 #include <QList>
+#include <QSet>
 #include <QTableView>
 #include <QUrl>
 
@@ -54,7 +55,17 @@ signals:
     // After the selection changed and the playlist was stored.
     void SelectionChanged(int selectedRow);
 
+public:
+    // Whether a movie file is known to be missing, from the last look at the disk. Painting
+    // asks this and never the disk itself: a hung network mount would freeze every repaint.
+    bool IsKnownMissing(const QString& source) const { return mMissing.contains(source); }
+    // Looks at the movie files again, off the user-interface thread; the list repaints when
+    // the answer changed. Runs every few seconds, when the window is activated and when rows
+    // change.
+    void RefreshMissingFiles();
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -72,5 +83,9 @@ private:
 
     PlaylistModel* mPlaylist;
     QTimer* mAllowReorderTimer;
+    QTimer* mMissingFilesTimer;
+    QSet<QString> mMissing;
+    bool mCheckingFiles = false;
+    bool mCheckAgain = false;
     bool mQuiet = false;
 };

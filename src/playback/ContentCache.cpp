@@ -15,13 +15,7 @@ bool IsValidSlug(const QString& slug) {
 }
 
 QString DefaultFolder() {
-    const QString temp = UserPaths::TemporaryFolder();
-    if (temp.isEmpty())
-        return {};
-    const QString folder = temp + QStringLiteral("/ReelmontContent");
-    if (QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
+    return UserPaths::ContentFolder();
 }
 
 QString FilePath(const QString& folder, const QString& slug) {

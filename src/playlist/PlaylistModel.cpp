@@ -106,6 +106,15 @@ bool PlaylistModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
     const int insertAt = destinationChild > sourceRow ? destinationChild - count : destinationChild;
     for (int i = 0; i < count; ++i)
         mRows.insert(insertAt + i, moving[i]);
+    // The last-added row is the same row after the move, wherever it went.
+    if (mLastAddedRow >= sourceRow && mLastAddedRow < sourceRow + count)
+        mLastAddedRow = insertAt + (mLastAddedRow - sourceRow);
+    else if (destinationChild > sourceRow && mLastAddedRow >= sourceRow + count &&
+             mLastAddedRow < destinationChild)
+        mLastAddedRow -= count;
+    else if (destinationChild < sourceRow && mLastAddedRow >= destinationChild &&
+             mLastAddedRow < sourceRow)
+        mLastAddedRow += count;
     endMoveRows();
     return true;
 }
@@ -209,6 +218,8 @@ void PlaylistModel::InsertRow(int position, const QStringList& cells) {
         clean << Segment::Clean(c);
     beginInsertRows({}, position, position);
     mRows.insert(position, normalised(clean));
+    if (mLastAddedRow >= position)
+        ++mLastAddedRow;
     endInsertRows();
 }
 

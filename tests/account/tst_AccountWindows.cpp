@@ -13,11 +13,13 @@
 #include "support/DemoService.h"
 #include "support/TestMain.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -177,8 +179,11 @@ private slots:
             EULAWindow* w = EULAWindow::instance();
             w->show();
             auto* text = child<QTextBrowser>(w, "TextArea1");
+            // It says where the file should have been, so a broken installation can be fixed.
             QCOMPARE(text->toPlainText(),
-                     QStringLiteral("The license agreement could not be loaded."));
+                     QStringLiteral("The license agreement could not be loaded. It was expected "
+                                    "at ") +
+                         EULAWindow::AgreementFile() + QLatin1Char('.'));
             QVERIFY(!w->isLoaded());
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
             QTest::qWait(250);
@@ -287,7 +292,8 @@ private slots:
         ConnectWindow* w = ConnectWindow::existing();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Connecting to Brenlow..."));
-        QCOMPARE(w->size(), QSize(328, 156));
+        QCOMPARE(child<QWidget>(w, "Content")->size(), QSize(328, 156));
+        QVERIFY(child<QMenuBar>(w, "MainMenuBar"));
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
         QCOMPARE(w->pos(), centredOrigin(w->size()));
         auto* wheel = child<ProgressWheel>(w, "ProgressWheel1");
@@ -324,6 +330,65 @@ private slots:
         QCOMPARE(quit.first().first().toInt(), 0);
         // Without an application to end, the request finishes; let it before the next test.
         QTRY_VERIFY(MainWindow::existing());
+    }
+
+    // Escape and the window's close button act as Cancel: the window stays (the program is
+    // ending) and the flow's next step still finds it.
+    void escapeAndCloseButtonCancel_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("close button") << false;
+    }
+    void escapeAndCloseButtonCancel() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        QFETCH(bool, escape);
+        storeDemoTokens();
+        QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
+        QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
+        QPointer<ConnectWindow> w = ConnectWindow::instance();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (escape) {
+            QTest::keyClick(w.data(), Qt::Key_Escape);
+        } else {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close); // as the window manager's button sends it
+            qApp->notify(w.data(), &close);            // sendEvent would clear the flag
+        }
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(quit.first().first().toInt(), 0);
+        QVERIFY(w && w->isVisible());
+        // Without an application to end, the answer still reaches the flow.
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing(), 10000);
+        QTRY_VERIFY(!w);
+    }
+
+    // The connecting window is the only window while stored tokens are checked: Ctrl+Q quits
+    // from it, and its menu bar offers About and Help.
+    void quitKeyInConnectingWindow() {
+        if (qEnvironmentVariableIsSet(kChildVariable))
+            QSKIP("parent only");
+        storeDemoTokens();
+        QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
+        QPointer<ConnectWindow> w = ConnectWindow::instance();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* bar = child<QMenuBar>(w, "MainMenuBar");
+        QVERIFY(bar);
+        QStringList titles;
+        for (QAction* menu : bar->actions())
+            titles << menu->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "Help"}));
+        QVERIFY(AppMenu::instance()->Item("AboutZUNOTV")->isEnabled());
+
+        QTest::keyClick(w.data(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w || !w->isVisible());
+        QTRY_VERIFY(!w);
+        // The program has ended here; without an application, end the flow by hand.
+        UserAuthenticator::instance()->Reset();
     }
 
     void flowFromAgreementToMainWindow() {

@@ -22,6 +22,9 @@ private slots:
         QCOMPARE(FileTypes::AllMovieTypes().suffixes().size(), 28);
         QCOMPARE(FileTypes::DialogFilters("Reelmont Playlist"),
                  QStringList{"Reelmont Playlist (*.rmpl)"});
+        QCOMPARE(FileTypes::DialogFilters("Reelmont Playlist;ZUNO TV Playlist"),
+                 (QStringList{"All Supported Files (*.rmpl *.ztvp)", "Reelmont Playlist (*.rmpl)",
+                              "ZUNO TV Playlist (*.ztvp)"}));
     }
 
     void movieMatching_data() {

@@ -95,6 +95,11 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << false;
         QTest::newRow("not utf-8") << QByteArray("\xff\xfe\x00{\x01", 5) << false;
         QTest::newRow("nested values") << QByteArray("{\"a\":{\"b\":1},\"c\":[1]}") << true;
+        const QByteArray head("{\"eula_agree\":true,\"pad\":\"");
+        const QByteArray tail("\"}");
+        QTest::newRow("over the size cap")
+            << head + QByteArray(Prefs::MaxFileSize + 1 - head.size() - tail.size(), 'x') + tail
+            << false;
     }
     void badFilesLoadAsEmpty() {
         QFETCH(QByteArray, content);

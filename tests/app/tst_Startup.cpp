@@ -6,14 +6,19 @@
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 #include "support/AlertCapture.h"
+#include "support/DemoService.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -56,6 +61,56 @@ private slots:
         ModernPreferences::Reset();
     }
 
+    // A shutdown or a kill sends SIGTERM: the program closes as Quit does and its state is in
+    // the preferences file. First: once a test has asked the application to exit, the stand-in
+    // fixture's event loops return at once.
+    void terminationSignalSavesPreferences() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        DemoService service;
+        QVERIFY2(service.start(home.path()), qPrintable(service.errorString()));
+        QString access, refresh;
+        QVERIFY2(service.signIn(&access, &refresh), qPrintable(service.errorString()));
+        const QString data = home.filePath(".local/share");
+        QVERIFY(QDir().mkpath(data + "/Reelmont"));
+        QFile prefs(data + "/Reelmont/Reelmont.prefs");
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(QJsonDocument(QJsonObject{{"eula_agree", true},
+                                              {"access_token", access},
+                                              {"refresh_token", refresh},
+                                              {"playlist", "1\ta\t\tA\t100"}})
+                        .toJson());
+        prefs.close();
+        QVERIFY(QDir().mkpath(home.filePath("run")));
+        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        program.setProcessEnvironment(env);
+        program.start(binary(), {});
+        QVERIFY(program.waitForStarted());
+        // The main window checks for updates once it is open.
+        QTRY_VERIFY_WITH_TIMEOUT(!service.requestedPaths("/api/ztvversion").isEmpty(), 30000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(prefs.readAll()).object();
+        QVERIFY(saved.value("playlist").toString().startsWith("1\ta\t\tA\t100"));
+        QCOMPARE(saved.value("winWidth").toInt(), 1200);
+        QVERIFY(saved.contains("winTop"));
+        QVERIFY(!saved.value("access_token").toString().isEmpty());
+    }
+
     void firstLaunch() {
         App app;
         app.Event_Open();
@@ -68,6 +123,13 @@ private slots:
         const QFileInfo content(app.ReelmontTemporaryItems());
         QVERIFY(content.isDir());
         QCOMPARE(content.fileName(), QString("ReelmontContent"));
+        // Videos go to the user's cache; the lock and the socket follow the session, not TMPDIR.
+        QCOMPARE(content.absoluteFilePath(),
+                 qEnvironmentVariable("XDG_CACHE_HOME") + "/Reelmont/ReelmontContent");
+        QCOMPARE(QFileInfo(App::SocketPath()).absolutePath(),
+                 qEnvironmentVariable("XDG_RUNTIME_DIR") + "/reelmont");
+        QVERIFY(
+            QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/reelmont/Reelmont.lock"));
         QCOMPARE(content.permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(UserPaths::TemporaryFolder()).permissions() & 0x0077,
                  QFileDevice::Permissions());
@@ -124,6 +186,49 @@ private slots:
         QVERIFY(app.FileToOpen().isEmpty());
     }
 
+    // Without a session runtime folder the private temporary folder is used; when someone else
+    // has taken its place, the program says that, not that another copy runs.
+    void noSafeFolder() {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        QTemporaryDir dir;
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        const QString taken = dir.filePath("reelmont-" + QString::number(getuid()));
+        QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), taken));
+        {
+            App app;
+            app.Event_Open();
+            QVERIFY(app.quitRequested());
+            QCOMPARE(mAlerts.alerts().size(), 1);
+            QVERIFY(mAlerts.alerts().first().startsWith(
+                "Reelmont cannot start because it has no private folder for its lock"));
+        }
+        QVERIFY(QFile::remove(taken));
+        {
+            MessageBox::ClearCaptured();
+            App app;
+            app.Event_Open();
+            QVERIFY(!app.quitRequested());
+            QVERIFY(app.HoldsLock());
+            QVERIFY(QFileInfo::exists(taken + "/Reelmont.lock"));
+            QCOMPARE(QFileInfo(taken).permissions() & 0x0077, QFileDevice::Permissions());
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
+    }
+
+    void relativeDocumentPathIsMadeAbsolute() {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        App app;
+        app.Event_Open(true);
+        app.Event_OpenDocument("relative.rmpl");
+        QDir::setCurrent(before);
+        QCOMPARE(app.FileToOpen(), QDir(QDir::tempPath()).absoluteFilePath("relative.rmpl"));
+    }
+
     void secondCopyInProcessIsRefused() {
         App first;
         first.Event_Open();
@@ -136,6 +241,22 @@ private slots:
         // The holder may take its own lock again.
         first.Event_NewDocument();
         QVERIFY(!first.quitRequested());
+    }
+
+    // The copy that holds the lock does not listen (yet, or any more): the hand-over fails and
+    // the second copy says so instead of ending silently.
+    void failedHandOverAlerts() {
+        App first;
+        first.Event_Open();
+        QVERIFY(first.HoldsLock());
+        App second;
+        second.Event_Open(true);
+        QVERIFY(!second.quitRequested());
+        second.Event_OpenDocument(document("not handed over.rmpl"));
+        QVERIFY(second.quitRequested());
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(mAlerts.alerts(),
+                 QStringList{"You cannot have more than one copy of this app running!"});
     }
 
     void secondCopyHandsItsDocumentOver() {

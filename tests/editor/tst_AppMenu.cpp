@@ -2,8 +2,12 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
+#include "playback/BackdropWindow.h"
+
 #include <QAction>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -56,7 +60,11 @@ private slots:
         QDesktopServices::setUrlHandler("https", &mSink, "open");
     }
     void init() { freshPrefs(); }
-    void cleanup() { closeAll(); }
+    void cleanup() {
+        if (BackdropWindow* b = BackdropWindow::existing())
+            b->close();
+        closeAll();
+    }
 
     void menusOnAnyWindow() {
         QMainWindow main;
@@ -119,14 +127,46 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        QGuiApplication::clipboard()->setText("pasted");
         field->setFocus();
-        QTRY_VERIFY(item("EditPaste")->isEnabled());
-        field->selectAll();
+        QTRY_VERIFY(field->hasFocus());
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(item("EditPaste")->isEnabled());
+        // Nothing selected, nothing typed: Delete, Cut, Copy and Undo have nothing to act on.
+        field->setCursorPosition(0);
+        AppMenu::instance()->UpdateEnabling(); // as the menu does when it opens
+        for (const char* name : {"EditClear", "EditCut", "EditCopy", "EditUndo"})
+            QVERIFY2(!item(name)->isEnabled(), name);
+        QVERIFY(item("EditSelectAll")->isEnabled());
         item("EditClear")->trigger();
-        QCOMPARE(field->text(), QString());
+        QCOMPARE(field->text(), QString("hello")); // not the next character
+        field->setSelection(1, 2);
+        AppMenu::instance()->UpdateEnabling();
+        for (const char* name : {"EditClear", "EditCut", "EditCopy"})
+            QVERIFY2(item(name)->isEnabled(), name);
+        item("EditClear")->trigger();
+        QCOMPARE(field->text(), QString("hlo"));
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(item("EditUndo")->isEnabled());
+        item("EditUndo")->trigger();
+        QCOMPARE(field->text(), QString("hello"));
+
         readOnly->setFocus();
+        readOnly->selectAll();
         QTRY_VERIFY(!item("EditPaste")->isEnabled());
+        AppMenu::instance()->UpdateEnabling();
         QVERIFY(item("EditCopy")->isEnabled());
+        QVERIFY(!item("EditCut")->isEnabled());
+        QVERIFY(!item("EditClear")->isEnabled());
+
+        // A password field never gives its text away.
+        field->setEchoMode(QLineEdit::Password);
+        field->setFocus();
+        field->selectAll();
+        AppMenu::instance()->UpdateEnabling();
+        QVERIFY(!item("EditCopy")->isEnabled());
+        QVERIFY(!item("EditCut")->isEnabled());
+        QVERIFY(item("EditClear")->isEnabled());
     }
 
     void autoplayCheckMark() {
@@ -154,6 +194,50 @@ private slots:
         item("FileQuit")->trigger(); // no event loop runs, so only the closing is seen
         QTRY_VERIFY(MainWindow::existing() == nullptr);
         QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::WinWidth).toInt(), 1200);
+    }
+
+    // Ctrl+Q pressed in a window without the menu bar: under an application-modal dialog and in
+    // the playback window (the main window is hidden then, and still stores its state).
+    void quitKeyFromEveryWindow_data() {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("modal dialog") << false;
+        QTest::newRow("playback") << true;
+    }
+    void quitKeyFromEveryWindow() {
+        QFETCH(bool, playing);
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "7\tx\t\tnothing to play\t100");
+        MainWindow* w = openMainWindow();
+        w->setGeometry(60, 70, 1220, w->height());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->segmentsList()->playlist()->AddSegment({"1", "b", "", "B", "100"});
+        QPointer<QWidget> target;
+        if (playing) {
+            QTest::mouseClick(w->findChild<QWidget*>("newPlayButton"), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            QVERIFY(!w->isVisible());
+            target = BackdropWindow::existing();
+            QVERIFY(target && target->isVisible());
+        } else {
+            auto* dialog = new QDialog(w);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            new QLineEdit(dialog);
+            dialog->show();
+            target = dialog;
+        }
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        QVERIFY(!ModernPreferences::Preferences()->Get(PrefKey::WinLeft).isValid());
+
+        QTest::keyClick(target.data(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!target || !target->isVisible());
+        QTRY_VERIFY(MainWindow::existing() == nullptr || !MainWindow::existing()->isVisible());
+        Prefs* p = ModernPreferences::Preferences();
+        QCOMPARE(p->Get(PrefKey::WinLeft).toInt(), 60);
+        QCOMPARE(p->Get(PrefKey::WinTop).toInt(), 70);
+        QCOMPARE(p->Get(PrefKey::WinWidth).toInt(), 1220);
+        QCOMPARE(p->Get(PrefKey::Playlist).toString().count('\n'), 1);
     }
 
     void aboutBox() {

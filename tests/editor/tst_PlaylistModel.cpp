@@ -135,6 +135,28 @@ private slots:
         QCOMPARE(m.PlaylistText(), QString());
         QCOMPARE(m.LastAddedRow(), -1);
     }
+
+    // The last-added row follows its row through moves and insertions above it.
+    void lastAddedFollowsMoves() {
+        PlaylistModel m;
+        for (const char* k : {"a", "b", "c", "d", "e"})
+            m.AddSegment({"1", k, "", k, "100"});
+        const auto lastTitle = [&m] { return m.Cell(m.LastAddedRow(), Segment::Title); };
+        QCOMPARE(lastTitle(), QString("e"));
+        QVERIFY(m.moveRows({}, 4, 1, {}, 0)); // the row itself, to the top
+        QCOMPARE(m.LastAddedRow(), 0);
+        QVERIFY(m.moveRows({}, 1, 2, {}, 0)); // rows above it move over it
+        QCOMPARE(lastTitle(), QString("e"));
+        QVERIFY(m.moveRows({}, 0, 3, {}, 5)); // a block with it, to the end
+        QCOMPARE(lastTitle(), QString("e"));
+        QVERIFY(m.moveRows({}, 4, 1, {}, 0)); // another row from below to above it
+        QCOMPARE(lastTitle(), QString("e"));
+        m.InsertRow(0, m.Row(1));
+        QCOMPARE(lastTitle(), QString("e"));
+        m.AddSegment({"1", "f", "", "f", "100"});
+        QVERIFY(m.moveRows({}, 0, 1, {}, 3)); // a row above it moves down, still above
+        QCOMPARE(lastTitle(), QString("f"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaylistModel)

@@ -2,6 +2,8 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
+#include <QFileDialog>
+
 #include "app/UserPaths.h"
 #include "editor/PlaylistFiles.h"
 
@@ -30,6 +32,32 @@ private slots:
     void initTestCase() { FileTypes::Register(); }
     void init() { freshPrefs(); }
     void cleanup() { closeAll(); }
+
+    // The dialogs as shown: the first filter takes every offered type, and the save dialog
+    // adds ".rmpl" to the suggested name.
+    void realDialogs() {
+        const auto firstFilter = [](const std::unique_ptr<QFileDialog>& d) {
+            return d->nameFilters().value(0);
+        };
+        auto import = FileDialog::OpenDialog(nullptr, "Import Playlist",
+                                             "Reelmont Playlist;ZUNO TV Playlist");
+        QCOMPARE(firstFilter(import), QString("All Supported Files (*.rmpl *.ztvp)"));
+        QCOMPARE(import->nameFilters().size(), 3);
+        auto movie = FileDialog::OpenDialog(nullptr, "Add a video", FileTypes::All());
+        for (const char* glob : {"*.mp4", "*.mov", "*.ztvp", "*.rmpl"})
+            QVERIFY2(firstFilter(movie).contains(QLatin1String(glob)), glob);
+        QCOMPARE(movie->nameFilters().size(), 4);
+
+        auto save = FileDialog::SaveDialog(nullptr, "Export Playlist", "Reelmont Playlist",
+                                           "My Playlist", mDir.path());
+        QCOMPARE(save->nameFilters(), QStringList{"Reelmont Playlist (*.rmpl)"});
+        QCOMPARE(save->defaultSuffix(), QString("rmpl"));
+        QCOMPARE(save->labelText(QFileDialog::LookIn), QString("Choose destination"));
+        save->show();
+        QMetaObject::invokeMethod(save.get(), "accept");
+        QCOMPARE(save->result(), int(QDialog::Accepted));
+        QCOMPARE(save->selectedFiles(), QStringList{mDir.filePath("My Playlist.rmpl")});
+    }
 
     void exportThenImport_data() {
         QTest::addColumn<QString>("text");
@@ -164,7 +192,7 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\n\t\t\x80", 8) << false << 1
                                 << QStringList{};
         QTest::newRow("unreadable")
-            << QByteArray() << true << 0 << QStringList{"Error accessing file."};
+            << QByteArray() << true << 6 << QStringList{"Error accessing file."};
     }
     void openedDocument() {
         QFETCH(QByteArray, bytes);
@@ -189,6 +217,39 @@ private slots:
         QVERIFY(clock.elapsed() <= 900); // one 100 ms tick, with room for a busy machine
         QCOMPARE(playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
+    }
+
+    // Started with a document that cannot be loaded: the stored playlist stays, in the list and
+    // in the preferences.
+    void unloadableDocumentKeepsStoredPlaylist_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("what"); // 0 nothing there, 1 a folder, 2 a file of another type
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("missing") << "gone.rmpl" << 0 << QStringList{};
+        QTest::newRow("folder") << "folder.rmpl" << 1 << QStringList{"Error accessing file."};
+        QTest::newRow("not a playlist") << "notes.txt" << 2 << QStringList{"Error accessing file."};
+    }
+    void unloadableDocumentKeepsStoredPlaylist() {
+        QFETCH(QString, name);
+        QFETCH(int, what);
+        QFETCH(QStringList, alerts);
+        AlertCapture capture;
+        App app;
+        const QString stored = everyKind("/v/a.mp4");
+        ModernPreferences::Preferences()->Set(PrefKey::Playlist, stored);
+        const QString path = mDir.filePath(name);
+        if (what == 1)
+            QVERIFY(QDir().mkpath(path));
+        if (what == 2)
+            write(path, "1\tslug\t\tTitle\t100\n");
+        app.SetFileToOpen(path);
+        openMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        QCOMPARE(playlist()->RowCount(), 6);
+        QCOMPARE(capture.alerts(), alerts);
+        closeAll();
+        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Playlist).toString().count('\n'),
+                 5);
     }
 
     void documentWaitingBeforeTheWindowOpens() {

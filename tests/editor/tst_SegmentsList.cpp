@@ -55,7 +55,7 @@ private slots:
     void init() { freshPrefs(); }
     void cleanup() { closeAll(); }
 
-    void opensWithTheSavedPlaylistUnlessADocumentWaits() {
+    void opensWithTheSavedPlaylistEvenWhenADocumentWaits() {
         freshPrefs()->Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
         {
             SegmentsList list;
@@ -63,10 +63,80 @@ private slots:
             QCOMPARE(list.SelectedRow(), -1);
             QCOMPARE(list.playlist()->Cell(4, Segment::QRText), "WIFI:T:WPA;S:Guest;P:smile123;;");
         }
+        // The document replaces the rows only once it has been read.
         App app;
         app.SetFileToOpen(mDir.filePath("waiting.rmpl"));
         SegmentsList list;
-        QCOMPARE(list.playlist()->RowCount(), 0);
+        QCOMPARE(list.playlist()->RowCount(), 6);
+    }
+
+    // The question's event loop may let a handed-over playlist replace the rows: the answer
+    // applies to what is selected then. The question carries the caution icon.
+    void deleteReadsTheSelectionAfterTheQuestion() {
+        AlertCapture alerts;
+        MessageBox::PushAnswer(MessageBox::Action);
+        SegmentsList list;
+        loadTitles(&list, {"a", "b", "c", "d"});
+        select(&list, {1, 2, 3});
+        const QMetaObject::Connection replace =
+            connect(MessageBox::instance(), &MessageBox::Shown, &list, [&list] {
+                loadTitles(&list, {"x", "y", "z"});
+            });
+        QTest::keyClick(&list, Qt::Key_Backspace);
+        disconnect(replace);
+        QCOMPARE(MessageBox::LastIcon(), MessageBox::Icon::Caution);
+        QCOMPARE(titles(list.playlist()), (QStringList{"x", "y", "z"}));
+
+        // Still selected after the question: those rows go.
+        MessageBox::PushAnswer(MessageBox::Action);
+        select(&list, {0, 2});
+        QTest::keyClick(&list, Qt::Key_Backspace);
+        QCOMPARE(titles(list.playlist()), QStringList{"y"});
+    }
+
+    // Painting never looks at the disk: the list keeps what it last found and looks again in
+    // the background, so a file that disappears turns red within a few seconds.
+    void missingFilesFromTheCache() {
+        SegmentsList list;
+        const QString path = movieFile(mDir, "here.mp4");
+        const QString here = MovieFiles::SourceFor(path);
+        const QString gone = MovieFiles::SourceFor(mDir.filePath("never there.mp4"));
+        list.playlist()->AddSegment(movieRow(path));
+        list.playlist()->AddSegment(movieRow(mDir.filePath("never there.mp4")));
+        QTRY_VERIFY(list.IsKnownMissing(gone));
+        QVERIFY(!list.IsKnownMissing(here));
+        auto* timer = list.findChild<QTimer*>("MissingFilesTimer");
+        QVERIFY(timer && timer->isActive() && !timer->isSingleShot());
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY_WITH_TIMEOUT(list.IsKnownMissing(here), 10000);
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(!list.IsKnownMissing(here), 10000);
+    }
+
+    // A Shift-drag from a file manager proposes Move; the list takes files as copies only.
+    void fileDropsAreCopies() {
+        SegmentsList list;
+        list.resize(400, 500);
+        auto mime = std::make_unique<QMimeData>();
+        mime->setUrls({QUrl::fromLocalFile(movieFile(mDir, "keep.mp4"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime.get(),
+                              Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(list.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, mime.get(),
+                        Qt::LeftButton, Qt::ShiftModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(list.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCOMPARE(titles(list.playlist()), QStringList{"keep.mp4"});
+
+        // A source that offers only Move gets nothing.
+        QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, mime.get(), Qt::LeftButton,
+                                 Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &moveOnly);
+        QVERIFY(!moveOnly.isAccepted());
     }
 
     void settings() {

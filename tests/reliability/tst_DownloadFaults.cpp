@@ -29,7 +29,7 @@ class DownloadFaultsTest : public QObject {
         ServiceRequest::zunoURL() = mService.host();
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set(QStringLiteral("access_token"), access);
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
     }
     QStringList files() const { return QDir(mFolder->path()).entryList(QDir::Files); }
     QString video() const { return mFolder->filePath(kSlug + QStringLiteral(".mp4")); }

@@ -43,10 +43,11 @@ QString playlistOf(qint64 generation) {
 int RunSaver() {
     Prefs prefs(QStringLiteral("Reelmont"));
     prefs.Load();
-    for (qint64 generation = prefs.Get(QStringLiteral("generation")).toLongLong() + 1;;
+    for (qint64 generation = prefs.Get(PrefKey::UserId).toString().toLongLong() + 1;;
          ++generation) {
-        prefs.Set(QStringLiteral("generation"), generation);
-        prefs.Set(QStringLiteral("playlist"), playlistOf(generation));
+        // Any text key carries the generation number.
+        prefs.Set(PrefKey::UserId, QString::number(generation));
+        prefs.Set(PrefKey::Playlist, playlistOf(generation));
         if (!prefs.Save())
             return 2;
         std::printf("%lld\n", static_cast<long long>(generation));
@@ -68,7 +69,7 @@ class PrefsFaultsTest : public QObject {
             app.Event_Open();
             app.Event_NewDocument();
             if (!app.quitRequested()) {
-                ModernPreferences::Preferences()->Set(QStringLiteral("autoplay"), true);
+                ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
                 if (whileRunning)
                     whileRunning();
                 app.Event_Close();
@@ -198,7 +199,8 @@ private slots:
             QJsonParseError error{};
             const QJsonDocument doc = QJsonDocument::fromJson(readAll(prefsFile()), &error);
             QCOMPARE(error.error, QJsonParseError::NoError);
-            const qint64 generation = doc.object().value(QStringLiteral("generation")).toInteger();
+            const qint64 generation =
+                doc.object().value(QStringLiteral("userid")).toString().toLongLong();
             QVERIFY2(generation >= lastDone,
                      qPrintable(QStringLiteral("%1 < %2").arg(generation).arg(lastDone)));
             QCOMPARE(doc.object().value(QStringLiteral("playlist")).toString(),

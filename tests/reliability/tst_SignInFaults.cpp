@@ -68,9 +68,9 @@ class SignInFaultsTest : public QObject {
     void storeDemoTokens() {
         QString access, refresh;
         QVERIFY2(mService.signIn(&access, &refresh), qPrintable(mService.errorString()));
-        prefs().Set(QStringLiteral("access_token"), access);
-        prefs().Set(QStringLiteral("refresh_token"), refresh);
-        prefs().Set(QStringLiteral("userid"), QStringLiteral("17"));
+        prefs().Set(PrefKey::AccessToken, access);
+        prefs().Set(PrefKey::RefreshToken, refresh);
+        prefs().Set(PrefKey::UserId, QStringLiteral("17"));
     }
 
 private slots:
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(events[2], QStringLiteral("quit 0"));
         QCOMPARE(mAuth->state(), State::Ended);
         if (storedTokens)
-            QVERIFY(prefs().HasValue(QStringLiteral("refresh_token")));
+            QVERIFY(prefs().HasValue(PrefKey::RefreshToken));
     }
 
     // Error statuses at each step. The status itself is not read: a JSON error body is a refusal
@@ -173,11 +173,11 @@ private slots:
         QCOMPARE(seen, events);
         if (events.last() == QLatin1String("show login")) {
             QCOMPARE(mAuth->state(), State::SignedOut);
-            QVERIFY(!prefs().HasValue(QStringLiteral("access_token")));
-            QVERIFY(!prefs().HasValue(QStringLiteral("refresh_token")));
+            QVERIFY(!prefs().HasValue(PrefKey::AccessToken));
+            QVERIFY(!prefs().HasValue(PrefKey::RefreshToken));
             // A refused refresh keeps the account's number for its cloud playlists.
             if (step == QLatin1String("refresh"))
-                QCOMPARE(prefs().Get(QStringLiteral("userid")).toString(), QStringLiteral("17"));
+                QCOMPARE(prefs().Get(PrefKey::UserId).toString(), QStringLiteral("17"));
         } else {
             QCOMPARE(mAuth->state(), State::Ended);
         }

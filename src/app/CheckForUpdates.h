@@ -1,0 +1,29 @@
+#pragma once
+
+#include "account/HttpConnection.h"
+
+#include <QString>
+#include <optional>
+
+// One update check: asks the service for its latest build and reports when it is newer than
+// ours. Each check is a new connection that deletes itself once answered or failed; nothing
+// keeps it after sending. Every failure is silent.
+class CheckForUpdates : public HttpConnection {
+    Q_OBJECT
+public:
+    explicit CheckForUpdates(QObject* parent = nullptr);
+
+    // Sends "GET /api/ztvversion" with no headers and no token.
+    void Start();
+
+    // The download page of an answer that reports a build above `ownBuild`; nothing for any
+    // other answer (a status other than 200, not a JSON object, "build" not an integer or "url"
+    // not a text).
+    static std::optional<QString> NewerBuildUrl(int status, const QByteArray& body, int ownBuild);
+
+signals:
+    void UpdateAvailable(const QString& url);
+
+private:
+    void Event_ContentReceived(const QUrl& url, int status, const QByteArray& body);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGHUP and SIGINT (a shutdown, a logout, a kill, Ctrl+C in a terminal) into a
+// signal on the event loop, so the program can close as it does when asked to quit. The handler
+// only writes a byte to a socket pair; one instance per process.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+    bool isInstalled() const { return mNotifier != nullptr; }
+
+signals:
+    void Received(int signalNumber);
+
+private:
+    void readPending();
+    QSocketNotifier* mNotifier = nullptr;
+};
