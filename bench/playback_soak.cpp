@@ -77,6 +77,8 @@ int main(int argc, char* argv[]) {
     qputenv("HOME", home.path().toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Between two runs of playback no window is open.
+    QApplication::setQuitOnLastWindowClosed(false);
     const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
     const int cycles = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
     // Memory settles over the first hundred or so players (heap and media caches filling up);

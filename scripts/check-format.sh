@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when a C++ file under src, tests, bench or tools differs from what clang-format makes of
+# Fails when a C++ file under src, tests, bench, tools or fuzz differs from what clang-format makes of
 # it with the repository's .clang-format. Fix with: clang-format -i <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +9,6 @@ while IFS= read -r -d '' file; do
         echo "not formatted: $file" >&2
         status=1
     fi
-done < <(git ls-files -z -- 'src/*' 'tests/*' 'bench/*' 'tools/*' |
+done < <(git ls-files -z -- 'src/*' 'tests/*' 'bench/*' 'tools/*' 'fuzz/*' |
          grep -zE '\.(cpp|h|hpp|cc)$')
 exit $status

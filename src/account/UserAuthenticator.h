@@ -88,13 +88,16 @@ signals:
     void QuitRequested(int code);
     void StateChanged(UserAuthenticator::State state);
 
-private:
-    UserAuthenticator() = default;
-    // Handlers of the three connections: the answer's body, or the reason no answer came.
+public:
+    // Handlers of the three connections: the answer's body, or the reason no answer came. Public
+    // so that a service answer can be fed to them directly (fuzzing, tests).
     void loginSocket_ContentReceived(const QByteArray& body);
     void refreshSocket_ContentReceived(const QByteArray& body);
     void validateSocket_ContentReceived(const QByteArray& body);
     void Socket_Error(const QString& reason);
+
+private:
+    UserAuthenticator() = default;
     // Sends `socket`'s request and hands its result to `onAnswer` or Socket_Error; the socket is
     // deleted once that handler has run.
     void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,

@@ -26,8 +26,8 @@ NewPlaylist::NewPlaylist(ChooseUserPlaylistWindow* manager)
 
 void NewPlaylist::Send() {
     Prefs* prefs = ModernPreferences::Preferences();
-    const qint64 userId = CloudPlaylists::WholeNumber(
-        prefs ? prefs->Get(PrefKey::UserId).toString() : QString());
+    const qint64 userId =
+        CloudPlaylists::WholeNumber(prefs ? prefs->Get(PrefKey::UserId).toString() : QString());
     ServiceRequest::AddApiHeaders(*mConnection);
     mConnection->SetRequestContent(
         CloudPlaylists::NewPlaylistBody(Name(), mManager->playlist()->PlaylistText(),

@@ -3,8 +3,8 @@
 #include "account/ServiceRequest.h"
 #include "app/Prefs.h"
 #include "editor/MainWindow.h"
-#include "playlist/PlaylistModel.h"
 #include "editor/SegmentsList.h"
+#include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "app/Prefs.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
 #include "editor/MainWindow.h"
-#include "playlist/PlaylistModel.h"
 #include "editor/SegmentsList.h"
+#include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 
