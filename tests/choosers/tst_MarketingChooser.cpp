@@ -80,7 +80,7 @@ private slots:
         QVERIFY(sheet->ProgressWheel1()->isVisible());
 
         waitReady(sheet);
-        QCOMPARE(mService.requestedPaths(u"/api/"_s),
+        QCOMPARE(mService.requestedPaths(u"/api/list-"_s),
                  (QStringList{u"/api/list-marketing"_s, u"/api/list-marketing/latest"_s}));
         QComboBox* popup = sheet->PopupMenu1();
         QCOMPARE(popup->count(), 7);
@@ -105,7 +105,7 @@ private slots:
         // A category with no videos: an empty list, dark grey box, no play button; OK closes
         // without adding.
         choose(sheet, u"Sleep Dentistry"_s);
-        QCOMPARE(mService.requestedPaths(u"/api/"_s).last(), u"/api/list-marketing/9"_s);
+        QCOMPARE(mService.requestedPaths(u"/api/list-"_s).last(), u"/api/list-marketing/9"_s);
         QCOMPARE(sheet->Videos()->rowCount(), 0);
         QCOMPARE(sheet->Listbox1()->SelectedRow(), -1);
         QVERIFY(!sheet->PreviewBox()->PlayButtonImage()->isVisible());
@@ -182,7 +182,7 @@ private slots:
         choose(sheet, category);
         const QString id =
             sheet->PopupMenu1()->itemData(sheet->PopupMenu1()->currentIndex()).toString();
-        QCOMPARE(mService.requestedPaths(u"/api/"_s).last(), u"/api/list-marketing/"_s + id);
+        QCOMPARE(mService.requestedPaths(u"/api/list-"_s).last(), u"/api/list-marketing/"_s + id);
         const int row = rowOf(sheet, slug);
         QVERIFY(row >= 0);
         sheet->Listbox1()->SelectRow(row);

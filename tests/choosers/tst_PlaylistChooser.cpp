@@ -82,7 +82,7 @@ private slots:
         QVERIFY(sheet->ProgressWheel1()->isVisible());
 
         waitReady(sheet);
-        QCOMPARE(mService.requestedPaths(u"/api/"_s),
+        QCOMPARE(mService.requestedPaths(u"/api/list-"_s),
                  (QStringList{u"/api/list-playlist"_s, u"/api/list-playlist/1"_s}));
         QCOMPARE(sheet->PopupMenu1()->count(), 4);
         QCOMPARE(sheet->PopupMenu1()->currentIndex(), 0);

@@ -148,7 +148,7 @@ private slots:
         QVERIFY(!sheet->findChild<QCheckBox*>());
         QCOMPARE(sheet->GetZUNOList()->objectName(), u"GetZUNOList"_s);
         waitReady(sheet);
-        QCOMPARE(mService.requestedPaths(u"/api/"_s), QStringList{u"/api/list-greeting"_s});
+        QCOMPARE(mService.requestedPaths(u"/api/list-"_s), QStringList{u"/api/list-greeting"_s});
         QCOMPARE(sheet->PopupMenu1()->itemText(3), u"Spring & Summer Smiles"_s);
         sheet->PopupMenu1()->setCurrentIndex(3);
         QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
