@@ -196,16 +196,24 @@ private slots:
         const QString clip = Clips::Make(1.0, 640, 360);
         QVERIFY(!clip.isEmpty());
         QPointer<FileContainer> player = start(clip);
+        // The player may stop and hand back between two looks: its status is taken at the
+        // hand-back, while it still exists.
+        int statusAtHandBack = -1;
+        connect(player.data(), &PlayerContainer::HandedBack, this,
+                [&statusAtHandBack](PlayerContainer* p) {
+                    statusAtHandBack = static_cast<FileContainer*>(p)->MovieStatus();
+                });
         QCOMPARE(player->MoviePlayer1()->property("videoPath").toString(), path);
         QCOMPARE(bool(qobject_cast<QVideoWidget*>(player->MoviePlayer1())), path == "gl");
         QCOMPARE(player->MoviePlayer1()->size(), QSize(640, 360));
-        QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 2, 5000); // playback started
+        QTRY_VERIFY_WITH_TIMEOUT(!player || player->MovieStatus() >= 2, 5000); // started
+        QVERIFY(player);
         // The raster path's view paints what its sink receives (on a busy machine GStreamer
         // may drop late frames, so only the first is awaited).
         if (auto* view = qobject_cast<FrameView*>(player->MoviePlayer1()))
-            QTRY_VERIFY_WITH_TIMEOUT(!view->CurrentImage().isNull(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 3, 5000); // stopped at the end
-        QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 5000);           // and handed back
+            QTRY_VERIFY_WITH_TIMEOUT(!player || !view->CurrentImage().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 10000); // handed back...
+        QCOMPARE(statusAtHandBack, 3);                    // ...once stopped at the end
     }
 
     void rasterColours_data() {
