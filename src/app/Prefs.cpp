@@ -1,5 +1,7 @@
 #include "app/Prefs.h"
 
+#include "app/BoundedRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -111,21 +113,11 @@ bool Prefs::Load() {
     // else, or grown by a fault) is treated as malformed rather than read into memory whole.
     if (file.size() > MaxFileSize)
         return false;
-    // In pieces, the first as large as the file: read(MaxFileSize + 1) would reserve the
-    // whole limit up front.
-    QByteArray bytes;
-    qint64 pieceSize = qBound<qint64>(1, file.size() + 1, MaxFileSize + 1);
-    while (bytes.size() <= MaxFileSize) {
-        const QByteArray piece = file.read(pieceSize);
-        pieceSize = 64 * 1024; // the file grew while it was read
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-    }
-    if (bytes.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
+    if (!bytes)
         return false;
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
     if (err.error != QJsonParseError::NoError)
         return false;
     // Valid JSON that is not an object is treated as an empty store; the next save replaces it.

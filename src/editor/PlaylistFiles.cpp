@@ -1,5 +1,7 @@
 #include "editor/PlaylistFiles.h"
 
+#include "app/BoundedRead.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,19 +17,10 @@ ReadResult Read(const QString& path, QString* text) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::Failed;
-    // In pieces, the first as large as the file: read(MaxSize + 1) would reserve the whole
-    // limit up front for every file.
-    QByteArray bytes;
-    qint64 pieceSize = qBound<qint64>(1, file.size() + 1, MaxSize + 1);
-    while (bytes.size() <= MaxSize) {
-        const QByteArray piece = file.read(pieceSize);
-        pieceSize = 64 * 1024; // the file grew while it was read
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-    }
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxSize)
+    const std::optional<QByteArray> read = ReadAtMost(file, MaxSize);
+    if (!read)
         return ReadResult::Failed;
+    const QByteArray& bytes = *read;
     if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)
         return ReadResult::Failed;
     *text = QString::fromUtf8(bytes);

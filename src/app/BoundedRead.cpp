@@ -1,0 +1,18 @@
+#include "app/BoundedRead.h"
+
+#include <QFile>
+
+std::optional<QByteArray> ReadAtMost(QFile& file, qint64 limit) {
+    QByteArray bytes;
+    qint64 pieceSize = qBound<qint64>(1, file.size() + 1, limit + 1);
+    while (bytes.size() <= limit) {
+        const QByteArray piece = file.read(pieceSize);
+        pieceSize = 64 * 1024; // the file grew while it was read
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
