@@ -1,7 +1,5 @@
 #include "playback/MovieContainer.h"
 
-#include "app/SystemLog.h"
-#include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
 
@@ -44,16 +42,6 @@ void MovieContainer::Event_Open() {
 void MovieContainer::resizeEvent(QResizeEvent* event) {
     PlayerContainer::resizeEvent(event);
     mVideo->resize(size());
-}
-
-void MovieContainer::StatusCheckTimer_Action() {
-    try {
-        Tick();
-    } catch (const PlaybackError& error) {
-        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
-    } catch (const std::exception& error) {
-        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
-    }
 }
 
 void MovieContainer::Shutdown() {

@@ -30,10 +30,7 @@ protected:
 
     void Event_Open() override;
     void resizeEvent(QResizeEvent* event) override;
-    void StatusCheckTimer_Action() final;
     void Shutdown() override;
-    // One status tick; errors it throws are logged.
-    virtual void Tick() = 0;
 
     // Gives the movie player the segment's volume and starts it.
     void PlayAtSegmentVolume();

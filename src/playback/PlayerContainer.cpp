@@ -1,5 +1,7 @@
 #include "playback/PlayerContainer.h"
 
+#include "app/SystemLog.h"
+#include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 
 #include <QCloseEvent>
@@ -55,6 +57,16 @@ void PlayerContainer::EmbedOutOfView(QWidget* window) {
     const QSize screen =
         (window->screen() ? window->screen() : QGuiApplication::primaryScreen())->geometry().size();
     Embed(window, QRect(QPoint(-screen.width(), -screen.height()), screen));
+}
+
+void PlayerContainer::StatusCheckTimer_Action() {
+    try {
+        Tick();
+    } catch (const PlaybackError& error) {
+        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
+    } catch (const std::exception& error) {
+        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
+    }
 }
 
 void PlayerContainer::Start() {

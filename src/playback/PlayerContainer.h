@@ -15,7 +15,7 @@ class QTimer;
 // referred to it and moves on. As a preview (IsPreview): embedded at the preview rectangle
 // (Embed); Finish() only closes it, and the owner's QPointer to it turns null.
 //
-// A subclass adds its media and implements StatusCheckTimer_Action; it may override Start,
+// A subclass adds its media and implements Tick; it may override Start,
 // RepositionTimer_Action, IntoViewRect and Shutdown.
 class PlayerContainer : public QWidget {
     Q_OBJECT
@@ -57,7 +57,9 @@ signals:
 protected:
     // Records the start time; subclasses size their media to the view here too.
     virtual void Event_Open();
-    virtual void StatusCheckTimer_Action() = 0;
+    // One status tick, every StatusCheckTimer period; what it throws is logged, one line a
+    // failed tick.
+    virtual void Tick() = 0;
     // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
     virtual void RepositionTimer_Action();
     // Where the player shows in the playback window: the whole of the window's screen.
@@ -70,6 +72,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void StatusCheckTimer_Action();
+
     bool mIsPreview = false;
     int mVolume = 100;
     double mStartTime = 0;

@@ -1,7 +1,6 @@
 #include "playback/YouTubeContainer.h"
 
 #include "app/ServiceSettings.h"
-#include "app/SystemLog.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/YouTubeAddress.h"
@@ -115,16 +114,6 @@ bool YouTubeContainer::IsPlaying(const QString& title) {
 bool YouTubeContainer::IsVolume(const QString& title) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
     return digits.match(title).hasMatch() && title.toInt() <= 100;
-}
-
-void YouTubeContainer::StatusCheckTimer_Action() {
-    try {
-        Tick();
-    } catch (const PlaybackError& error) {
-        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
-    } catch (const std::exception& error) {
-        SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
-    }
 }
 
 void YouTubeContainer::Tick() {

@@ -60,14 +60,13 @@ signals:
 
 protected:
     void RepositionTimer_Action() override;
-    void StatusCheckTimer_Action() override;
     void Shutdown() override;
 
 private:
     void HTMLViewer1_Open();
     void HTMLViewer1_TitleChanged(const QString& title);
     void LoadTimer_Action();
-    void Tick();
+    void Tick() override;
     void ReleaseWebEngine();
 
     QString mVideoID;
