@@ -41,10 +41,11 @@ private slots:
         QCOMPARE(f.service.requestedPaths(QStringLiteral("/api/user-playlist")),
                  QStringList({QStringLiteral("/api/user-playlist/practices/17"),
                               QStringLiteral("/api/user-playlist/practice/101")}));
-        const QJsonObject first = f.logged(QStringLiteral("GET"), QStringLiteral("/api/"))[0]
-                                      .toObject()
-                                      .value(QStringLiteral("headers"))
-                                      .toObject();
+        const QJsonObject first =
+            f.logged(QStringLiteral("GET"), QStringLiteral("/api/user-playlist"))[0]
+                .toObject()
+                .value(QStringLiteral("headers"))
+                .toObject();
         QCOMPARE(first.value(QStringLiteral("Accept")).toString(),
                  QStringLiteral("application/json"));
         QCOMPARE(first.value(QStringLiteral("Authorization")).toString(),
