@@ -99,8 +99,7 @@ void ChoosePlaylistWindow::PopupMenu1_Change() {
     // The list empties, and with its selection goes a running preview.
     mSegments->LoadPlaylistText(QString());
     Listbox1_Change(-1);
-    Get(mGetPlaylist,
-        QStringLiteral("/api/list-playlist/") + mPopupMenu1->itemData(row).toString());
+    Get(mGetPlaylist, ChooserLists::PlaylistPath(mPopupMenu1->itemData(row).toString()));
 }
 
 bool ChoosePlaylistWindow::GetPlaylist_ContentReceived(const QByteArray& body) {

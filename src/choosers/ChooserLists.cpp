@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QUrl>
 #include <cmath>
 
 namespace ChooserLists {
@@ -47,6 +48,10 @@ bool WholeNumber(const QJsonValue& value, QString* out) {
         return false;
     *out = QString::number(static_cast<qint64>(number));
     return true;
+}
+
+QString PathSegment(const QString& tag) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(tag));
 }
 
 } // namespace
@@ -141,10 +146,14 @@ Parse PlaylistContent(const QByteArray& body, QString* content) {
 QString VideoListPath(const QString& tag) {
     const double value = Segment::Number(tag);
     if (value > 0)
-        return QStringLiteral("/api/list-marketing/") + tag;
+        return QStringLiteral("/api/list-marketing/") + PathSegment(tag);
     if (value == 0)
         return QStringLiteral("/api/list-marketing/latest");
     return QString();
+}
+
+QString PlaylistPath(const QString& tag) {
+    return QStringLiteral("/api/list-playlist/") + PathSegment(tag);
 }
 
 int QRTypeOf(const QStringList& video) {

@@ -45,8 +45,12 @@ Parse PlaylistContent(const QByteArray& body, QString* content);
 
 // The video list for a category tag: "/api/list-marketing/latest" for 0, the tag appended for a
 // positive number, the empty text (no request) for a negative one. The tag's value is the
-// number it begins with, 0 when it begins with none.
+// number it begins with, 0 when it begins with none. A tag goes into a path as one
+// percent-encoded segment (ids in digits are unchanged), so no answer can point a request
+// elsewhere.
 QString VideoListPath(const QString& tag);
+// A premade playlist's content: "/api/list-playlist/" and the tag as one segment.
+QString PlaylistPath(const QString& tag);
 
 // The eleven fields of the marketing segment for a video row: Kind "3", the slug, an empty
 // badge, the name, Volume "100", then columns 2 to 7 of the row.

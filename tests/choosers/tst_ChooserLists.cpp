@@ -135,11 +135,21 @@ private slots:
         QTest::newRow("7") << u"7"_s << u"/api/list-marketing/7"_s;
         QTest::newRow("no number") << u"seasonal"_s << u"/api/list-marketing/latest"_s;
         QTest::newRow("negative") << u"-3"_s << QString();
+        // An id from the answer stays one segment of the path.
+        QTest::newRow("slash and dots") << u"5/../../user-playlist/1"_s
+                                        << u"/api/list-marketing/5%2F..%2F..%2Fuser-playlist%2F1"_s;
+        QTest::newRow("query") << u"5?x=1#y"_s << u"/api/list-marketing/5%3Fx%3D1%23y"_s;
     }
     void videoListPath() {
         QFETCH(QString, tag);
         QFETCH(QString, path);
         QCOMPARE(ChooserLists::VideoListPath(tag), path);
+    }
+
+    void playlistPath() {
+        QCOMPARE(ChooserLists::PlaylistPath(u"42"_s), u"/api/list-playlist/42"_s);
+        QCOMPARE(ChooserLists::PlaylistPath(u"../practices/17"_s),
+                 u"/api/list-playlist/..%2Fpractices%2F17"_s);
     }
 
     // The last element's content wins, with its line ends made line feeds.

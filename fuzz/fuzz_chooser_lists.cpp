@@ -1,0 +1,69 @@
+// The content choosers' list answers: education and greeting names with slugs, marketing
+// categories and premade playlists with ids, marketing videos with their QR cells, and a premade
+// playlist's content. The first byte picks the reader; the rest is the body.
+#include "FuzzSupport.h"
+#include "choosers/ChooserLists.h"
+
+namespace {
+
+// A path built from a tag the service sent stays under its prefix as one segment.
+bool OneSegmentUnder(const QString& path, const QString& prefix) {
+    if (!path.startsWith(prefix))
+        return false;
+    const QString rest = path.mid(prefix.size());
+    return !rest.isEmpty() && !rest.contains(u'/') && !rest.contains(u'?') &&
+           !rest.contains(u'#') && !rest.contains(u'\\') && rest != QLatin1String("..") &&
+           rest != QLatin1String(".");
+}
+
+void CheckEntries(const QList<ChooserLists::Entry>& entries, bool ids) {
+    for (const ChooserLists::Entry& entry : entries) {
+        if (!ids)
+            continue;
+        const QString videos = ChooserLists::VideoListPath(entry.tag);
+        FUZZ_CHECK(videos.isEmpty() ||
+                   OneSegmentUnder(videos, QStringLiteral("/api/list-marketing/")));
+        FUZZ_CHECK(OneSegmentUnder(ChooserLists::PlaylistPath(entry.tag),
+                                   QStringLiteral("/api/list-playlist/")) ||
+                   entry.tag.isEmpty());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Fuzz::App();
+    if (size == 0)
+        return 0;
+    const QByteArray body = Fuzz::Bytes(data + 1, size - 1);
+    QList<ChooserLists::Entry> entries;
+    switch (data[0] % 4) {
+    case 0:
+        if (ChooserLists::NamesAndSlugs(body, &entries) == ChooserLists::Parse::Ok)
+            CheckEntries(entries, false);
+        break;
+    case 1:
+        if (ChooserLists::NamesAndIds(body, &entries) == ChooserLists::Parse::Ok)
+            CheckEntries(entries, true);
+        break;
+    case 2: {
+        QList<QStringList> rows;
+        if (ChooserLists::Videos(body, &rows) != ChooserLists::Parse::Ok)
+            break;
+        for (const QStringList& row : rows) {
+            FUZZ_CHECK(row.size() == ChooserLists::VideoColumnCount);
+            FUZZ_CHECK(ChooserLists::QRTypeOf(row) >= 0);
+            const QStringList segment = ChooserLists::MarketingSegment(row);
+            FUZZ_CHECK(segment.size() == 11 && segment.at(0) == QLatin1String("3"));
+        }
+        break;
+    }
+    default: {
+        QString content;
+        if (ChooserLists::PlaylistContent(body, &content) == ChooserLists::Parse::Ok)
+            FUZZ_CHECK(!content.contains(u'\r'));
+        break;
+    }
+    }
+    return 0;
+}
