@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <utility>
 
 namespace {
 App* gApp = nullptr;
@@ -66,15 +68,81 @@ void App::Event_Open(bool documentsFollow) {
     mMutex = std::make_unique<InstanceLock>(QStringLiteral("Reelmont"));
     if (mMutex->TryEnter())
         return;
-    // Another copy runs. A copy started with documents hands them over instead of complaining.
+    // Another copy holds the lock. A copy started with documents hands them over instead of
+    // complaining.
     if (documentsFollow)
         return;
+    // A copy that answers on the hand-over socket runs (an empty message is ignored there). One
+    // that does not is ending, or still starting: wait for it.
+    if (FileSocket::Send(SocketPath(), QByteArray())) {
+        RefuseSecondCopy();
+        return;
+    }
+    WaitForOtherCopy();
+}
+
+void App::RefuseSecondCopy() {
     MessageBox::Alert(QStringLiteral("You cannot have more than one copy of this app running!"));
     Quit(0);
 }
 
+void App::WaitForOtherCopy() {
+    if (mOtherCopyTimer)
+        return;
+    qInfo("Another copy of Reelmont holds the lock and does not answer; waiting for it.");
+    mOtherCopyDeadline = QDeadlineTimer(mOtherCopyWaitMs);
+    mOtherCopyTimer = new QTimer(this);
+    mOtherCopyTimer->setInterval(100);
+    connect(mOtherCopyTimer, &QTimer::timeout, this, &App::OtherCopyTimer_Action);
+    mOtherCopyTimer->start();
+}
+
+void App::EndWaitingForOtherCopy() {
+    if (!mOtherCopyTimer)
+        return;
+    mOtherCopyTimer->stop();
+    mOtherCopyTimer->deleteLater();
+    mOtherCopyTimer = nullptr;
+}
+
+void App::OtherCopyTimer_Action() {
+    if (!mOtherCopyTimer)
+        return;
+    // The other copy ended: this one runs, with the documents it was started with.
+    if (mMutex && mMutex->TryEnter()) {
+        EndWaitingForOtherCopy();
+        const QStringList documents = std::exchange(mWaitingDocuments, {});
+        StartApp();
+        for (const QString& document : documents)
+            SetFileToOpen(document);
+        return;
+    }
+    // The other copy listens now: hand the documents over, or, without any, give way to it.
+    if (mWaitingDocuments.isEmpty()) {
+        if (FileSocket::Send(SocketPath(), QByteArray())) {
+            EndWaitingForOtherCopy();
+            RefuseSecondCopy();
+            return;
+        }
+    } else {
+        while (!mWaitingDocuments.isEmpty() &&
+               FileSocket::Send(SocketPath(), mWaitingDocuments.first().toUtf8()))
+            mWaitingDocuments.removeFirst();
+        if (mWaitingDocuments.isEmpty()) {
+            EndWaitingForOtherCopy();
+            Quit(0);
+            return;
+        }
+    }
+    if (mOtherCopyDeadline.hasExpired()) {
+        // The copy that holds the lock can neither be reached nor ends: say why this one ends.
+        EndWaitingForOtherCopy();
+        RefuseSecondCopy();
+    }
+}
+
 void App::Event_NewDocument() {
-    if (!mIsInitialRun)
+    if (!mIsInitialRun || mOtherCopyTimer)
         return;
     if (!mMutex || !mMutex->TryEnter()) {
         Quit(0);
@@ -98,12 +166,11 @@ void App::Event_OpenDocument(const QString& document) {
     }
     if (mQuitRequested)
         return;
-    // Hand the document to the copy that runs, then end.
-    if (!FileSocket::Send(SocketPath(), item.toUtf8())) {
-        // The copy that runs cannot be reached: say why this one ends.
-        MessageBox::Alert(
-            QStringLiteral("You cannot have more than one copy of this app running!"));
-        Quit(0);
+    // Hand the document to the copy that runs, then end. When that copy cannot be reached, it is
+    // ending (or still starting): keep the document until one of the two can take it.
+    if (mOtherCopyTimer || !FileSocket::Send(SocketPath(), item.toUtf8())) {
+        mWaitingDocuments.append(item);
+        WaitForOtherCopy();
         return;
     }
     if (!mQuitTimer) {
@@ -132,6 +199,11 @@ void App::StartApp() {
     connect(mFileSocket, &FileSocket::DocumentReceived, this, &App::SetFileToOpen);
     if (!mFileSocket->Listen())
         SystemLog::error(QStringLiteral("Hand-over socket: ") + mFileSocket->errorString());
+    // Once quitting has begun, a document handed over would never be opened.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(AppMenu::instance(), &AppMenu::Quitting, this, &App::StopTakingDocuments);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &App::StopTakingDocuments);
 
     QString error;
     mReelmontTemporaryItems = UserPaths::ContentFolder(&error);
@@ -164,7 +236,14 @@ void App::SetFileToOpen(const QString& path) {
     emit FileToOpenChanged(path);
 }
 
+void App::StopTakingDocuments() {
+    if (mFileSocket)
+        mFileSocket->Close();
+}
+
 void App::Event_Close() {
+    StopTakingDocuments();
+    EndWaitingForOtherCopy();
     if (Prefs* prefs = ModernPreferences::Preferences()) {
         if (!prefs->Save())
             MessageBox::Alert(QStringLiteral("Could not save preferences."));

@@ -2,11 +2,14 @@
 
 #include "app/InstanceLock.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class FileSocket;
+class QTimer;
 class QuitDuplicateAppTimer;
 
 // The program's root object: the single-instance rule, the first window, the hand-over socket,
@@ -24,8 +27,19 @@ public:
     void Event_Open(bool documentsFollow = false);
     void Event_NewDocument();
     void Event_OpenDocument(const QString& item);
-    // The program is ending: saves the preferences and releases the lock.
+    // The program is ending: takes no more documents, saves the preferences and releases the
+    // lock.
     void Event_Close();
+    // Quitting has begun: documents are no longer taken, so a copy started from now on waits for
+    // this one to end instead of handing it a document it would never open.
+    void StopTakingDocuments();
+
+    // How long a second copy waits when the copy holding the lock cannot be reached (it is
+    // ending, or not listening yet): it takes the lock as soon as it is free, hands its documents
+    // over as soon as the other copy listens, and says it cannot run once the time has passed.
+    static constexpr int DefaultOtherCopyWaitMs = 10000;
+    void SetOtherCopyWait(int ms) { mOtherCopyWaitMs = ms; }
+    bool IsWaitingForOtherCopy() const { return mOtherCopyTimer != nullptr; }
 
     // Set when the program must end before or instead of its event loop.
     bool quitRequested() const { return mQuitRequested; }
@@ -52,11 +66,19 @@ private:
     void StartApp();
     void Quit(int code);
     void ShowFirstWindow();
+    void WaitForOtherCopy();
+    void OtherCopyTimer_Action();
+    void EndWaitingForOtherCopy();
+    void RefuseSecondCopy();
 
     bool mIsInitialRun = true;
     std::unique_ptr<InstanceLock> mMutex;
     FileSocket* mFileSocket = nullptr;
     QuitDuplicateAppTimer* mQuitTimer = nullptr;
+    QTimer* mOtherCopyTimer = nullptr;
+    QDeadlineTimer mOtherCopyDeadline;
+    int mOtherCopyWaitMs = DefaultOtherCopyWaitMs;
+    QStringList mWaitingDocuments;
     QString mFileToOpen;
     QString mReelmontTemporaryItems;
     QString mUpdateURL;

@@ -14,6 +14,7 @@ FileSocket::~FileSocket() {
 
 bool FileSocket::Listen() {
     mError.clear();
+    mClosed = false;
     if (QFile::encodeName(mPath).size() > 107) {
         mError = QStringLiteral("The socket path is too long: %1").arg(mPath);
         return false;
@@ -32,6 +33,12 @@ bool FileSocket::Listen() {
         return false;
     }
     return true;
+}
+
+void FileSocket::Close() {
+    mClosed = true;
+    if (mServer && mServer->isListening())
+        mServer->close(); // removes the socket file
 }
 
 bool FileSocket::isListening() const {
@@ -70,7 +77,7 @@ void FileSocket::Event_Error(QLocalSocket* peer) {
     const bool oversized = peer->property("oversized").toBool();
     peer->disconnect(this);
     peer->deleteLater();
-    if (!isListening())
+    if (!isListening() && !mClosed)
         Listen();
 
     if (oversized || message.isEmpty() || message == "END" || message.contains('\0'))

@@ -20,6 +20,8 @@ public:
     // Starts listening, replacing a socket file left by a copy that died. False when the path
     // cannot be used (too long, folder missing); errorString() says why.
     bool Listen();
+    // Stops listening for good and removes the socket file: senders find no copy to hand to.
+    void Close();
     bool isListening() const;
     QString errorString() const { return mError; }
 
@@ -41,4 +43,5 @@ private:
     QString mPath;
     QString mError;
     QLocalServer* mServer = nullptr;
+    bool mClosed = false;
 };

@@ -232,31 +232,105 @@ private slots:
     void secondCopyInProcessIsRefused() {
         App first;
         first.Event_Open();
-        App second;
-        second.Event_Open();
-        QVERIFY(second.quitRequested());
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(mAlerts.alerts(),
-                 QStringList{"You cannot have more than one copy of this app running!"});
         // The holder may take its own lock again.
         first.Event_NewDocument();
         QVERIFY(!first.quitRequested());
+        QVERIFY(first.aFileSocket()->isListening());
+        App second;
+        second.Event_Open();
+        QVERIFY(second.quitRequested());
+        QVERIFY(!second.IsWaitingForOtherCopy());
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(mAlerts.alerts(),
+                 QStringList{"You cannot have more than one copy of this app running!"});
     }
 
-    // The copy that holds the lock does not listen (yet, or any more): the hand-over fails and
-    // the second copy says so instead of ending silently.
+    // The copy that holds the lock does not listen (yet, or any more): the second copy waits a
+    // while for it, then says why it ends instead of ending silently.
+    void failedHandOverAlerts_data() {
+        QTest::addColumn<bool>("withDocument");
+        QTest::newRow("with a document") << true;
+        QTest::newRow("without") << false;
+    }
     void failedHandOverAlerts() {
+        QFETCH(bool, withDocument);
         App first;
         first.Event_Open();
         QVERIFY(first.HoldsLock());
         App second;
-        second.Event_Open(true);
+        second.SetOtherCopyWait(300);
+        second.Event_Open(withDocument);
+        if (withDocument)
+            second.Event_OpenDocument(document("not handed over.rmpl"));
+        QVERIFY(second.IsWaitingForOtherCopy());
         QVERIFY(!second.quitRequested());
-        second.Event_OpenDocument(document("not handed over.rmpl"));
-        QVERIFY(second.quitRequested());
+        QTRY_VERIFY_WITH_TIMEOUT(second.quitRequested(), 5000);
         QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.HoldsLock());
         QCOMPARE(mAlerts.alerts(),
                  QStringList{"You cannot have more than one copy of this app running!"});
+    }
+
+    // A copy still starting holds the lock before it listens: a second copy waiting for it hands
+    // its document over as soon as it listens.
+    void waitingCopyHandsOverOnceTheFirstListens() {
+        App first;
+        first.Event_Open();
+        App second;
+        second.Event_Open(true);
+        const QString doc = document("late listener.rmpl");
+        second.Event_OpenDocument(doc);
+        QVERIFY(second.IsWaitingForOtherCopy());
+        first.Event_NewDocument();
+        QTRY_COMPARE_WITH_TIMEOUT(first.FileToOpen(), doc, 5000);
+        QTRY_VERIFY(second.quitRequested());
+        QVERIFY(mAlerts.alerts().isEmpty());
+    }
+
+    // The running copy is closing (held up here by a preferences save that fails and its alert)
+    // when a second copy starts: the closing copy no longer takes documents, the second waits,
+    // and once the first has ended it runs with its document. Nothing is handed to a copy that
+    // would never open it.
+    void secondCopyStartedWhileTheFirstIsClosing_data() {
+        QTest::addColumn<bool>("withDocument");
+        QTest::newRow("with a document") << true;
+        QTest::newRow("without") << false;
+    }
+    void secondCopyStartedWhileTheFirstIsClosing() {
+        QFETCH(bool, withDocument);
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(binary(), {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(FileSocket::Send(App::SocketPath(), QByteArray()), 20000);
+        // The save at the end cannot succeed: the first copy stops at its alert, lock in hand.
+        QFile::remove(prefsFile());
+        QVERIFY(QDir().mkpath(prefsFile()));
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(App::SocketPath()), 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        App second;
+        second.SetOtherCopyWait(60000);
+        second.Event_Open(withDocument);
+        const QString doc = document("started while closing.rmpl");
+        if (withDocument)
+            second.Event_OpenDocument(doc);
+        else
+            second.Event_NewDocument();
+        QVERIFY(second.IsWaitingForOtherCopy());
+        QVERIFY(!second.quitRequested());
+
+        // A second termination request closes the alert; the first copy ends.
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QTRY_VERIFY_WITH_TIMEOUT(second.HoldsLock(), 10000);
+        QVERIFY(!second.quitRequested());
+        QVERIFY(!second.IsInitialRun());
+        QVERIFY(second.aFileSocket() && second.aFileSocket()->isListening());
+        QCOMPARE(second.FileToOpen(), withDocument ? doc : QString());
+        QVERIFY(mAlerts.alerts().isEmpty());
     }
 
     void secondCopyHandsItsDocumentOver() {
