@@ -19,6 +19,14 @@ QUrl Address(const QString& path) {
     return AddressOn(zunoURL(), path);
 }
 
+QString PathSegment(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+bool IsDotSegment(const QString& id) {
+    return id == QLatin1String(".") || id == QLatin1String("..");
+}
+
 void AddApiHeaders(HttpConnection& connection) {
     QString token;
     if (Prefs* prefs = ModernPreferences::Preferences())

@@ -16,6 +16,12 @@ QString& zunoURL();
 // "https://" + host + path; identifiers appended to the path are used as they are.
 QUrl Address(const QString& path);
 QUrl AddressOn(const QString& host, const QString& path);
+// An identifier the service sent, as one segment of a path: percent-encoded, so "/", "?" and "#"
+// cannot reach another path or the query (digits are unchanged).
+QString PathSegment(const QString& id);
+// "." and "..": as a path segment they would climb to another path, so no answer may use them as
+// an identifier.
+bool IsDotSegment(const QString& id);
 // "Accept: application/json" and the bearer token of the preference "access_token".
 void AddApiHeaders(HttpConnection& connection);
 // An application/x-www-form-urlencoded body: the fields in the given order, joined by "&", every

@@ -1,5 +1,6 @@
 #include "choosers/ChooserLists.h"
 
+#include "account/ServiceRequest.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QJsonArray>
@@ -7,7 +8,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QUrl>
 #include <cmath>
 
 namespace ChooserLists {
@@ -48,10 +48,6 @@ bool WholeNumber(const QJsonValue& value, QString* out) {
         return false;
     *out = QString::number(static_cast<qint64>(number));
     return true;
-}
-
-QString PathSegment(const QString& tag) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(tag));
 }
 
 } // namespace
@@ -96,7 +92,7 @@ Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries) {
         if (!Text(object, "name", &entry.name))
             return Parse::Malformed;
         const QJsonValue id = object.value(QLatin1String("id"));
-        if (id.isString())
+        if (id.isString() && !ServiceRequest::IsDotSegment(id.toString()))
             entry.tag = id.toString();
         else if (!WholeNumber(id, &entry.tag))
             return Parse::Malformed;
@@ -146,14 +142,14 @@ Parse PlaylistContent(const QByteArray& body, QString* content) {
 QString VideoListPath(const QString& tag) {
     const double value = Segment::Number(tag);
     if (value > 0)
-        return QStringLiteral("/api/list-marketing/") + PathSegment(tag);
+        return QStringLiteral("/api/list-marketing/") + ServiceRequest::PathSegment(tag);
     if (value == 0)
         return QStringLiteral("/api/list-marketing/latest");
     return QString();
 }
 
 QString PlaylistPath(const QString& tag) {
-    return QStringLiteral("/api/list-playlist/") + PathSegment(tag);
+    return QStringLiteral("/api/list-playlist/") + ServiceRequest::PathSegment(tag);
 }
 
 int QRTypeOf(const QStringList& video) {

@@ -28,7 +28,7 @@ QString ShownName(const QString& name);
 // "/api/list-edu" and "/api/list-greeting": objects with "name" and "slug" as strings.
 Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries);
 // "/api/list-marketing" and "/api/list-playlist": objects with "name" (string) and "id" (a whole
-// number, or text), the id becoming the tag.
+// number, or text other than "." and ".."), the id becoming the tag.
 Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries);
 
 // The eight columns of a marketing video: slug, shown name, QR type as decimal digits, then

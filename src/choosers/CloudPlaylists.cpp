@@ -11,12 +11,6 @@
 namespace CloudPlaylists {
 
 namespace {
-// Identifiers from the service are percent-encoded as one path segment, so an odd id can never
-// reach another path; the ids in use are digits, which this leaves unchanged.
-QString PathSegment(const QString& id) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
 bool IsInteger(const QJsonValue& value) {
     if (!value.isDouble())
         return false;
@@ -38,15 +32,16 @@ QString IdText(const QJsonValue& id) {
 }
 
 QString PracticesPath(const QString& userId) {
-    return QStringLiteral("/api/user-playlist/practices/") + PathSegment(userId);
+    return QStringLiteral("/api/user-playlist/practices/") + ServiceRequest::PathSegment(userId);
 }
 
 QString PracticePlaylistsPath(const QJsonValue& practiceId) {
-    return QStringLiteral("/api/user-playlist/practice/") + PathSegment(IdText(practiceId));
+    return QStringLiteral("/api/user-playlist/practice/") +
+           ServiceRequest::PathSegment(IdText(practiceId));
 }
 
 QString PlaylistPath(const QString& playlistId) {
-    return QStringLiteral("/api/user-playlist/") + PathSegment(playlistId);
+    return QStringLiteral("/api/user-playlist/") + ServiceRequest::PathSegment(playlistId);
 }
 
 bool ReadPractices(const QByteArray& body, QList<Practice>* practices) {
@@ -60,7 +55,8 @@ bool ReadPractices(const QByteArray& body, QList<Practice>* practices) {
         const QJsonObject o = element.toObject();
         const QJsonValue name = o.value(QLatin1String("name"));
         const QJsonValue id = o.value(QLatin1String("practice_id"));
-        if (!element.isObject() || !name.isString() || !(id.isDouble() || id.isString()))
+        if (!element.isObject() || !name.isString() || !(id.isDouble() || id.isString()) ||
+            ServiceRequest::IsDotSegment(id.toString()))
             return false;
         read.append({ServiceRequest::FixName(name.toString()), id});
     }

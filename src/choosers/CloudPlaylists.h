@@ -34,7 +34,7 @@ QString PlaylistPath(const QString& playlistId);
 inline constexpr const char* CreatePath = "/api/user-playlist";
 
 // The practices answer; false when it is not a JSON array of objects with a string "name" and a
-// number or string "practice_id".
+// number or string "practice_id" ("." and ".." are no ids).
 bool ReadPractices(const QByteArray& body, QList<Practice>* practices);
 // The playlists answer; false when it is not a JSON array of objects with an integer "id" and
 // string "name" and "content" ("updated_at" may be missing or null: no date is shown then).

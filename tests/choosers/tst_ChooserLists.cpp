@@ -79,6 +79,11 @@ private slots:
         QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A"}])", &entries), Parse::Malformed);
         QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":null}])", &entries),
                  Parse::Malformed);
+        // Ids that would climb out of the path they are put in.
+        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":".."}])", &entries),
+                 Parse::Malformed);
+        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":"."}])", &entries),
+                 Parse::Malformed);
     }
 
     void videos() {

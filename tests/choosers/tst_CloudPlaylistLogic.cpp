@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("practice without id") << QByteArray(R"([{"name":"n"}])") << true;
         QTest::newRow("practice id null")
             << QByteArray(R"([{"name":"n","practice_id":null}])") << true;
+        QTest::newRow("practice id \"..\"")
+            << QByteArray(R"([{"name":"n","practice_id":".."}])") << true;
     }
     void rejectsIncompleteAnswers() {
         QFETCH(QByteArray, body);
