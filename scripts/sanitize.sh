@@ -40,8 +40,11 @@ reports || status=1
 # The media tests play real video under X and measure wall-clock bounds (a movie closed within
 # 2 s of its give-up time, a step within 30 ms) that the instrumented build cannot always meet:
 # they run for the sanitizers' sake, and only a report fails them here. The web view's test is
-# left out: Chromium inside Qt WebEngine is not built for AddressSanitizer.
-ASAN_OPTIONS="$common:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
+# left out: Chromium inside Qt WebEngine is not built for AddressSanitizer. The playback window's
+# test still starts the web engine for a YouTube row, and Chromium frees one of its own objects
+# through a pointer to a smaller type (in ~WebContentsAdapter); AddressSanitizer cannot suppress
+# that check for one library, so it is off for the media tests only.
+ASAN_OPTIONS="$common:detect_leaks=0:new_delete_type_mismatch=0" ctest --test-dir "$build" --output-on-failure \
     -j "$(nproc)" --repeat until-pass:2 -LE "^(logic|service|media)$" "$@" || status=1
 reports || status=1
 ASAN_OPTIONS="$common:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
