@@ -38,6 +38,17 @@ inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.write(bytes) == bytes.size();
 }
 
+// A path built from an identifier that came from outside stays under its prefix as exactly one
+// segment: it cannot name another path, a query or a fragment.
+inline bool OneSegmentUnder(const QString& path, const QString& prefix) {
+    if (!path.startsWith(prefix))
+        return false;
+    const QString rest = path.mid(prefix.size());
+    return !rest.isEmpty() && !rest.contains(u'/') && !rest.contains(u'?') &&
+           !rest.contains(u'#') && !rest.contains(u'\\') && rest != QLatin1String("..") &&
+           rest != QLatin1String(".");
+}
+
 // A broken promise of the code under test: stop so the fuzzer keeps the input.
 [[noreturn]] inline void Fail(const char* what) {
     qCritical("fuzz check failed: %s", what);

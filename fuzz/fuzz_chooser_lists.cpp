@@ -6,25 +6,15 @@
 
 namespace {
 
-// A path built from a tag the service sent stays under its prefix as one segment.
-bool OneSegmentUnder(const QString& path, const QString& prefix) {
-    if (!path.startsWith(prefix))
-        return false;
-    const QString rest = path.mid(prefix.size());
-    return !rest.isEmpty() && !rest.contains(u'/') && !rest.contains(u'?') &&
-           !rest.contains(u'#') && !rest.contains(u'\\') && rest != QLatin1String("..") &&
-           rest != QLatin1String(".");
-}
-
 void CheckEntries(const QList<ChooserLists::Entry>& entries, bool ids) {
     for (const ChooserLists::Entry& entry : entries) {
         if (!ids)
             continue;
         const QString videos = ChooserLists::VideoListPath(entry.tag);
         FUZZ_CHECK(videos.isEmpty() ||
-                   OneSegmentUnder(videos, QStringLiteral("/api/list-marketing/")));
-        FUZZ_CHECK(OneSegmentUnder(ChooserLists::PlaylistPath(entry.tag),
-                                   QStringLiteral("/api/list-playlist/")) ||
+                   Fuzz::OneSegmentUnder(videos, QStringLiteral("/api/list-marketing/")));
+        FUZZ_CHECK(Fuzz::OneSegmentUnder(ChooserLists::PlaylistPath(entry.tag),
+                                         QStringLiteral("/api/list-playlist/")) ||
                    entry.tag.isEmpty());
     }
 }

@@ -9,14 +9,6 @@
 
 namespace {
 
-bool OneSegmentUnder(const QString& path, const QString& prefix) {
-    if (!path.startsWith(prefix))
-        return false;
-    const QString rest = path.mid(prefix.size());
-    return !rest.isEmpty() && !rest.contains(u'/') && !rest.contains(u'?') &&
-           !rest.contains(u'#') && rest != QLatin1String("..") && rest != QLatin1String(".");
-}
-
 QJsonObject Object(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
 }
@@ -34,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         for (const CloudPlaylists::Practice& practice : practices) {
             const QString path = CloudPlaylists::PracticePlaylistsPath(practice.id);
-            FUZZ_CHECK(OneSegmentUnder(path, QStringLiteral("/api/user-playlist/practice/")) ||
-                       CloudPlaylists::IdText(practice.id).isEmpty());
+            FUZZ_CHECK(
+                Fuzz::OneSegmentUnder(path, QStringLiteral("/api/user-playlist/practice/")) ||
+                CloudPlaylists::IdText(practice.id).isEmpty());
             // The practice goes back exactly as it came.
             const QJsonObject created = Object(CloudPlaylists::NewPlaylistBody(
                 QStringLiteral("name"), QStringLiteral("1\t2"), practice.id, 17));
@@ -50,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!playlist.id.isEmpty());
         for (qsizetype i = 0; i < playlist.id.size(); ++i)
             FUZZ_CHECK(playlist.id.at(i).isDigit() || (i == 0 && playlist.id.at(i) == u'-'));
-        FUZZ_CHECK(OneSegmentUnder(CloudPlaylists::PlaylistPath(playlist.id),
-                                   QStringLiteral("/api/user-playlist/")));
+        FUZZ_CHECK(Fuzz::OneSegmentUnder(CloudPlaylists::PlaylistPath(playlist.id),
+                                         QStringLiteral("/api/user-playlist/")));
         FUZZ_CHECK(playlist.lastModified.size() <= 10);
         FUZZ_CHECK(!playlist.content.contains(u'\r'));
         // What is written back reads back the same.

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const QString cell = model.Cell(row, column);
             FUZZ_CHECK(!cell.contains(QLatin1Char('\n')));
             FUZZ_CHECK(!cell.contains(QLatin1Char('\t')));
+            FUZZ_CHECK(!cell.contains(QLatin1Char('\r')));
             Segment::Number(cell);
             Segment::Integer(cell);
         }

@@ -1,8 +1,10 @@
 #include "app/ServiceSettings.h"
 
+#include "app/BoundedRead.h"
 #include "app/SystemLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -35,6 +37,22 @@ QString ServiceSettings::defaultPath() {
            QStringLiteral("/Reelmont/service.json");
 }
 
+namespace {
+// The certificates of the one file named: a regular file of PEM text of a few MiB at most. A
+// folder, a device or a pattern is not read (QSslCertificate::fromPath would search the folders
+// from the one named, or from the working folder for a bare name, following links).
+QList<QSslCertificate> readCertificates(const QString& path) {
+    constexpr qint64 MaxCaFile = 4 << 20;
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxCaFile);
+    return bytes ? QSslCertificate::fromData(*bytes, QSsl::Pem) : QList<QSslCertificate>();
+}
+} // namespace
+
 ServiceSettings ServiceSettings::fromFile(const QString& path) {
     ServiceSettings s = defaults();
     QFile file(path);
@@ -61,7 +79,7 @@ ServiceSettings ServiceSettings::fromFile(const QString& path) {
     takeString(o, "client_secret", s.clientSecret);
     takeString(o, "extra_ca_file", s.extraCaFile);
     if (!s.extraCaFile.isEmpty()) {
-        s.extraCertificates = QSslCertificate::fromPath(s.extraCaFile, QSsl::Pem);
+        s.extraCertificates = readCertificates(s.extraCaFile);
         if (s.extraCertificates.isEmpty())
             SystemLog::error(
                 QStringLiteral("No certificate could be read from %1").arg(s.extraCaFile));

@@ -24,6 +24,12 @@ ReadResult Read(const QString& path, QString* text) {
     if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)
         return ReadResult::Failed;
     *text = QString::fromUtf8(bytes);
+    // Byte order marks at the start are no content (the decoder drops only the first one); one
+    // left in the first cell would be taken for a mark, and dropped, when the file is read again.
+    qsizetype marks = 0;
+    while (marks < text->size() && text->at(marks) == QChar(0xFEFF))
+        ++marks;
+    text->remove(0, marks);
     return ReadResult::Read;
 }
 

@@ -140,8 +140,9 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
         const QStringList lines = text.split(QLatin1Char('\n'));
         rows.reserve(lines.size());
         for (QString line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
+            // The line's own CR (of CR LF) and any stray one: a cell never holds a line end,
+            // which would come back as a line break once the playlist is stored and read again.
+            line.remove(QLatin1Char('\r'));
             rows.append(normalised(line.split(QLatin1Char('\t'))));
         }
     }

@@ -50,6 +50,17 @@ private slots:
         QCOMPARE(s.extraCaFile, dir + "/ca.pem");
         QCOMPARE(s.extraCertificates.size(), 1);
         QCOMPARE(s.serviceHost, ServiceSettings::defaults().serviceHost);
+
+        // Only the one regular file named is read: not a folder holding it, nor a bare name
+        // looked for from the working folder.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir));
+        for (const QString& other : {dir, QString("ca.pem/"), QString("missing.pem")}) {
+            write(QString(R"({"extra_ca_file":"%1"})").arg(other).toUtf8());
+            QVERIFY2(ServiceSettings::fromFile(path()).extraCertificates.isEmpty(),
+                     qPrintable(other));
+        }
+        QDir::setCurrent(before);
     }
 
     void badFilesGiveDefaults_data() {

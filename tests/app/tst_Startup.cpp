@@ -245,13 +245,17 @@ private slots:
                  QStringList{"You cannot have more than one copy of this app running!"});
     }
 
-    // The copy that holds the lock does not listen (yet, or any more): the second copy waits a
-    // while for it, then says why it ends instead of ending silently.
-    void failedHandOverAlerts_data() {
+private:
+    static void withAndWithoutDocument() {
         QTest::addColumn<bool>("withDocument");
         QTest::newRow("with a document") << true;
         QTest::newRow("without") << false;
     }
+
+private slots:
+    // The copy that holds the lock does not listen (yet, or any more): the second copy waits a
+    // while for it, then says why it ends instead of ending silently.
+    void failedHandOverAlerts_data() { withAndWithoutDocument(); }
     void failedHandOverAlerts() {
         QFETCH(bool, withDocument);
         App first;
@@ -291,11 +295,7 @@ private slots:
     // when a second copy starts: the closing copy no longer takes documents, the second waits,
     // and once the first has ended it runs with its document. Nothing is handed to a copy that
     // would never open it.
-    void secondCopyStartedWhileTheFirstIsClosing_data() {
-        QTest::addColumn<bool>("withDocument");
-        QTest::newRow("with a document") << true;
-        QTest::newRow("without") << false;
-    }
+    void secondCopyStartedWhileTheFirstIsClosing_data() { withAndWithoutDocument(); }
     void secondCopyStartedWhileTheFirstIsClosing() {
         QFETCH(bool, withDocument);
         QProcess first;

@@ -90,6 +90,17 @@ private slots:
         QCOMPARE(m.Cell(0, Segment::Title), QString("Title with tab and lines"));
         QCOMPARE(m.PlaylistText().count('\n'), 0);
         QCOMPARE(m.PlaylistText().count('\t'), 11);
+
+        // Read from text: a stray CR inside a cell, and one left at the end of the twelfth cell
+        // when a longer line is cut, are dropped, so storing and reading again changes nothing.
+        m.LoadPlaylistText("0\ta\rb\t\tT\t100\t1\t2\t3\t4\t5\t6\tx\r\t13\r\n1\tc");
+        QCOMPARE(m.Cell(0, Segment::Source), QString("ab"));
+        QCOMPARE(m.Cell(0, Segment::QRText), QString("x"));
+        const QString stored = m.PlaylistText();
+        QVERIFY(!stored.contains('\r'));
+        PlaylistModel again;
+        again.LoadPlaylistText(stored);
+        QCOMPARE(again.PlaylistText(), stored);
     }
 
     void numbersFromCells_data() {

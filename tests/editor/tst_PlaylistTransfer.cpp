@@ -309,6 +309,20 @@ private slots:
         QCOMPARE(m.Cell(1, Segment::Title), "B");
     }
 
+    // Marks at the start of a file are no content, however many there are: one left in the
+    // first cell would be lost at the next import.
+    void byteOrderMarksAreNoContent() {
+        const QString path = mDir.filePath("marks.rmpl");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF\xEF\xBB\xBF"
+                "1\ta\t\tA\t100\n");
+        f.close();
+        QString text;
+        QCOMPARE(PlaylistFiles::Read(path, &text), PlaylistFiles::ReadResult::Read);
+        QVERIFY(text.startsWith("1\ta\t"));
+    }
+
     void tooLargeIsRefused() {
         const QString path = mDir.filePath("huge.rmpl");
         QFile f(path);
