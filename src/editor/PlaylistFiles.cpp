@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace PlaylistFiles {
@@ -24,12 +25,11 @@ ReadResult Read(const QString& path, QString* text) {
     if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)
         return ReadResult::Failed;
     *text = QString::fromUtf8(bytes);
-    // Byte order marks at the start are no content (the decoder drops only the first one); one
-    // left in the first cell would be taken for a mark, and dropped, when the file is read again.
-    qsizetype marks = 0;
-    while (marks < text->size() && text->at(marks) == QChar(0xFEFF))
-        ++marks;
-    text->remove(0, marks);
+    // Byte order marks at the start of the file or of a line (files joined together carry one
+    // each) are no content: left in a row's first cell, one would be taken for a mark, and
+    // dropped, when the exported playlist is read again.
+    static const QRegularExpression marks(QStringLiteral("(?:^|(?<=[\\r\\n]))\\x{FEFF}+"));
+    text->remove(marks);
     return ReadResult::Read;
 }
 

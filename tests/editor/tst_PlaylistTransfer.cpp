@@ -309,18 +309,21 @@ private slots:
         QCOMPARE(m.Cell(1, Segment::Title), "B");
     }
 
-    // Marks at the start of a file are no content, however many there are: one left in the
-    // first cell would be lost at the next import.
+    // Marks at the start of a file or of a line are no content, however many there are: one
+    // left in a row's first cell would be lost when the exported file is read again.
     void byteOrderMarksAreNoContent() {
         const QString path = mDir.filePath("marks.rmpl");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\xEF\xBB\xBF\xEF\xBB\xBF"
-                "1\ta\t\tA\t100\n");
+                "1\ta\t\tA\t100\r\n"
+                "\xEF\xBB\xBF"
+                "3\tb\t\t\xEF\xBB\xBF"
+                "B\t100\n");
         f.close();
         QString text;
         QCOMPARE(PlaylistFiles::Read(path, &text), PlaylistFiles::ReadResult::Read);
-        QVERIFY(text.startsWith("1\ta\t"));
+        QCOMPARE(text, QString("1\ta\t\tA\t100\r\n3\tb\t\t") + QChar(0xFEFF) + "B\t100\n");
     }
 
     void tooLargeIsRefused() {
