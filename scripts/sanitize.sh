@@ -37,6 +37,10 @@ status=0
 ASAN_OPTIONS="$common:detect_leaks=1" ctest --test-dir "$build" --output-on-failure \
     -j "$(nproc)" --repeat until-pass:2 -L logic "$@" || status=1
 reports || status=1
+# The window tests must pass as well.
+ASAN_OPTIONS="$common:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
+    -j "$(nproc)" --repeat until-pass:2 -LE "^(logic|service|media)$" "$@" || status=1
+reports || status=1
 # The media tests play real video under X and measure wall-clock bounds (a movie closed within
 # 2 s of its give-up time, a step within 30 ms) that the instrumented build cannot always meet:
 # they run for the sanitizers' sake, and only a report fails them here. The web view's test is
@@ -44,11 +48,8 @@ reports || status=1
 # test still starts the web engine for a YouTube row, and Chromium frees one of its own objects
 # through a pointer to a smaller type (in ~WebContentsAdapter); AddressSanitizer cannot suppress
 # that check for one library, so it is off for the media tests only.
-ASAN_OPTIONS="$common:detect_leaks=0:new_delete_type_mismatch=0" ctest --test-dir "$build" --output-on-failure \
-    -j "$(nproc)" --repeat until-pass:2 -LE "^(logic|service|media)$" "$@" || status=1
-reports || status=1
-ASAN_OPTIONS="$common:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
-    -j "$(nproc)" -L media -E "^YouTubePlayback$" "$@" ||
+ASAN_OPTIONS="$common:detect_leaks=0:new_delete_type_mismatch=0" ctest --test-dir "$build" \
+    --output-on-failure -j "$(nproc)" -L media -E "^YouTubePlayback$" "$@" ||
     echo "sanitize: timing bounds missed under the sanitizers (not counted unless reported above)"
 reports || status=1
 echo "sanitize: tests took $(($(date +%s) - built)) s"
