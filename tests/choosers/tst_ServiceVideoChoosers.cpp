@@ -87,7 +87,11 @@ private slots:
         // Only the first entity of a name is treated.
         QCOMPARE(sheet->PopupMenu1()->itemText(3), u"Crowns & Bridges: Care &amp; Cleaning"_s);
 
-        const QJsonObject request = mService.requestLog().last().toObject();
+        // The chooser's own request (the main window's update check may be logged around it).
+        QJsonObject request;
+        for (const QJsonValue& entry : mService.requestLog())
+            if (entry.toObject().value(u"path"_s).toString() == u"/api/list-edu"_s)
+                request = entry.toObject();
         QCOMPARE(request.value(u"path"_s).toString(), u"/api/list-edu"_s);
         QCOMPARE(request.value(u"headers"_s).toObject().value(u"Authorization"_s).toString(),
                  u"Bearer "_s + mAccess);
