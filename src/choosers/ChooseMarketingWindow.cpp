@@ -1,6 +1,5 @@
 #include "choosers/ChooseMarketingWindow.h"
 
-#include "account/ProgressWheel.h"
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserLists.h"
 #include "choosers/ChooserPreview.h"
@@ -10,7 +9,6 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
@@ -29,37 +27,11 @@ const QString& ChooseMarketingWindow::VideosAlert() {
 }
 
 ChooseMarketingWindow::ChooseMarketingWindow(PlaylistEditing* playlist, QWidget* parent)
-    : ChooserSheet(playlist, parent, QStringLiteral("ChooseMarketingWindow"), QSize(800, 386),
-                   QStringLiteral("Marketing Video Selector")),
-      mVideos(new QStandardItemModel(0, ChooserLists::VideoColumnCount, this)) {
-    AddLabel(QStringLiteral("Label1"), QStringLiteral("Category:"), QRect(36, 36, 176, 20));
-    mProgressWheel1 = AddWheel(QRect(290, 40, 16, 16));
-
-    mPopupMenu1 = new QComboBox(this);
-    mPopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mPopupMenu1->setGeometry(36, 66, 270, 26);
-    mPopupMenu1->setEnabled(false);
-    connect(mPopupMenu1, &QComboBox::currentIndexChanged, this,
-            &ChooseMarketingWindow::PopupMenu1_Change);
-
-    mListbox1 = new ChooserList(mVideos, ChooserLists::Name, QRect(36, 100, 270, 218), this);
-    mListbox1->setEnabled(false);
-    connect(mListbox1, &ChooserList::Change, this, &ChooseMarketingWindow::Listbox1_Change);
-
-    AddLabel(QStringLiteral("Label2"), QStringLiteral("Preview:"), QRect(318, 36, 209, 20));
-    mPreviewBox = new ChooserPreview(QRect(318, 68, 446, 250), this);
-    connect(mPreviewBox, &ChooserPreview::MouseDown, this,
-            &ChooseMarketingWindow::PreviewBox_MouseDown);
-
-    mPushButton1 =
-        AddButton(QStringLiteral("PushButton1"), QStringLiteral("Cancel"), QRect(36, 330, 88, 28));
-    mPushButton2 =
-        AddButton(QStringLiteral("PushButton2"), QStringLiteral("OK"), QRect(676, 330, 88, 28));
-    mPushButton2->setEnabled(false);
-    mPushButton2->setDefault(true);
-    connect(mPushButton1, &QPushButton::clicked, this, &ChooseMarketingWindow::reject);
-    connect(mPushButton2, &QPushButton::clicked, this, &ChooseMarketingWindow::PushButton2_Action);
-
+    : ListPreviewSheet(playlist, parent, QStringLiteral("ChooseMarketingWindow"),
+                       QStringLiteral("Marketing Video Selector"), QStringLiteral("Category:"),
+                       new QStandardItemModel(0, ChooserLists::VideoColumnCount),
+                       ChooserLists::Name),
+      mVideos(static_cast<QStandardItemModel*>(Listbox1()->model())) {
     mGetCategoryList = AddConnection(
         QStringLiteral("GetCategoryList"), CategoriesAlert(), false,
         [this](const QByteArray& body) { return GetCategoryList_ContentReceived(body); });
@@ -81,32 +53,27 @@ bool ChooseMarketingWindow::GetCategoryList_ContentReceived(const QByteArray& bo
     if (ChooserLists::NamesAndIds(body, &entries) != ChooserLists::Parse::Ok)
         return false;
     {
-        const QSignalBlocker quiet(mPopupMenu1);
-        mPopupMenu1->addItem(QStringLiteral("Added Recently"), QStringLiteral("0"));
+        const QSignalBlocker quiet(PopupMenu1());
+        PopupMenu1()->addItem(QStringLiteral("Added Recently"), QStringLiteral("0"));
         for (const ChooserLists::Entry& entry : std::as_const(entries))
-            mPopupMenu1->addItem(entry.name, entry.tag);
-        mPopupMenu1->setCurrentIndex(-1);
+            PopupMenu1()->addItem(entry.name, entry.tag);
+        PopupMenu1()->setCurrentIndex(-1);
     }
-    mPopupMenu1->setEnabled(true);
+    PopupMenu1()->setEnabled(true);
     // Choosing the first row fetches the recent videos at once; the wheel keeps turning.
-    mPopupMenu1->setCurrentIndex(0);
+    PopupMenu1()->setCurrentIndex(0);
     return true;
 }
 
 void ChooseMarketingWindow::PopupMenu1_Change() {
-    const int row = mPopupMenu1->currentIndex();
+    const int row = PopupMenu1()->currentIndex();
     if (row < 0)
         return;
-    const QString path = ChooserLists::VideoListPath(mPopupMenu1->itemData(row).toString());
+    const QString path = ChooserLists::VideoListPath(PopupMenu1()->itemData(row).toString());
     if (path.isEmpty())
         return; // a negative id names no list
-    mProgressWheel1->show();
-    mPushButton2->setEnabled(false);
-    mListbox1->setEnabled(false);
-    mPopupMenu1->setEnabled(false);
-    // The list empties, and with its selection goes a running preview.
+    BeginLoading();
     mVideos->removeRows(0, mVideos->rowCount());
-    Listbox1_Change(-1);
     Get(mGetVideoList, path);
 }
 
@@ -123,41 +90,31 @@ bool ChooseMarketingWindow::GetVideoList_ContentReceived(const QByteArray& body)
         }
         mVideos->appendRow(items);
     }
-    mListbox1->setEnabled(true);
-    mPopupMenu1->setEnabled(true);
-    mPushButton2->setEnabled(true);
-    if (!videos.isEmpty())
-        mListbox1->SelectRow(0);
-    mProgressWheel1->hide();
+    EndLoading(true);
     return true;
 }
 
-void ChooseMarketingWindow::Listbox1_Change(int row) {
-    mPreviewBox->Stop();
-    mPreviewBox->SetSelected(row >= 0);
-}
-
 void ChooseMarketingWindow::PreviewBox_MouseDown() {
-    mPreviewBox->Stop();
-    const int row = mListbox1->SelectedRow();
+    PreviewBox()->Stop();
+    const int row = Listbox1()->SelectedRow();
     if (row < 0)
         return;
     // A marketing row without its QR settings: a preview shows no QR code.
     const QStringList video = Video(row);
-    mPreviewBox->Play({QLatin1String(Segment::Marketing), video.at(ChooserLists::Slug), QString(),
-                       video.at(ChooserLists::Name), QStringLiteral("100")});
+    PreviewBox()->Play({QLatin1String(Segment::Marketing), video.at(ChooserLists::Slug), QString(),
+                        video.at(ChooserLists::Name), QStringLiteral("100")});
 }
 
 void ChooseMarketingWindow::PushButton2_Action() {
     if (mAdded)
         return;
-    const int row = mListbox1->SelectedRow();
+    const int row = Listbox1()->SelectedRow();
     if (row < 0) {
         accept(); // nothing chosen, nothing added
         return;
     }
     mAdded = true;
-    mPreviewBox->Stop();
+    PreviewBox()->Stop();
     const QStringList video = Video(row);
     Playlist()->AppendSegment(ChooserLists::MarketingSegment(video));
 
@@ -179,7 +136,7 @@ void ChooseMarketingWindow::PushButton2_Action() {
 }
 
 void ChooseMarketingWindow::Closing() {
-    mPreviewBox->Stop();
+    ListPreviewSheet::Closing();
     if (mQRDialog)
         mQRDialog->reject();
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "choosers/ChooserSheet.h"
+
+class ChooserList;
+class ChooserPreview;
+class ProgressWheel;
+class QAbstractItemModel;
+class QComboBox;
+class QPushButton;
+
+// The sheet of the marketing and premade choosers: a caption and a popup on the left with the
+// rows of the chosen entry in a list under it, a preview of the selected row on the right, and
+// Cancel and OK. The subclass says what choosing in the popup, clicking the preview and OK do.
+class ListPreviewSheet : public ChooserSheet {
+    Q_OBJECT
+public:
+    QComboBox* PopupMenu1() const { return mPopupMenu1; }
+    ChooserList* Listbox1() const { return mListbox1; }
+    ChooserPreview* PreviewBox() const { return mPreviewBox; }
+    ProgressWheel* ProgressWheel1() const { return mProgressWheel1; }
+    QPushButton* PushButton1() const { return mPushButton1; }
+    QPushButton* PushButton2() const { return mPushButton2; }
+
+protected:
+    // `rows` (which the sheet takes over) is what the list shows, its column `shownColumn` only.
+    ListPreviewSheet(PlaylistEditing* playlist, QWidget* parent, const QString& objectName,
+                     const QString& title, const QString& caption, QAbstractItemModel* rows,
+                     int shownColumn);
+
+    // The popup's choice is being fetched: the wheel turns, the controls wait and a running
+    // preview ends (the subclass empties its rows).
+    void BeginLoading();
+    // The chosen entry's rows are in: the list and the popup take input again, OK as told, the
+    // first row is selected and the wheel stops.
+    void EndLoading(bool okEnabled);
+
+    void Closing() override;
+
+    virtual void PopupMenu1_Change() = 0;
+    virtual void PreviewBox_MouseDown() = 0;
+    virtual void PushButton2_Action() = 0;
+
+private:
+    void Listbox1_Change(int row);
+
+    ProgressWheel* mProgressWheel1;
+    QComboBox* mPopupMenu1;
+    ChooserList* mListbox1;
+    ChooserPreview* mPreviewBox;
+    QPushButton* mPushButton1;
+    QPushButton* mPushButton2;
+};
