@@ -5,6 +5,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QUrl>
 #include <exception>
 
 MovieContainer::MovieContainer(const QString& name, QWidget* parent)
@@ -31,7 +32,14 @@ MovieContainer::MovieContainer(const QString& name, QWidget* parent)
     });
 }
 
-MovieContainer::~MovieContainer() = default;
+MovieContainer::~MovieContainer() {
+    // Qt's GStreamer player can call into itself while its own children are being destroyed,
+    // when a decoder is still in its pipeline (a player deleted while it opens a movie): taking
+    // the source away first removes the decoder while the player is whole. Its signals no longer
+    // reach this half-destroyed container.
+    mPlayer->disconnect(this);
+    mPlayer->setSource(QUrl());
+}
 
 void MovieContainer::Event_Open() {
     PlayerContainer::Event_Open();
