@@ -30,21 +30,15 @@ private slots:
         prefs->Set(PrefKey::Playlist,
                    everyKind(movieFile(dir, QStringLiteral("Welcome to our office.mp4"))));
         MainWindow* w = openMainWindow();
-        w->resize(size.width(), size.height() + w->height() - w->content()->height());
+        w->resize(size.width(), size.height() + w->height() - w->Content()->height());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->segmentsList()->SelectRow(1);
-        QCOMPARE(w->content()->size(), size);
+        QCOMPARE(w->Content()->size(), size);
 
-        const QImage shot = w->grab().toImage();
-        const QString folder = qEnvironmentVariable("REELMONT_SCREENSHOTS");
-        if (!folder.isEmpty())
-            QVERIFY(shot.save(folder + QStringLiteral("/main-window-") +
-                              QString::number(size.width()) + QLatin1Char('x') +
-                              QString::number(size.height()) + QStringLiteral(".png")));
-
-        // The missing movie's title is red; the present one's is not.
-        const QImage list = w->segmentsList()->viewport()->grab().toImage();
+        // The missing movie's title is red (once the list's look at the disk has answered); the
+        // present one's is not.
+        QImage list;
         auto hasRed = [&](int row) {
             for (int y = row * 48 + 10; y < row * 48 + 38; ++y)
                 for (int x = 100; x < 250; ++x) {
@@ -54,8 +48,16 @@ private slots:
                 }
             return false;
         };
-        QVERIFY(hasRed(5));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = w->segmentsList()->viewport()->grab().toImage(), hasRed(5)), 10000);
         QVERIFY(!hasRed(0));
+
+        const QImage shot = w->grab().toImage();
+        const QString folder = qEnvironmentVariable("REELMONT_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(shot.save(folder + QStringLiteral("/main-window-") +
+                              QString::number(size.width()) + QLatin1Char('x') +
+                              QString::number(size.height()) + QStringLiteral(".png")));
         // Unselected even rows carry the stripe colour at their right end.
         QCOMPARE(list.pixelColor(list.width() - 3, 2 * 48 + 3), QColor(0xEF, 0xF2, 0xF2));
         QCOMPARE(list.pixelColor(list.width() - 3, 3 * 48 + 3), QColor(Qt::white));
