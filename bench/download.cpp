@@ -138,7 +138,7 @@ int main(int argc, char* argv[]) {
         app.quit();
     });
     QObject::connect(&downloads, &ContentDownloads::DownloadFinished, [&] {
-        if (downloads.finishedCount() == downloads.startedCount())
+        if (downloads.FinishedCount() == downloads.StartedCount())
             app.quit();
     });
     clock.start();

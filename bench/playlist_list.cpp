@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
-        list.playlist()->LoadPlaylistText(text);
+        list.Playlist()->LoadPlaylistText(text);
         load += ms(t);
 
         t.restart();

@@ -48,15 +48,15 @@ int main(int argc, char* argv[]) {
     // Paths on the command line are documents to open, as a file manager passes them.
     const QStringList& documents = command.documents;
     app.Event_Open(!documents.isEmpty());
-    if (app.quitRequested())
-        return app.exitCode();
+    if (app.QuitRequested())
+        return app.ExitCode();
     if (documents.isEmpty())
         app.Event_NewDocument();
     else
         for (const QString& document : documents)
             app.Event_OpenDocument(document);
-    if (app.quitRequested())
-        return app.exitCode();
+    if (app.QuitRequested())
+        return app.ExitCode();
 
     // A shutdown, a logout or a kill closes the program as Quit does, so nothing is lost.
     TerminationSignals termination;
@@ -65,5 +65,5 @@ int main(int argc, char* argv[]) {
 
     const int code = application.exec();
     app.Event_Close();
-    return app.quitRequested() ? app.exitCode() : code;
+    return app.QuitRequested() ? app.ExitCode() : code;
 }

@@ -14,6 +14,7 @@
 #include "app/StartupDecision.h"
 #include "app/SystemLog.h"
 #include "app/UserPaths.h"
+#include "app/Version.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ const QString kMakerSite = QStringLiteral("https://www.brenlow.com/");
 App::App(QObject* parent) : QObject(parent), mUpdateURL(kMakerSite) {
     gApp = this;
     QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    QCoreApplication::setApplicationVersion(Version::ShortVersion);
     // The menu bar's actions belong to the application object and serve every window.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         AppMenu::instance();

@@ -42,8 +42,8 @@ public:
     bool IsWaitingForOtherCopy() const { return mOtherCopyTimer != nullptr; }
 
     // Set when the program must end before or instead of its event loop.
-    bool quitRequested() const { return mQuitRequested; }
-    int exitCode() const { return mExitCode; }
+    bool QuitRequested() const { return mQuitRequested; }
+    int ExitCode() const { return mExitCode; }
 
     // The document waiting for the main window; TakeFileToOpen empties the slot.
     QString FileToOpen() const { return mFileToOpen; }
@@ -53,7 +53,7 @@ public:
     bool IsInitialRun() const { return mIsInitialRun; }
     QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
     QString updateURL() const { return mUpdateURL; }
-    void setUpdateURL(const QString& url) { mUpdateURL = url; }
+    void SetUpdateURL(const QString& url) { mUpdateURL = url; }
     FileSocket* aFileSocket() const { return mFileSocket; }
     bool HoldsLock() const { return mMutex && mMutex->isHeld(); }
 

@@ -14,6 +14,10 @@ public:
     // The open instance, or nullptr; never creates one.
     static W* existing() { return slot().data(); }
 
+protected:
+    // For a window its owner creates with new: makes it the one existing() answers.
+    static void Register(W* window) { slot() = window; }
+
 private:
     static QPointer<W>& slot() {
         static QPointer<W> window;

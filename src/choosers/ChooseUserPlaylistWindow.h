@@ -30,7 +30,7 @@ public:
     void UpdatePlaylists();
 
     // What the new and rename dialogs read while they are open.
-    PlaylistEditing* playlist() const { return mPlaylist; }
+    PlaylistEditing* Playlist() const { return mPlaylist; }
     // The row tag of the selected practice (undefined when none).
     QJsonValue SelectedPracticeId() const;
     // Column 0 of the selected row of Listbox1 (empty when none).

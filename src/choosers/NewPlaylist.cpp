@@ -30,7 +30,7 @@ void NewPlaylist::Send() {
         CloudPlaylists::WholeNumber(prefs ? prefs->Get(PrefKey::UserId).toString() : QString());
     ServiceRequest::AddApiHeaders(*mConnection);
     mConnection->SetRequestContent(
-        CloudPlaylists::NewPlaylistBody(Name(), mManager->playlist()->PlaylistText(),
+        CloudPlaylists::NewPlaylistBody(Name(), mManager->Playlist()->PlaylistText(),
                                         mManager->SelectedPracticeId(), userId),
         "application/json");
     mConnection->Send("POST", ServiceRequest::Address(QLatin1String(CloudPlaylists::CreatePath)));

@@ -73,7 +73,7 @@ void PlaylistNameDialog::TextField1_TextChange(const QString& text) {
 }
 
 void PlaylistNameDialog::PushButton4_Action() {
-    if (mSending || mManager->playlist()->RowCount() == 0)
+    if (mSending || mManager->Playlist()->RowCount() == 0)
         return;
     mSending = true;
     mLabel1->setEnabled(false);

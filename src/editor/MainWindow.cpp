@@ -238,11 +238,11 @@ void MainWindow::ResizeLayout() {
     mSegmentsList->setGeometry(l.SegmentsList);
     mPreviewPane->setGeometry(l.PreviewBox);
     mHelpCenterLabel->setGeometry(l.HelpCenterLabel);
-    mPreviewPane->volumeLabel()->setGeometry(l.newVolumeLabel);
-    mPreviewPane->volumeSlider()->setGeometry(l.VolumeSlider);
+    mPreviewPane->VolumeLabel()->setGeometry(l.newVolumeLabel);
+    mPreviewPane->VolumeSlider()->setGeometry(l.VolumeSlider);
     mNewPlayButton->setGeometry(l.newPlayButton);
     mPreviewLabel->setGeometry(l.PreviewLabel);
-    mPreviewPane->playButtonImage()->setGeometry(
+    mPreviewPane->PlayButtonImage()->setGeometry(
         l.PlayButtonImage.translated(-l.PreviewBox.topLeft()));
     mVersionLabel->setGeometry(l.VersionLabel);
     mUpdateIcon->setGeometry(l.UpdateIcon);
@@ -258,7 +258,7 @@ void MainWindow::StoreState() {
         p->Set(PrefKey::WinLeft, g.left());
         p->Set(PrefKey::WinWidth, g.width());
         p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
-        p->Set(PrefKey::Playlist, mSegmentsList->playlist()->PlaylistText());
+        p->Set(PrefKey::Playlist, mSegmentsList->Playlist()->PlaylistText());
     }
 }
 
@@ -269,26 +269,30 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::ShowPlayback() {
-    BackdropWindow* playback = BackdropWindow::instance();
-    connect(playback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded,
-            Qt::UniqueConnection);
+    // One playback window at a time; a closed one is never played again.
+    if (mPlayback.isNull()) {
+        mPlayback = new BackdropWindow();
+        connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
+    }
+    BackdropWindow* playback = mPlayback;
     // Each window carries its own menu bar here; the main window's is the one in use.
     if (QWidget* bar = menuWidget())
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
-    playback->Play(mSegmentsList->playlist(), screen());
+    playback->Play(mSegmentsList->Playlist(), screen());
     hide();
 }
 
 void MainWindow::PlaybackEnded() {
+    mPlayback = nullptr;
     if (QWidget* bar = menuWidget())
         bar->setVisible(true);
     show();
 }
 
 void MainWindow::newPlayButton_MouseDown() {
-    const int missing = MovieFiles::CountMissing(*mSegmentsList->playlist());
+    const int missing = MovieFiles::CountMissing(*mSegmentsList->Playlist());
     if (missing == 1)
         MessageBox::Alert(QStringLiteral("Reelmont cannot find 1 video file in your playlist. They "
                                          "may have been moved, renamed, or deleted. Missing "
@@ -300,7 +304,7 @@ void MainWindow::newPlayButton_MouseDown() {
                                              "moved, renamed, or deleted. Missing videos are "
                                              "marked in red."),
                           this);
-    mPreviewPane->volumeSlider()->hide();
+    mPreviewPane->VolumeSlider()->hide();
     mPreviewPane->ClosePlayers();
     mSegmentsList->SelectNone();
     ShowPlayback();
@@ -330,7 +334,7 @@ void MainWindow::CheckForUpdate() {
 
 void MainWindow::UpdateFound(const QString& url) {
     if (App* app = App::instance())
-        app->setUpdateURL(url);
+        app->SetUpdateURL(url);
     // Once shown, the corner stays: later checks only replace the address.
     mUpdateIcon->show();
     mUpdateLabel->show();
@@ -383,14 +387,14 @@ void MainWindow::AddFile() {
                                                  FileTypes::All(), UserPaths::MoviesFolder());
     if (path.isEmpty())
         return;
-    PlaylistModel* playlist = mSegmentsList->playlist();
+    PlaylistModel* playlist = mSegmentsList->Playlist();
     playlist->AddSegment({QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path), QString(),
                           QFileInfo(path).fileName(), QStringLiteral("100")});
     mSegmentsList->SelectLastAdded();
 }
 
 void MainWindow::ExportPlaylist() {
-    const QString text = mSegmentsList->playlist()->PlaylistText();
+    const QString text = mSegmentsList->Playlist()->PlaylistText();
     const QString path = FileDialog::GetSaveFile(
         this, QStringLiteral("Export Playlist"), FileTypes::ReelmontPlaylist().Name,
         QStringLiteral("My Playlist"), UserPaths::DocumentsFolder());
@@ -406,7 +410,7 @@ void MainWindow::ImportPlaylist() {
         FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}));
     if (path.isEmpty())
         return;
-    PlaylistModel* playlist = mSegmentsList->playlist();
+    PlaylistModel* playlist = mSegmentsList->Playlist();
     QString text;
     switch (PlaylistFiles::Read(path, &text)) {
     case PlaylistFiles::ReadResult::Read:
@@ -426,7 +430,7 @@ void MainWindow::OpenFileHandlerTimer_Action() {
     if (!app || app->FileToOpen().isEmpty())
         return;
     const QString path = app->FileToOpen();
-    PlaylistModel* playlist = mSegmentsList->playlist();
+    PlaylistModel* playlist = mSegmentsList->Playlist();
     const bool isPlaylist =
         FileTypes::ReelmontPlaylist().matches(path) || FileTypes::ZUNOTVPlaylist().matches(path);
     QString text;

@@ -4,9 +4,11 @@
 #include "editor/PictureCanvas.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class AddPlaylistItemButton;
+class BackdropWindow;
 class PreviewPane;
 class QLabel;
 class QPushButton;
@@ -23,7 +25,7 @@ public:
     PreviewPane* previewPane() const { return mPreviewPane; }
 
     // The area the design and the stored frame refer to (the window below its menu bar).
-    QWidget* content() const { return mCanvas4; }
+    QWidget* Content() const { return mCanvas4; }
 
     // Launchers of the add buttons.
     void AddZUNO();
@@ -77,4 +79,6 @@ private:
     QTimer* mAutoplayTimer;
     QTimer* mOpenFileHandlerTimer;
     QTimer* mCheckForUpdatesTimer;
+    // The playback window this window opened, until it reports its end.
+    QPointer<BackdropWindow> mPlayback;
 };

@@ -51,7 +51,7 @@ void PreviewPane::SegmentSelected(int row) {
         update();
         return;
     }
-    const PlaylistModel* playlist = mList->playlist();
+    const PlaylistModel* playlist = mList->Playlist();
     switch (Segment::TypeOf(playlist->Cell(row, Segment::Kind))) {
     case Segment::Type::MovieFile:
     case Segment::Type::Education:
@@ -78,7 +78,7 @@ void PreviewPane::SegmentSelected(int row) {
 void PreviewPane::VolumeSlider_ValueChanged(int value) {
     const int row = mList->SelectedRow();
     if (row >= 0)
-        mList->playlist()->SetCell(row, Segment::Volume, QString::number(value));
+        mList->Playlist()->SetCell(row, Segment::Volume, QString::number(value));
     if (mVolumeSlider->isEnabled() && ZUNOPlayer())
         emit ZUNOVolumeChanged(value);
 }
@@ -97,7 +97,7 @@ void PreviewPane::mousePressEvent(QMouseEvent* event) {
     event->ignore(); // the click is not claimed
 }
 
-QRect PreviewPane::pictureRect() const {
+QRect PreviewPane::PictureRect() const {
     return geometry().adjusted(20, 20, -20, -20);
 }
 
@@ -109,9 +109,9 @@ void PreviewPane::ClosePlayers() {
 
 void PreviewPane::ShowSegment(int row) {
     ClosePlayers();
-    if (row < 0 || row >= mList->playlist()->RowCount())
+    if (row < 0 || row >= mList->Playlist()->RowCount())
         return;
-    const QStringList cells = mList->playlist()->Row(row);
+    const QStringList cells = mList->Playlist()->Row(row);
     const SegmentSequence::Player which =
         SegmentSequence::PlayerFor(Segment::TypeOf(cells[Segment::Kind]));
     PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
@@ -126,10 +126,10 @@ void PreviewPane::ShowSegment(int row) {
     if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
         connect(youTube, &YouTubeContainer::VolumeReported, this, [this](const QString& volume) {
             const int row = mList->SelectedRow();
-            if (row >= 0 && mList->playlist()->Cell(row, Segment::Volume) != volume)
-                mList->playlist()->SetCell(row, Segment::Volume, volume);
+            if (row >= 0 && mList->Playlist()->Cell(row, Segment::Volume) != volume)
+                mList->Playlist()->SetCell(row, Segment::Volume, volume);
         });
-    player->Embed(parentWidget(), pictureRect());
+    player->Embed(parentWidget(), PictureRect());
     player->raise();
     player->Start();
 }

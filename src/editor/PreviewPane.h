@@ -19,9 +19,9 @@ class PreviewPane : public QWidget {
 public:
     PreviewPane(SegmentsList* list, QWidget* parent);
 
-    PictureCanvas* playButtonImage() const { return mPlayButtonImage; }
-    PictureCanvas* volumeLabel() const { return mNewVolumeLabel; }
-    QSlider* volumeSlider() const { return mVolumeSlider; }
+    PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
+    PictureCanvas* VolumeLabel() const { return mNewVolumeLabel; }
+    QSlider* VolumeSlider() const { return mVolumeSlider; }
 
     // The part of the list's selection handler that concerns the pane.
     void SegmentSelected(int row);
@@ -32,7 +32,7 @@ public:
     void ClosePlayers();
     // Where a preview player goes: the screen of the picture, 20 points in from each edge of the
     // box, in the coordinates of the box's parent.
-    QRect pictureRect() const;
+    QRect PictureRect() const;
 
     // The preview players; at most one exists.
     PlayerContainer* FilePlayer() const { return mPlayers.Of(SegmentSequence::Player::File); }

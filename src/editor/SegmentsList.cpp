@@ -46,7 +46,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const PlaylistModel* model = mList->playlist();
+        const PlaylistModel* model = mList->Playlist();
         const int row = index.row();
         const QRect r = option.rect;
         const bool selected = option.state & QStyle::State_Selected;

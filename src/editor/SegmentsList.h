@@ -21,7 +21,7 @@ public:
     static constexpr int AllowReorderDelay = 333;
 
     explicit SegmentsList(QWidget* parent = nullptr);
-    PlaylistModel* playlist() const { return mPlaylist; }
+    PlaylistModel* Playlist() const { return mPlaylist; }
 
     // The selected row (the first one when several are selected), or -1.
     int SelectedRow() const;

@@ -28,6 +28,7 @@ BackdropWindow::BackdropWindow()
       mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    Register(this);
     setWindowTitle(QStringLiteral("Brenlow"));
     setMinimumSize(64, 64);
     resize(518, 300);
@@ -137,12 +138,12 @@ void BackdropWindow::DownloadAllVideos() {
     if (!mDownloads) {
         mDownloads = new ContentDownloads(this);
         connect(mDownloads, &ContentDownloads::DownloadStarted, this, [this] {
-            mVideoDownloadProgressBar->setMaximum(mDownloads->startedCount());
+            mVideoDownloadProgressBar->setMaximum(mDownloads->StartedCount());
             mVideoDownloadProgressBar->show();
             mDownloadingLabel->show();
         });
         connect(mDownloads, &ContentDownloads::DownloadFinished, this,
-                [this] { mVideoDownloadProgressBar->setValue(mDownloads->finishedCount()); });
+                [this] { mVideoDownloadProgressBar->setValue(mDownloads->FinishedCount()); });
         connect(mDownloads, &ContentDownloads::Ready, mVideoDownloadProgressTimer,
                 qOverload<>(&QTimer::start));
         connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
@@ -160,7 +161,7 @@ void BackdropWindow::VideoDownloadProgressTimer_Action() {
     mDownloadingLabel->setText(
         QStringLiteral("Downloading Content From Brenlow: ") +
         QString::number(double(mDownloads->VideoBytesReceived) / 1e9, 'f', 3));
-    if (mDownloads->finishedCount() != mDownloads->startedCount())
+    if (mDownloads->FinishedCount() != mDownloads->StartedCount())
         return;
     mVideoDownloadProgressTimer->stop();
     mVideoDownloadProgressBar->hide();
@@ -243,7 +244,7 @@ void BackdropWindow::KeyDownTimer_Action() {
 void BackdropWindow::Skip() {
     // While the content is still coming in (the token included), playback has not begun:
     // nothing to skip.
-    if (mVideoDownloadProgressTimer->isActive() || (mDownloads && mDownloads->isAskingForToken()))
+    if (mVideoDownloadProgressTimer->isActive() || (mDownloads && mDownloads->IsAskingForToken()))
         return;
     if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive()))
         return;

@@ -17,8 +17,9 @@ inline constexpr int WideScreenWidth = 1920;
 // never turned into a path or an address.
 bool IsValidSlug(const QString& slug);
 
-// "ReelmontContent" in the program's private temporary folder, made if missing: the folder the
-// application object holds, for code that runs without one. Empty when it cannot be made.
+// The user's content folder (UserPaths::ContentFolder, in the cache folder), made if missing:
+// the folder the application object holds, for code that runs without one. Empty when it
+// cannot be made.
 QString DefaultFolder();
 
 // folder/slug.mp4, or empty for an invalid slug.

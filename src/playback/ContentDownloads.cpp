@@ -15,7 +15,7 @@ ContentDownloads::~ContentDownloads() {
     StopAll();
 }
 
-bool ContentDownloads::isAskingForToken() const {
+bool ContentDownloads::IsAskingForToken() const {
     return mToken && mToken->IsWaiting();
 }
 

@@ -33,10 +33,10 @@ public:
     QList<QPointer<GetVideoFiles>> VideoFileDownloaders;
     qint64 VideoBytesReceived = 0;
 
-    int startedCount() const { return mStarted; }
-    int finishedCount() const { return mFinished; }
+    int StartedCount() const { return mStarted; }
+    int FinishedCount() const { return mFinished; }
     // From Start until Ready (the token answer).
-    bool isAskingForToken() const;
+    bool IsAskingForToken() const;
 
 signals:
     void DownloadStarted(const QString& slug);

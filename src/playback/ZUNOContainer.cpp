@@ -15,7 +15,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoWidget>
 
 ZUNOContainer::ZUNOContainer(QWidget* parent)
     : MovieContainer(QStringLiteral("ZUNOContainer"), parent) {}

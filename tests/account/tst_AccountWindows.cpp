@@ -463,10 +463,10 @@ private slots:
         app.Event_Open();
         app.Event_NewDocument();
         QVERIFY(EULAWindow::existing());
-        QVERIFY(!app.quitRequested());
+        QVERIFY(!app.QuitRequested());
         UserAuthenticator::instance()->RequestQuit(0);
-        QVERIFY(app.quitRequested());
-        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(app.QuitRequested());
+        QCOMPARE(app.ExitCode(), 0);
         app.Event_Close();
     }
 };

@@ -114,7 +114,7 @@ private slots:
     void firstLaunch() {
         App app;
         app.Event_Open();
-        QVERIFY(!app.quitRequested());
+        QVERIFY(!app.QuitRequested());
         app.Event_NewDocument();
         QVERIFY(!app.IsInitialRun());
         QCOMPARE(visibleFirstWindow(), QString("agreement"));
@@ -200,7 +200,7 @@ private slots:
         {
             App app;
             app.Event_Open();
-            QVERIFY(app.quitRequested());
+            QVERIFY(app.QuitRequested());
             QCOMPARE(mAlerts.alerts().size(), 1);
             QVERIFY(mAlerts.alerts().first().startsWith(
                 "Reelmont cannot start because it has no private folder for its lock"));
@@ -210,7 +210,7 @@ private slots:
             MessageBox::ClearCaptured();
             App app;
             app.Event_Open();
-            QVERIFY(!app.quitRequested());
+            QVERIFY(!app.QuitRequested());
             QVERIFY(app.HoldsLock());
             QVERIFY(QFileInfo::exists(taken + "/Reelmont.lock"));
             QCOMPARE(QFileInfo(taken).permissions() & 0x0077, QFileDevice::Permissions());
@@ -234,13 +234,13 @@ private slots:
         first.Event_Open();
         // The holder may take its own lock again.
         first.Event_NewDocument();
-        QVERIFY(!first.quitRequested());
+        QVERIFY(!first.QuitRequested());
         QVERIFY(first.aFileSocket()->isListening());
         App second;
         second.Event_Open();
-        QVERIFY(second.quitRequested());
+        QVERIFY(second.QuitRequested());
         QVERIFY(!second.IsWaitingForOtherCopy());
-        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.ExitCode(), 0);
         QCOMPARE(mAlerts.alerts(),
                  QStringList{"You cannot have more than one copy of this app running!"});
     }
@@ -267,9 +267,9 @@ private slots:
         if (withDocument)
             second.Event_OpenDocument(document("not handed over.rmpl"));
         QVERIFY(second.IsWaitingForOtherCopy());
-        QVERIFY(!second.quitRequested());
-        QTRY_VERIFY_WITH_TIMEOUT(second.quitRequested(), 5000);
-        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.QuitRequested());
+        QTRY_VERIFY_WITH_TIMEOUT(second.QuitRequested(), 5000);
+        QCOMPARE(second.ExitCode(), 0);
         QVERIFY(!second.HoldsLock());
         QCOMPARE(mAlerts.alerts(),
                  QStringList{"You cannot have more than one copy of this app running!"});
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(second.IsWaitingForOtherCopy());
         first.Event_NewDocument();
         QTRY_COMPARE_WITH_TIMEOUT(first.FileToOpen(), doc, 5000);
-        QTRY_VERIFY(second.quitRequested());
+        QTRY_VERIFY(second.QuitRequested());
         QVERIFY(mAlerts.alerts().isEmpty());
     }
 
@@ -319,14 +319,14 @@ private slots:
         else
             second.Event_NewDocument();
         QVERIFY(second.IsWaitingForOtherCopy());
-        QVERIFY(!second.quitRequested());
+        QVERIFY(!second.QuitRequested());
 
         // A second termination request closes the alert; the first copy ends.
         ::kill(pid_t(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QTRY_VERIFY_WITH_TIMEOUT(second.HoldsLock(), 10000);
-        QVERIFY(!second.quitRequested());
+        QVERIFY(!second.QuitRequested());
         QVERIFY(!second.IsInitialRun());
         QVERIFY(second.aFileSocket() && second.aFileSocket()->isListening());
         QCOMPARE(second.FileToOpen(), withDocument ? doc : QString());
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(QFileInfo::exists(App::SocketPath()));
         App app;
         app.Event_Open();
-        QVERIFY(!app.quitRequested());
+        QVERIFY(!app.QuitRequested());
         app.Event_NewDocument();
         QVERIFY(app.aFileSocket()->isListening());
         const QString doc = document("after crash.rmpl");

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(timer->isActive());
 
         // Anchored to the bottom: a taller window keeps their distance to the bottom edge.
-        QWidget* content = w->content();
+        QWidget* content = w->Content();
         auto bottomGap = [&](const char* name) {
             return content->height() - w->findChild<QWidget*>(QLatin1String(name))->y();
         };

@@ -34,7 +34,7 @@ inline bool signIn(DemoService& service, QString* access) {
 inline MainWindow* mainWindow(const QString& playlist = {}) {
     MainWindow::SetQuitFunction([] {});
     MainWindow* main = MainWindow::instance();
-    main->segmentsList()->playlist()->LoadPlaylistText(playlist);
+    main->segmentsList()->Playlist()->LoadPlaylistText(playlist);
     main->segmentsList()->SelectNone();
     main->show();
     return main;
@@ -53,7 +53,7 @@ template <typename W> W* launch(void (MainWindow::*launcher)()) {
 
 inline QList<QStringList> rows() {
     QList<QStringList> out;
-    const PlaylistModel* model = MainWindow::existing()->segmentsList()->playlist();
+    const PlaylistModel* model = MainWindow::existing()->segmentsList()->Playlist();
     for (int row = 0; row < model->RowCount(); ++row)
         out << model->Row(row);
     return out;

@@ -105,7 +105,7 @@ private slots:
         QTest::keyClick(field(), Qt::Key_Return); // OK is the default button
         QTRY_VERIFY(!mChooser);
         QCOMPARE(mList->RowCount(), 2);
-        QCOMPARE(mList->playlist()->Row(1),
+        QCOMPARE(mList->Playlist()->Row(1),
                  (QStringList{u"2"_s, u"Zq3vN8rLw1E"_s, QString(),
                               u"Flossing & Interdental Cleaning | Kids Dental Tips"_s, u"100"_s,
                               QString(), QString(), QString(), QString(), QString(), QString(),
@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(mChooser->YouTubeID(), u"Lm7cB4yUe6S"_s);
         QTest::mouseClick(ok(), Qt::LeftButton);
         QTRY_VERIFY(!mChooser);
-        QCOMPARE(mList->playlist()->Cell(1, Segment::Source), u"Lm7cB4yUe6S"_s);
-        QCOMPARE(mList->playlist()->Cell(1, Segment::Title), latest);
+        QCOMPARE(mList->Playlist()->Cell(1, Segment::Source), u"Lm7cB4yUe6S"_s);
+        QCOMPARE(mList->Playlist()->Cell(1, Segment::Title), latest);
     }
 
     // An answer that is not a JSON object with a title text, or no answer at all: an alert, the

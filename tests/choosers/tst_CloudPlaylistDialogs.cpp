@@ -147,7 +147,7 @@ private slots:
         m.load()->click();
         QTRY_VERIFY(!m.w);
         QCOMPARE(f.mainList()->RowCount(), 1);
-        QCOMPARE(f.mainList()->playlist()->Cell(0, Segment::Source),
+        QCOMPARE(f.mainList()->Playlist()->Cell(0, Segment::Source),
                  QStringLiteral("root-canal-treatment"));
 
         // Rename it.

@@ -121,7 +121,7 @@ private slots:
 
         QTest::mouseClick(m.load(), Qt::LeftButton);
         QTRY_VERIFY(!m.w);
-        PlaylistModel* main = f.mainList()->playlist();
+        PlaylistModel* main = f.mainList()->Playlist();
         QCOMPARE(main->RowCount(), 2);
         QCOMPARE(main->Row(0).mid(0, 5), QStringList({QStringLiteral("1"),
                                                       QStringLiteral("wisdom-teeth-removal"),
@@ -155,7 +155,7 @@ private slots:
         m.load()->click();
         QTRY_VERIFY(!m.w);
         QCOMPARE(f.mainList()->RowCount(), 4);
-        QCOMPARE(f.mainList()->playlist()->Cell(3, Segment::QRText),
+        QCOMPARE(f.mainList()->Playlist()->Cell(3, Segment::QRText),
                  QStringLiteral("https://www.harbourview-dental.example/implants"));
     }
 

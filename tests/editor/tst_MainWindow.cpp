@@ -100,7 +100,7 @@ private slots:
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QCOMPARE(w->content()->size(), QSize(1200, 600));
+        QCOMPARE(w->Content()->size(), QSize(1200, 600));
         QWidget* c = w->findChild<QWidget*>(name);
         QVERIFY(c);
         QCOMPARE(c->geometry(), place);
@@ -110,7 +110,7 @@ private slots:
         MainWindow* w = openMainWindow();
         w->show();
         QCOMPARE(w->windowTitle(), "Reelmont");
-        QCOMPARE(w->content()->minimumSize(), QSize(1200, 600));
+        QCOMPARE(w->Content()->minimumSize(), QSize(1200, 600));
         QCOMPARE(static_cast<QLabel*>(control(w, "VersionLabel"))->text(), "2.2.0 build 300");
         QWidget* youTube = control(w, "AddYouTubeButton");
         QVERIFY(!youTube->isVisible());
@@ -131,12 +131,12 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->resize(1600, w->height() + 300);
-        QTRY_COMPARE(w->content()->size(), QSize(1600, 900));
+        QTRY_COMPARE(w->Content()->size(), QSize(1600, 900));
         QCOMPARE(control(w, "SegmentsList")->geometry(), QRect(267, 44, 636, 836));
         QCOMPARE(control(w, "PreviewBox")->geometry(), QRect(933, 44, 636, 375));
         QCOMPARE(control(w, "HelpCenterLabel")->x(), 1427);
         QCOMPARE(control(w, "VersionLabel")->y(), 878);
-        QCOMPARE(w->previewPane()->pictureRect(), QRect(953, 64, 596, 335));
+        QCOMPARE(w->previewPane()->PictureRect(), QRect(953, 64, 596, 335));
     }
 
     void hoverTint() {
@@ -192,7 +192,7 @@ private slots:
         w->setGeometry(70, 80, 1250, w->height() + 10);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->segmentsList()->playlist()->AddSegment({"1", "b", "", "B", "100"});
+        w->segmentsList()->Playlist()->AddSegment({"1", "b", "", "B", "100"});
         closeAll();
         Prefs* p = ModernPreferences::Preferences();
         QCOMPARE(p->Get(PrefKey::WinLeft).toInt(), 70);
@@ -203,7 +203,7 @@ private slots:
 
         MainWindow* again = openMainWindow(); // comes back where it was
         QCOMPARE(again->geometry().topLeft(), QPoint(70, 80));
-        QCOMPARE(again->segmentsList()->playlist()->RowCount(), 2);
+        QCOMPARE(again->segmentsList()->Playlist()->RowCount(), 2);
     }
 
     void addFile_data() {
@@ -229,13 +229,13 @@ private slots:
         QCOMPARE(FileDialog::AskedCount(), 1);
         QCOMPARE(FileDialog::LastTypeNames(), FileTypes::All());
         if (answer.isEmpty()) {
-            QCOMPARE(list->playlist()->RowCount(), 1);
+            QCOMPARE(list->Playlist()->RowCount(), 1);
             QCOMPARE(list->SelectedRow(), 0);
             return;
         }
-        QCOMPARE(list->playlist()->RowCount(), 2);
+        QCOMPARE(list->Playlist()->RowCount(), 2);
         QCOMPARE(
-            list->playlist()->Row(1).mid(0, 5),
+            list->Playlist()->Row(1).mid(0, 5),
             (QStringList{"0", MovieFiles::SourceFor(mDir.filePath(answer)), "", title, "100"}));
         QCOMPARE(list->SelectedRow(), 1);
         QVERIFY(control(w, "VolumeSlider")->isVisible());
@@ -287,7 +287,7 @@ private slots:
         click(control(w, "newPlayButton"));
         QPointer<BackdropWindow> playback = BackdropWindow::existing();
         QVERIFY(playback && playback->isVisible());
-        QCOMPARE(playback->Playlist(), w->segmentsList()->playlist());
+        QCOMPARE(playback->Playlist(), w->segmentsList()->Playlist());
         QVERIFY(!w->isVisible());
         QVERIFY(w->menuBar()->isHidden());
 
@@ -405,7 +405,7 @@ private slots:
         QPointer<PlayerContainer> player = pane->FilePlayer();
         QVERIFY(player);
         QVERIFY(player->IsPreview());
-        QCOMPARE(player->parentWidget(), w->content());
+        QCOMPARE(player->parentWidget(), w->Content());
         QCOMPARE(player->geometry(), pane->geometry().adjusted(20, 20, -20, -20));
         QCOMPARE(static_cast<FileContainer*>(player.data())->FilePath(),
                  MovieFiles::SourceFor(path));

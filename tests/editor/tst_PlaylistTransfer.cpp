@@ -26,7 +26,7 @@ class TestPlaylistTransfer : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    static PlaylistModel* playlist() { return MainWindow::existing()->segmentsList()->playlist(); }
+    static PlaylistModel* Playlist() { return MainWindow::existing()->segmentsList()->Playlist(); }
 
 private slots:
     void initTestCase() { FileTypes::Register(); }
@@ -72,18 +72,18 @@ private slots:
         AlertCapture capture;
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, text);
         openMainWindow();
-        const QString before = playlist()->PlaylistText();
+        const QString before = Playlist()->PlaylistText();
         const QString path = mDir.filePath(name);
         FileDialog::PushAnswer(path);
         MainWindow::existing()->ExportPlaylist();
         QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist");
         QCOMPARE(read(path), before.toUtf8() + '\n');
 
-        playlist()->LoadPlaylistText("1\tother\t\tOther\t100");
+        Playlist()->LoadPlaylistText("1\tother\t\tOther\t100");
         FileDialog::PushAnswer(path);
         MainWindow::existing()->ImportPlaylist();
         QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist;ZUNO TV Playlist");
-        QCOMPARE(playlist()->PlaylistText(), before);
+        QCOMPARE(Playlist()->PlaylistText(), before);
         QVERIFY(capture.alerts().isEmpty());
     }
 
@@ -110,8 +110,8 @@ private slots:
         FileDialog::PushAnswer(path);
         MainWindow::existing()->ImportPlaylist();
         QStringList got;
-        for (int r = 0; r < playlist()->RowCount(); ++r)
-            got << playlist()->Cell(r, Segment::Title);
+        for (int r = 0; r < Playlist()->RowCount(); ++r)
+            got << Playlist()->Cell(r, Segment::Title);
         QCOMPARE(got, titles);
     }
 
@@ -128,9 +128,9 @@ private slots:
         write(path, junk);
         FileDialog::PushAnswer(path);
         MainWindow::existing()->ImportPlaylist();
-        for (int r = 0; r < playlist()->RowCount(); ++r) {
-            QVERIFY(!playlist()->Cell(r, Segment::Kind).isEmpty());
-            QCOMPARE(playlist()->Row(r).size(), 12);
+        for (int r = 0; r < Playlist()->RowCount(); ++r) {
+            QVERIFY(!Playlist()->Cell(r, Segment::Kind).isEmpty());
+            QCOMPARE(Playlist()->Row(r).size(), 12);
         }
         QVERIFY(capture.alerts().isEmpty());
     }
@@ -154,7 +154,7 @@ private slots:
         FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
         MainWindow::existing()->ImportPlaylist();
         QCOMPARE(capture.alerts(), alerts);
-        QCOMPARE(playlist()->RowCount(), rows);
+        QCOMPARE(Playlist()->RowCount(), rows);
     }
 
     void exportFailureKeepsThePlaylist() {
@@ -164,7 +164,7 @@ private slots:
         FileDialog::PushAnswer(mDir.filePath("no/such/folder/out.rmpl"));
         MainWindow::existing()->ExportPlaylist();
         QCOMPARE(capture.alerts(), QStringList{"Could not export playlist."});
-        QCOMPARE(playlist()->PlaylistText(), "1\ta\t\tA\t100\t\t\t\t\t\t\t");
+        QCOMPARE(Playlist()->PlaylistText(), "1\ta\t\tA\t100\t\t\t\t\t\t\t");
 
         FileDialog::PushAnswer(QString()); // cancelled: nothing written, nothing said
         MainWindow::existing()->ExportPlaylist();
@@ -173,7 +173,7 @@ private slots:
 
     void exportReplacesAnExistingFile() {
         openMainWindow();
-        playlist()->LoadPlaylistText("1\ta\t\tA\t100");
+        Playlist()->LoadPlaylistText("1\ta\t\tA\t100");
         const QString path = mDir.filePath("replace.rmpl");
         write(path, QByteArray(10000, 'x'));
         FileDialog::PushAnswer(path);
@@ -203,7 +203,7 @@ private slots:
         App app;
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
         openMainWindow();
-        QCOMPARE(playlist()->RowCount(), 6);
+        QCOMPARE(Playlist()->RowCount(), 6);
         const QString path =
             mDir.filePath(QStringLiteral("doc-%1.rmpl").arg(QTest::currentDataTag()));
         if (folder)
@@ -215,7 +215,7 @@ private slots:
         app.SetFileToOpen(path);
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
         QVERIFY(clock.elapsed() <= 900); // one 100 ms tick, with room for a busy machine
-        QCOMPARE(playlist()->RowCount(), rows);
+        QCOMPARE(Playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
     }
 
@@ -245,7 +245,7 @@ private slots:
         app.SetFileToOpen(path);
         openMainWindow();
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
-        QCOMPARE(playlist()->RowCount(), 6);
+        QCOMPARE(Playlist()->RowCount(), 6);
         QCOMPARE(capture.alerts(), alerts);
         closeAll();
         QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Playlist).toString().count('\n'),
@@ -260,12 +260,12 @@ private slots:
         app.SetFileToOpen(path);
         openMainWindow();
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
-        QCOMPARE(playlist()->RowCount(), 1);
-        QCOMPARE(playlist()->Cell(0, Segment::Title), "From the document");
+        QCOMPARE(Playlist()->RowCount(), 1);
+        QCOMPARE(Playlist()->Cell(0, Segment::Title), "From the document");
 
         app.SetFileToOpen(mDir.filePath("vanished.rmpl")); // nothing there: nothing changes
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
-        QCOMPARE(playlist()->RowCount(), 1);
+        QCOMPARE(Playlist()->RowCount(), 1);
     }
 
     // Line counts at and past the limit; blank lines by the thousand go in one step.
@@ -293,7 +293,7 @@ private slots:
         write(path, bytes);
         FileDialog::PushAnswer(path);
         MainWindow::existing()->ImportPlaylist();
-        QCOMPARE(playlist()->RowCount(), rows);
+        QCOMPARE(Playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
     }
 

@@ -30,12 +30,12 @@ class TestSegmentsList : public QObject {
         QStringList lines;
         for (const QString& n : names)
             lines << QStringLiteral("1\tslug-%1\t\t%1\t100").arg(n);
-        list->playlist()->LoadPlaylistText(lines.join('\n'));
+        list->Playlist()->LoadPlaylistText(lines.join('\n'));
     }
     static void select(SegmentsList* list, const QList<int>& rows) {
         list->SelectNone();
         for (int r : rows)
-            list->selectionModel()->select(list->playlist()->index(r, 0),
+            list->selectionModel()->select(list->Playlist()->index(r, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     static void drop(SegmentsList* list, QMimeData* mime, const QPoint& at) {
@@ -59,15 +59,15 @@ private slots:
         freshPrefs()->Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
         {
             SegmentsList list;
-            QCOMPARE(list.playlist()->RowCount(), 6);
+            QCOMPARE(list.Playlist()->RowCount(), 6);
             QCOMPARE(list.SelectedRow(), -1);
-            QCOMPARE(list.playlist()->Cell(4, Segment::QRText), "WIFI:T:WPA;S:Guest;P:smile123;;");
+            QCOMPARE(list.Playlist()->Cell(4, Segment::QRText), "WIFI:T:WPA;S:Guest;P:smile123;;");
         }
         // The document replaces the rows only once it has been read.
         App app;
         app.SetFileToOpen(mDir.filePath("waiting.rmpl"));
         SegmentsList list;
-        QCOMPARE(list.playlist()->RowCount(), 6);
+        QCOMPARE(list.Playlist()->RowCount(), 6);
     }
 
     // The question's event loop may let a handed-over playlist replace the rows: the answer
@@ -85,13 +85,13 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Backspace);
         disconnect(replace);
         QCOMPARE(MessageBox::LastIcon(), MessageBox::Icon::Caution);
-        QCOMPARE(titles(list.playlist()), (QStringList{"x", "y", "z"}));
+        QCOMPARE(titles(list.Playlist()), (QStringList{"x", "y", "z"}));
 
         // Still selected after the question: those rows go.
         MessageBox::PushAnswer(MessageBox::Action);
         select(&list, {0, 2});
         QTest::keyClick(&list, Qt::Key_Backspace);
-        QCOMPARE(titles(list.playlist()), QStringList{"y"});
+        QCOMPARE(titles(list.Playlist()), QStringList{"y"});
     }
 
     // Painting never looks at the disk: the list keeps what it last found and looks again in
@@ -101,8 +101,8 @@ private slots:
         const QString path = movieFile(mDir, "here.mp4");
         const QString here = MovieFiles::SourceFor(path);
         const QString gone = MovieFiles::SourceFor(mDir.filePath("never there.mp4"));
-        list.playlist()->AddSegment(movieRow(path));
-        list.playlist()->AddSegment(movieRow(mDir.filePath("never there.mp4")));
+        list.Playlist()->AddSegment(movieRow(path));
+        list.Playlist()->AddSegment(movieRow(mDir.filePath("never there.mp4")));
         QTRY_VERIFY(list.IsKnownMissing(gone));
         QVERIFY(!list.IsKnownMissing(here));
         auto* timer = list.findChild<QTimer*>("MissingFilesTimer");
@@ -130,7 +130,7 @@ private slots:
         QApplication::sendEvent(list.viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
-        QCOMPARE(titles(list.playlist()), QStringList{"keep.mp4"});
+        QCOMPARE(titles(list.Playlist()), QStringList{"keep.mp4"});
 
         // A source that offers only Move gets nothing.
         QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, mime.get(), Qt::LeftButton,
@@ -173,23 +173,23 @@ private slots:
         SegmentsList* list = w->segmentsList();
         PreviewPane* pane = w->previewPane();
         list->SelectRow(3);
-        list->playlist()->SetCell(0, Segment::Title, "Renamed"); // no selection change yet
+        list->Playlist()->SetCell(0, Segment::Title, "Renamed"); // no selection change yet
         QVERIFY(!savedPlaylist().contains("Renamed"));
         list->SelectRow(row);
         QVERIFY(savedPlaylist().contains("Renamed"));
-        QCOMPARE(pane->volumeSlider()->isVisible(), volumeShown);
-        QCOMPARE(pane->volumeLabel()->isVisible(), volumeShown);
-        QCOMPARE(pane->volumeSlider()->value(), volume);
-        QCOMPARE(pane->playButtonImage()->isVisible(), row >= 0);
+        QCOMPARE(pane->VolumeSlider()->isVisible(), volumeShown);
+        QCOMPARE(pane->VolumeLabel()->isVisible(), volumeShown);
+        QCOMPARE(pane->VolumeSlider()->value(), volume);
+        QCOMPARE(pane->PlayButtonImage()->isVisible(), row >= 0);
     }
 
     void sliderWritesTheRowsVolume() {
         MainWindow* w = openMainWindow();
         loadTitles(w->segmentsList(), {"a", "b"});
         w->segmentsList()->SelectRow(1);
-        w->previewPane()->volumeSlider()->setValue(35);
-        QCOMPARE(w->segmentsList()->playlist()->Cell(1, Segment::Volume), "35");
-        QCOMPARE(w->segmentsList()->playlist()->Cell(0, Segment::Volume), "100");
+        w->previewPane()->VolumeSlider()->setValue(35);
+        QCOMPARE(w->segmentsList()->Playlist()->Cell(1, Segment::Volume), "35");
+        QCOMPARE(w->segmentsList()->Playlist()->Cell(0, Segment::Volume), "100");
     }
 
     void deleteKey_data() {
@@ -224,14 +224,14 @@ private slots:
         loadTitles(&list, {"a", "b", "c", "d"});
         select(&list, selected);
         QTest::keyClick(&list, Qt::Key(key));
-        QCOMPARE(titles(list.playlist()), left);
+        QCOMPARE(titles(list.Playlist()), left);
         QCOMPARE(alerts.alerts(),
                  asked ? QStringList{"Are you sure you want to delete multiple items?"}
                        : QStringList{});
         if (left.size() < 4)
             QCOMPARE(list.SelectedRow(), -1);
         if (key == Qt::Key_Backspace && left.size() < 4)
-            QCOMPARE(savedPlaylist(), list.playlist()->PlaylistText());
+            QCOMPARE(savedPlaylist(), list.Playlist()->PlaylistText());
     }
 
     // Select All in the menu serves text fields; in the list the key still selects every row.
@@ -260,22 +260,22 @@ private slots:
         select(&list, {0, 1});
         MessageBox::PushAnswer(MessageBox::Action);
         menu->actions().at(1)->trigger(); // "Delete" asks like the key does
-        QCOMPARE(titles(list.playlist()), QStringList{"c"});
+        QCOMPARE(titles(list.Playlist()), QStringList{"c"});
         QCOMPARE(alerts.alerts().size(), 1);
     }
 
     void duplicate() {
         SegmentsList list;
-        list.playlist()->LoadPlaylistText(everyKind(movieFile(mDir, "a.mp4")));
-        const QString before = list.playlist()->PlaylistText();
+        list.Playlist()->LoadPlaylistText(everyKind(movieFile(mDir, "a.mp4")));
+        const QString before = list.Playlist()->PlaylistText();
         list.ContextualMenuAction("Duplicate"); // nothing selected: nothing happens
-        QCOMPARE(list.playlist()->PlaylistText(), before);
+        QCOMPARE(list.Playlist()->PlaylistText(), before);
 
         select(&list, {4, 5}); // the first selected one is copied
         list.ContextualMenuAction("Duplicate");
-        QCOMPARE(list.playlist()->RowCount(), 7);
-        const QStringList original = list.playlist()->Row(4);
-        const QStringList copy = list.playlist()->Row(5);
+        QCOMPARE(list.Playlist()->RowCount(), 7);
+        const QStringList original = list.Playlist()->Row(4);
+        const QStringList copy = list.Playlist()->Row(5);
         QCOMPARE(copy.mid(0, 5), original.mid(0, 5));
         QCOMPARE(copy.mid(5), QStringList(7, QString()));
         QCOMPARE(original.at(Segment::QRType), "2");
@@ -305,9 +305,9 @@ private slots:
         mime->setUrls(urls);
         drop(&list, mime, QPoint(10, 10)); // on the first row: still appended at the end
         delete mime;
-        QCOMPARE(titles(list.playlist()), QStringList({"x", "y"}) + added);
+        QCOMPARE(titles(list.Playlist()), QStringList({"x", "y"}) + added);
         for (int i = 0; i < added.size(); ++i) {
-            const QStringList row = list.playlist()->Row(2 + i);
+            const QStringList row = list.Playlist()->Row(2 + i);
             QCOMPARE(row.at(Segment::Kind), "0");
             QCOMPARE(row.at(Segment::Volume), "100");
             QCOMPARE(MovieFiles::PathOf(row.at(Segment::Source)), mDir.filePath(added[i]));
@@ -345,9 +345,9 @@ private slots:
         mime->setData(SegmentsList::RowsMimeType, QByteArray::number(quintptr(&list)));
         drop(&list, mime, QPoint(150, dropY));
         delete mime;
-        QCOMPARE(titles(list.playlist()), order);
+        QCOMPARE(titles(list.Playlist()), order);
         QCOMPARE(list.SelectedRows().size(), selected.size());
-        QCOMPARE(savedPlaylist(), list.playlist()->PlaylistText());
+        QCOMPARE(savedPlaylist(), list.Playlist()->PlaylistText());
     }
 
     void rowsOfAnotherListAreRefused() {
@@ -358,7 +358,7 @@ private slots:
         mime->setData(SegmentsList::RowsMimeType, QByteArray::number(quintptr(&other)));
         drop(&list, mime, QPoint(10, 60));
         delete mime;
-        QCOMPARE(titles(list.playlist()), (QStringList{"a", "b"}));
+        QCOMPARE(titles(list.Playlist()), (QStringList{"a", "b"}));
     }
 
     // Reordering goes off when focus leaves and comes back 333 ms after focus returns, so the

@@ -60,7 +60,7 @@ class ContentDownloadsTest : public QObject {
         return r.status == 200 ? r.body.size() : -1;
     }
     static bool allFinished(const ContentDownloads& d) {
-        return d.finishedCount() == d.startedCount();
+        return d.FinishedCount() == d.StartedCount();
     }
 
 private slots:
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(mService.clearLog());
         ContentDownloads again;
         run(again, playlist);
-        QCOMPARE(again.startedCount(), 0);
+        QCOMPARE(again.StartedCount(), 0);
         QCOMPARE(tokenRequests(), 1);
         QVERIFY(assetRequests().isEmpty());
     }
@@ -185,7 +185,7 @@ private slots:
         add(playlist, "2", "hT5mK2pQx9A");
         ContentDownloads downloads;
         run(downloads, playlist);
-        QCOMPARE(downloads.startedCount(), 0);
+        QCOMPARE(downloads.StartedCount(), 0);
         QCOMPARE(tokenRequests(), 1);
         QVERIFY(assetRequests().isEmpty());
     }
@@ -195,7 +195,7 @@ private slots:
         ContentDownloads downloads;
         QSignalSpy ready(&downloads, &ContentDownloads::Ready);
         downloads.Start(playlist, mFolder->path(), false);
-        QVERIFY(!downloads.isAskingForToken());
+        QVERIFY(!downloads.IsAskingForToken());
         QVERIFY(!ready.wait(300));
         QCOMPARE(tokenRequests(), 0);
     }
@@ -215,7 +215,7 @@ private slots:
         add(playlist, "1", "gum-disease-health");
         ContentDownloads downloads;
         run(downloads, playlist);
-        QCOMPARE(downloads.startedCount(), 0);
+        QCOMPARE(downloads.StartedCount(), 0);
         QVERIFY(assetRequests().isEmpty());
     }
 
@@ -233,7 +233,7 @@ private slots:
         // The real limit; the upper bound leaves room for a busy machine, far below 60 s.
         QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 15000,
                  qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(downloads.startedCount(), 0);
+        QCOMPARE(downloads.StartedCount(), 0);
     }
 
     void errorAnswerIsNeverCached() {
@@ -243,7 +243,7 @@ private slots:
         ContentDownloads downloads;
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         run(downloads, playlist);
-        QCOMPARE(downloads.startedCount(), 2);
+        QCOMPARE(downloads.StartedCount(), 2);
         // Counted as finished so playback goes on; the player gives the segment up.
         QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
         QCOMPARE(failed.count(), 0);
@@ -272,8 +272,8 @@ private slots:
         ContentDownloads downloads;
         run(downloads, playlist);
         QVERIFY(!stale.exists());
-        QCOMPARE(downloads.startedCount(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(downloads.finishedCount(), 2, 20000);
+        QCOMPARE(downloads.StartedCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.FinishedCount(), 2, 20000);
         // Partial bodies are on disk under their temporary names only.
         QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 3, 10000);
         for (int i = 2; i < 5; ++i)
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(QFile::exists(path(slugs[1] + ".mp4")));
         for (int i = 2; i < 5; ++i)
             QVERIFY(!QFile::exists(path(slugs[i] + ".mp4")));
-        QCOMPARE(downloads.finishedCount(), 2);
+        QCOMPARE(downloads.FinishedCount(), 2);
     }
 
     void errorWhileOthersRun() {
@@ -338,7 +338,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         run(downloads, playlist);
-        QCOMPARE(downloads.startedCount(), 8);
+        QCOMPARE(downloads.StartedCount(), 8);
         QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads) || !failed.isEmpty(), 150000);
         QCOMPARE(failed.count(), 0);
         QVERIFY(clock.elapsed() > 30000); // the slow ones did outlast the limit
@@ -415,7 +415,7 @@ private slots:
         add(playlist, "3", "smile-club");
         ContentDownloads downloads;
         run(downloads, playlist);
-        QCOMPARE(downloads.startedCount(), 1);
+        QCOMPARE(downloads.StartedCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
         QCOMPARE(assetRequests().size(), 1);
     }

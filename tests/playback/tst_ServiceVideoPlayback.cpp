@@ -371,7 +371,7 @@ private slots:
     void previewsStreamAndFollowTheSlider() {
         PlaybackTiming::SetGiveUpMs(3000);
         MainWindow* main = MainWindow::instance();
-        main->segmentsList()->playlist()->LoadPlaylistText(
+        main->segmentsList()->Playlist()->LoadPlaylistText(
             QStringList{row("1", "teeth-whitening-options", 80),
                         row("3", "aligner-open-house", 100,
                             {"2", "0.5", "0.5", "0.2", "2961478", "15658734", "WIFI:S:x;;"})}
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(preview);
         QVERIFY(preview->IsPreview());
         QTRY_COMPARE_WITH_TIMEOUT(preview->MovieStatus(), 2, 8000);
-        QCOMPARE(preview->geometry(), pane->pictureRect());
+        QCOMPARE(preview->geometry(), pane->PictureRect());
         QCOMPARE(preview->MoviePlayerVolume(), 204);
         QCOMPARE(assetRequests(),
                  QStringList{"/zunotv/education/1080p/teeth-whitening-options.mp4"});
@@ -396,9 +396,9 @@ private slots:
         QVERIFY(preview->Stream()->url().query().contains("sig="));
         slider->setValue(40);
         QCOMPARE(preview->MoviePlayerVolume(), 102);
-        QCOMPARE(main->segmentsList()->playlist()->Cell(0, Segment::Volume), "40");
+        QCOMPARE(main->segmentsList()->Playlist()->Cell(0, Segment::Volume), "40");
         QTest::qWait(700);
-        QCOMPARE(preview->geometry(), pane->pictureRect());
+        QCOMPARE(preview->geometry(), pane->PictureRect());
         QVERIFY(!BackdropWindow::existing());
 
         QVERIFY(mService.clearLog());
@@ -421,7 +421,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
 
         // A stream that never starts leaves the preview in place, empty, until its owner acts.
-        main->segmentsList()->playlist()->SetCell(0, Segment::Source, "no-such-video");
+        main->segmentsList()->Playlist()->SetCell(0, Segment::Source, "no-such-video");
         main->segmentsList()->SelectRow(0);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
         guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());

@@ -226,7 +226,7 @@ private slots:
         SystemLog::ClearCaptured();
         MainWindow* main = MainWindow::instance();
         SegmentsList* list = main->segmentsList();
-        list->playlist()->LoadPlaylistText(
+        list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
         main->show();
         list->SelectRow(0);
@@ -236,17 +236,17 @@ private slots:
         QPointer<YouTubeContainer> player = qobject_cast<YouTubeContainer*>(pane->YouTubePlayer());
         QVERIFY(player);
         QVERIFY(player->IsPreview());
-        QCOMPARE(player->geometry(), pane->pictureRect());
+        QCOMPARE(player->geometry(), pane->PictureRect());
 
         QTRY_VERIFY_WITH_TIMEOUT(player->YouTubeStatus() == u"PLAYING"_s, 15000);
         const QJsonObject page = pageRequest();
         QCOMPARE(page.value(u"path"_s).toString(), u"/youtube/hT5mK2pQx9A/80"_s);
         QCOMPARE(page.value(u"query"_s).toString(), u"controls=1"_s);
         QTest::qWait(400);
-        QCOMPARE(list->playlist()->Cell(0, Segment::Volume), u"80"_s);
+        QCOMPARE(list->Playlist()->Cell(0, Segment::Volume), u"80"_s);
 
-        QTRY_COMPARE_WITH_TIMEOUT(list->playlist()->Cell(0, Segment::Volume), u"35"_s, 5000);
-        QCOMPARE(list->playlist()->Cell(1, Segment::Volume), u"100"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list->Playlist()->Cell(0, Segment::Volume), u"35"_s, 5000);
+        QCOMPARE(list->Playlist()->Cell(1, Segment::Volume), u"100"_s);
         QTest::qWait(600);
         QVERIFY(player);
         QCOMPARE(player->YouTubeStatus(), u"35"_s);

@@ -33,7 +33,7 @@ class DownloadFaultsTest : public QObject {
     }
     QStringList files() const { return QDir(mFolder->path()).entryList(QDir::Files); }
     QString video() const { return mFolder->filePath(kSlug + QStringLiteral(".mp4")); }
-    static PlaylistModel* playlist() {
+    static PlaylistModel* Playlist() {
         static PlaylistModel list;
         if (list.RowCount() == 0)
             list.AddSegment({QStringLiteral("1"), kSlug, QString(), QStringLiteral("Brushing"),
@@ -45,7 +45,7 @@ class DownloadFaultsTest : public QObject {
         ContentDownloads downloads;
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
-        downloads.Start(*playlist(), mFolder->path(), false);
+        downloads.Start(*Playlist(), mFolder->path(), false);
         if (!QTest::qWaitFor([&] { return !failed.isEmpty() || !finished.isEmpty(); }, timeoutMs))
             return QStringLiteral("no answer in time");
         const QString reason = failed.isEmpty() ? QString() : failed.first().first().toString();
@@ -101,7 +101,7 @@ private slots:
         ContentDownloads downloads;
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
-        downloads.Start(*playlist(), mFolder->path(), false);
+        downloads.Start(*Playlist(), mFolder->path(), false);
         const QString partial = video() + QStringLiteral(".part");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 15000);
         mService.stop();

@@ -68,7 +68,7 @@ class PrefsFaultsTest : public QObject {
             App app;
             app.Event_Open();
             app.Event_NewDocument();
-            if (!app.quitRequested()) {
+            if (!app.QuitRequested()) {
                 ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
                 if (whileRunning)
                     whileRunning();
