@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Reelmont needs to build, run and test (--tests), or build and
-# check its package (--package). Idempotent: installs only what is missing, and refreshes the
+# check its package (--package), or only the formatter (--format). Idempotent: installs only what is missing, and refreshes the
 # package lists only when something must be installed.
 set -euo pipefail
 
@@ -16,6 +16,9 @@ packages=(
 # scripts/package.sh: the Debian tools CPack uses, and what checks the package.
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream libxml2-utils xdg-utils libglib2.0-bin)
 case "${1:-}" in
+--format)
+    packages=(clang-format)
+    ;;
 --package)
     packages+=("${package_tools[@]}")
     ;;
@@ -23,7 +26,7 @@ case "${1:-}" in
     # CI also builds, checks, installs and starts the package (scripts/install-test.sh), under a
     # systemd user manager of its own.
     packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd
-        mpv gstreamer1.0-tools clang libclang-rt-14-dev util-linux)
+        mpv gstreamer1.0-tools clang libclang-rt-14-dev util-linux clang-format)
     # mpv and gst-launch-1.0: the anchors of bench_video_output. clang and its runtimes: the
     # libFuzzer targets (scripts/fuzz.sh); util-linux: unshare for the read-only folder case of
     # the preferences tests.
