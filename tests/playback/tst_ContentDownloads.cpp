@@ -318,19 +318,15 @@ private slots:
                                 "gum-disease-health",       "teeth-whitening-options",
                                 "clear-aligners-adults",    "dental-sealants-children"};
         PlaylistModel playlist;
-        qint64 largest = 0;
+        // About 32 s for every file, in small steady chunks: the first six hold all the
+        // connections for longer than the limit, so the last two wait in the queue that long.
         for (const QString& s : slugs) {
             const qint64 size = clipSize("/zunotv/education/1080p/" + s + ".mp4");
             QVERIFY(size > 0);
-            largest = qMax(largest, size);
-        }
-        // About 32 s for the largest file, in small steady chunks.
-        const int rate = int(largest / 32);
-        for (const QString& s : slugs) {
             QVERIFY(
                 mService.setOverride(QJsonObject{{"method", "GET"},
                                                  {"path", "/zunotv/education/1080p/" + s + ".mp4"},
-                                                 {"rate_bps", qMax(rate, 1024)}}));
+                                                 {"rate_bps", qMax(int(size / 32), 1024)}}));
             add(playlist, "1", s);
         }
         ContentDownloads downloads;
