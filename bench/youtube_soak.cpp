@@ -65,6 +65,8 @@ void Print(const char* when, const Memory& m) {
 int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The playback window is the only window: the figures after it closes need the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
     const int transitions = argc > 1 ? QByteArray(argv[1]).toInt() : 50;
     const int warmUp = argc > 2 ? QByteArray(argv[2]).toInt() : 6;
 
