@@ -182,8 +182,8 @@ private slots:
         QVERIFY(played);
         QVERIFY2(left > 15.0, qPrintable(titles())); // the black start page, then the clip
         const double after = mSteps[1].at - (mSteps[0].at + qMax(left, 15.0));
-        // Normally about a tick and a step later; the bound leaves room for a busy machine (the
-        // benchmark measures the delay).
+        // Normally about a tick and a step later; the bound only leaves room for a busy
+        // machine.
         QVERIFY2(after >= 0 && after < 3.0, qPrintable(QString::number(after) + titles()));
         // The page's process goes with the player.
         QTRY_VERIFY_WITH_TIMEOUT(!WebEngineProcesses::Running(renderer), 10000);
