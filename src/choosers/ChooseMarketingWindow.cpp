@@ -94,15 +94,11 @@ bool ChooseMarketingWindow::GetVideoList_ContentReceived(const QByteArray& body)
     return true;
 }
 
-void ChooseMarketingWindow::PreviewBox_MouseDown() {
-    PreviewBox()->Stop();
-    const int row = Listbox1()->SelectedRow();
-    if (row < 0)
-        return;
+QStringList ChooseMarketingWindow::PreviewRow(int row) const {
     // A marketing row without its QR settings: a preview shows no QR code.
     const QStringList video = Video(row);
-    PreviewBox()->Play({QLatin1String(Segment::Marketing), video.at(ChooserLists::Slug), QString(),
-                        video.at(ChooserLists::Name), QStringLiteral("100")});
+    return {QLatin1String(Segment::Marketing), video.at(ChooserLists::Slug), QString(),
+            video.at(ChooserLists::Name), QStringLiteral("100")};
 }
 
 void ChooseMarketingWindow::PushButton2_Action() {

@@ -33,7 +33,7 @@ private:
     bool GetCategoryList_ContentReceived(const QByteArray& body);
     void PopupMenu1_Change() override;
     bool GetVideoList_ContentReceived(const QByteArray& body);
-    void PreviewBox_MouseDown() override;
+    QStringList PreviewRow(int row) const override;
     void PushButton2_Action() override;
 
     QStandardItemModel* mVideos;

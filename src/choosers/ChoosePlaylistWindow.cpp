@@ -81,17 +81,12 @@ bool ChoosePlaylistWindow::GetPlaylist_ContentReceived(const QByteArray& body) {
     return true;
 }
 
-void ChoosePlaylistWindow::PreviewBox_MouseDown() {
-    PreviewBox()->Stop();
-    const int row = Listbox1()->SelectedRow();
-    if (row < 0)
-        return;
+QStringList ChoosePlaylistWindow::PreviewRow(int row) const {
     // Education videos come from the education folder, every other kind from the marketing one.
     const bool education = mSegments->Cell(row, Segment::Kind) == QLatin1String(Segment::Education);
-    PreviewBox()->Play(
-        {education ? QLatin1String(Segment::Education) : QLatin1String(Segment::Marketing),
-         mSegments->Cell(row, Segment::Source), QString(), mSegments->Cell(row, Segment::Title),
-         QStringLiteral("100")});
+    return {education ? QLatin1String(Segment::Education) : QLatin1String(Segment::Marketing),
+            mSegments->Cell(row, Segment::Source), QString(), mSegments->Cell(row, Segment::Title),
+            QStringLiteral("100")};
 }
 
 void ChoosePlaylistWindow::PushButton2_Action() {

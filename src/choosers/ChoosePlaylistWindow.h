@@ -23,7 +23,7 @@ private:
     bool GetPlaylistList_ContentReceived(const QByteArray& body);
     void PopupMenu1_Change() override;
     bool GetPlaylist_ContentReceived(const QByteArray& body);
-    void PreviewBox_MouseDown() override;
+    QStringList PreviewRow(int row) const override;
     void PushButton2_Action() override;
 
     PlaylistModel* mSegments;

@@ -63,6 +63,13 @@ void ListPreviewSheet::Listbox1_Change(int row) {
     mPreviewBox->SetSelected(row >= 0);
 }
 
+void ListPreviewSheet::PreviewBox_MouseDown() {
+    mPreviewBox->Stop();
+    const int row = mListbox1->SelectedRow();
+    if (row >= 0)
+        mPreviewBox->Play(PreviewRow(row));
+}
+
 void ListPreviewSheet::Closing() {
     mPreviewBox->Stop();
 }

@@ -2,6 +2,8 @@
 
 #include "choosers/ChooserSheet.h"
 
+#include <QStringList>
+
 class ChooserList;
 class ChooserPreview;
 class ProgressWheel;
@@ -38,11 +40,14 @@ protected:
     void Closing() override;
 
     virtual void PopupMenu1_Change() = 0;
-    virtual void PreviewBox_MouseDown() = 0;
+    // The segment row (Kind, Source, Badge, Title, Volume) the preview plays for list row `row`.
+    virtual QStringList PreviewRow(int row) const = 0;
     virtual void PushButton2_Action() = 0;
 
 private:
     void Listbox1_Change(int row);
+    // A click on the preview box plays the selected row from its start.
+    void PreviewBox_MouseDown();
 
     ProgressWheel* mProgressWheel1;
     QComboBox* mPopupMenu1;

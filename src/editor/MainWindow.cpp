@@ -274,13 +274,12 @@ void MainWindow::ShowPlayback() {
         mPlayback = new BackdropWindow();
         connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
     }
-    BackdropWindow* playback = mPlayback;
     // Each window carries its own menu bar here; the main window's is the one in use.
     if (QWidget* bar = menuWidget())
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
-    playback->Play(mSegmentsList->Playlist(), screen());
+    mPlayback->Play(mSegmentsList->Playlist(), screen());
     hide();
 }
 
