@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        qBound(0, Segment::Integer(cell(8)), 1 << 16));
     const QRect placed = QRPlacement::Place(window, Segment::Number(cell(2)),
                                             Segment::Number(cell(3)), Segment::Number(cell(4)));
-    FUZZ_CHECK(placed.width() == placed.height());
-    // Far-off values are held where a QRect still works (not wrapped round to INT_MIN).
-    constexpr qint64 far = 1 << 29;
-    FUZZ_CHECK(qAbs(qint64(placed.left())) <= far && qAbs(qint64(placed.top())) <= far &&
-               qAbs(qint64(placed.width())) <= far);
+    FUZZ_CHECK(placed.width() == placed.height() && placed.width() >= 0);
+    // Whatever the cells say, the square stays on the playback window.
+    FUZZ_CHECK(placed.left() >= window.left() && placed.top() >= window.top());
+    FUZZ_CHECK(qint64(placed.left()) + placed.width() <= qint64(window.left()) + window.width() &&
+               qint64(placed.top()) + placed.height() <= qint64(window.top()) + window.height());
     return 0;
 }

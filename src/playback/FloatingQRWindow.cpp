@@ -13,7 +13,7 @@ FloatingQRWindow::FloatingQRWindow(const QRect& playbackWindow, const QRSettings
     setAttribute(Qt::WA_DeleteOnClose);
     // Keys stay with the playback window.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setMinimumSize(64, 64);
+    setMinimumSize(QRPlacement::MinimumSide, QRPlacement::MinimumSide);
     resize(400, 400);
     Event_Open(playbackWindow, settings);
 }

@@ -6,13 +6,16 @@
 namespace QRPlacement {
 
 namespace {
-// Cut toward zero into the range a QRect can work with (its right edge is left + width - 1).
-// The cells come from the service and from playlist files: a fraction of 1e20 must not overflow.
-int Pixels(double value) {
-    constexpr double limit = 1 << 29;
-    if (std::isnan(value))
-        return 0;
-    return int(std::clamp(value, -limit, limit));
+// The cells come from the service and from playlist files: anything that is not a number is
+// taken as 0, and a value far off is brought near before it becomes pixels.
+double Finite(double value) {
+    return std::isnan(value) ? 0 : value;
+}
+
+// Where a side of `side` pixels starts so that it lies within [low, low + length].
+int Inside(double start, int low, int length, int side) {
+    const double last = double(low) + length - side;
+    return int(std::clamp(std::trunc(Finite(start)), double(low), std::max(double(low), last)));
 }
 } // namespace
 
@@ -22,6 +25,9 @@ QRect Place(const QRect& playbackWindow, double qrLeft, double qrTop, double qrW
     const double w = playbackWindow.width();
     const double h = playbackWindow.height();
     constexpr double aspect = 0.5625;
+    qrLeft = Finite(qrLeft);
+    qrTop = Finite(qrTop);
+    qrWidth = Finite(qrWidth);
 
     double left = 0;
     double top = 0;
@@ -45,8 +51,14 @@ QRect Place(const QRect& playbackWindow, double qrLeft, double qrTop, double qrW
         top = t + (h - picture) / 2 + picture * qrTop;
         width = w * qrWidth;
     }
-    const int side = Pixels(width);
-    return QRect(Pixels(left), Pixels(top), side, side);
+    // The square stays on the playback window: a window larger than the screen cannot be drawn
+    // and its background would cover the video. Too large is the largest square that fits, too
+    // small (or not positive) the window's own minimum.
+    const int largest = std::max(0, std::min(playbackWindow.width(), playbackWindow.height()));
+    const int smallest = std::min(MinimumSide, largest);
+    const int side = int(std::clamp(std::trunc(width), double(smallest), double(largest)));
+    return QRect(Inside(left, playbackWindow.left(), playbackWindow.width(), side),
+                 Inside(top, playbackWindow.top(), playbackWindow.height(), side), side, side);
 }
 
 } // namespace QRPlacement

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 class ServiceVideoLogic : public QObject {
     Q_OBJECT
@@ -39,6 +40,33 @@ void ServiceVideoLogic::placement_data() {
         << QRect(100, 50, 1920, 1080) << 0.8 << 0.1 << 0.15 << QRect(1636, 158, 288, 288);
     QTest::newRow("values cut toward zero")
         << QRect(0, 0, 1280, 720) << 0.333 << 0.333 << 0.111 << QRect(426, 239, 142, 142);
+    // Cells from the service or a file that put the square outside the window: held inside it,
+    // at most as large as the window's shorter side, at least as large as the window's minimum.
+    QTest::newRow("width 100: the window's height, pushed in")
+        << QRect(0, 0, 1920, 1080) << 0.8 << 0.1 << 100.0 << QRect(840, 0, 1080, 1080);
+    QTest::newRow("width 1 of a wider picture: the window's height")
+        << QRect(0, 0, 2560, 1080) << 0.0 << 0.0 << 1.0 << QRect(320, 0, 1080, 1080);
+    QTest::newRow("width 1e300") << QRect(100, 50, 1920, 1080) << 0.0 << 0.0 << 1e300
+                                 << QRect(100, 50, 1080, 1080);
+    QTest::newRow("width infinite")
+        << QRect(0, 0, 1920, 1080) << 0.0 << 0.0 << std::numeric_limits<double>::infinity()
+        << QRect(0, 0, 1080, 1080);
+    QTest::newRow("width 0: the smallest window")
+        << QRect(0, 0, 1920, 1080) << 0.8 << 0.1 << 0.0 << QRect(1536, 108, 64, 64);
+    QTest::newRow("width negative")
+        << QRect(0, 0, 1920, 1080) << 0.8 << 0.1 << -0.5 << QRect(1536, 108, 64, 64);
+    QTest::newRow("width not a number")
+        << QRect(0, 0, 1920, 1080) << 0.8 << 0.1 << qQNaN() << QRect(1536, 108, 64, 64);
+    QTest::newRow("left past the right edge")
+        << QRect(100, 50, 1920, 1080) << 2.0 << 0.1 << 0.15 << QRect(1732, 158, 288, 288);
+    QTest::newRow("left and top before the window")
+        << QRect(100, 50, 1920, 1080) << -3.0 << -1e20 << 0.15 << QRect(100, 50, 288, 288);
+    QTest::newRow("top past the bottom edge")
+        << QRect(0, 0, 1920, 1080) << 0.8 << 0.99 << 0.15 << QRect(1536, 792, 288, 288);
+    QTest::newRow("left and top not numbers")
+        << QRect(0, 0, 2560, 1080) << qQNaN() << qQNaN() << 0.15 << QRect(320, 0, 288, 288);
+    QTest::newRow("window smaller than the smallest square")
+        << QRect(0, 0, 48, 27) << 0.5 << 0.5 << 0.5 << QRect(21, 0, 27, 27);
 }
 
 void ServiceVideoLogic::placement() {
