@@ -56,7 +56,7 @@ bool ChooseMarketingWindow::GetCategoryList_ContentReceived(const QByteArray& bo
         const QSignalBlocker quiet(PopupMenu1());
         PopupMenu1()->addItem(QStringLiteral("Added Recently"), QStringLiteral("0"));
         for (const ChooserLists::Entry& entry : std::as_const(entries))
-            PopupMenu1()->addItem(entry.name, entry.tag);
+            PopupMenu1()->addItem(ChooserLists::ShownText(entry.name), entry.tag);
         PopupMenu1()->setCurrentIndex(-1);
     }
     PopupMenu1()->setEnabled(true);

@@ -47,7 +47,7 @@ bool ChoosePlaylistWindow::GetPlaylistList_ContentReceived(const QByteArray& bod
     {
         const QSignalBlocker quiet(PopupMenu1());
         for (const ChooserLists::Entry& entry : std::as_const(entries))
-            PopupMenu1()->addItem(entry.name, entry.tag);
+            PopupMenu1()->addItem(ChooserLists::ShownText(entry.name), entry.tag);
         PopupMenu1()->setCurrentIndex(-1);
     }
     PopupMenu1()->setEnabled(true);

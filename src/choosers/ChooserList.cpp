@@ -1,6 +1,20 @@
 #include "choosers/ChooserList.h"
 
+#include "choosers/ChooserLists.h"
+
 #include <QHeaderView>
+#include <QStyledItemDelegate>
+
+namespace {
+// Names and titles are stored with "&&" where the list shows one "&".
+class ShownTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return ChooserLists::ShownText(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+} // namespace
 
 ChooserList::ChooserList(QAbstractItemModel* model, int visibleColumn, const QRect& frame,
                          QWidget* parent)
@@ -8,6 +22,7 @@ ChooserList::ChooserList(QAbstractItemModel* model, int visibleColumn, const QRe
     setObjectName(QStringLiteral("Listbox1"));
     setGeometry(frame);
     setModel(model);
+    setItemDelegate(new ShownTextDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -1,6 +1,7 @@
 #include "choosers/ChooserLists.h"
 
 #include "account/ServiceRequest.h"
+#include "editor/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QJsonArray>
@@ -52,15 +53,23 @@ bool WholeNumber(const QJsonValue& value, QString* out) {
 
 } // namespace
 
-QString ShownName(const QString& name) {
+QString FixedName(const QString& name) {
     QString out = name;
     const qsizetype at = out.indexOf(QStringLiteral("amp;"), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return out;
-    if (at > 0 && out.at(at - 1) == QLatin1Char('&'))
-        out.remove(at, 4); // "&amp;" -> "&&", shown as one
-    else
+    if (at >= 0)
         out.replace(at, 4, QStringLiteral("&"));
+    return out;
+}
+
+QString ShownText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(text.at(i));
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size() &&
+            text.at(i + 1) == QLatin1Char('&'))
+            ++i;
+    }
     return out;
 }
 
@@ -74,7 +83,7 @@ Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries) {
         Entry entry;
         if (!Text(object, "name", &entry.name) || !Text(object, "slug", &entry.tag))
             return Parse::Malformed;
-        entry.name = ShownName(entry.name);
+        entry.name = FixedName(entry.name);
         out.append(entry);
     }
     *entries = out;
@@ -96,7 +105,7 @@ Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries) {
             entry.tag = id.toString();
         else if (!WholeNumber(id, &entry.tag))
             return Parse::Malformed;
-        entry.name = ShownName(entry.name);
+        entry.name = FixedName(entry.name);
         out.append(entry);
     }
     *entries = out;
@@ -118,7 +127,7 @@ Parse Videos(const QByteArray& body, QList<QStringList>* rows) {
             !Text(object, "qr_forecolor", &row[QRForeColor]) ||
             !Text(object, "qr_backcolor", &row[QRBackColor]))
             return Parse::Malformed;
-        row[Name] = ShownName(row[Name]);
+        row[Name] = FixedName(row[Name]);
         out.append(row);
     }
     *rows = out;
@@ -135,6 +144,9 @@ Parse PlaylistContent(const QByteArray& body, QString* content) {
         if (!Text(object, "content", &text))
             return Parse::Malformed;
     }
+    // Bounded like a playlist file: each line becomes a row of the list.
+    if (!PlaylistFiles::WithinLimits(text.toUtf8()))
+        return Parse::Malformed;
     *content = Segment::NormalizeLineEnds(text);
     return Parse::Ok;
 }

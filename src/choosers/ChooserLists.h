@@ -15,15 +15,18 @@ enum class Parse {
     Malformed,   // JSON, but not an array of objects with the members we read
 };
 
-// One popup row: the name as shown, and its row tag (a slug or an id as text).
+// One popup row: the name as stored (FixedName), and its row tag (a slug or an id as text).
 struct Entry {
     QString name;
     QString tag;
 };
 
-// The display name of a service name: the first "amp;" (any case) becomes "&" (the service
-// writes "&amp;"); the pair of ampersands that this leaves is shown, and stored, as one.
-QString ShownName(const QString& name);
+// A service name as rows store it: the first "amp;" (any case) becomes "&", so the service's
+// "&amp;" becomes "&&", as the service's other programs write it.
+QString FixedName(const QString& name);
+// A stored name or title as popup menus and lists show it: each "&&" as one "&" (menus show
+// them so), a single "&" as it is. Only for showing: rows keep the stored text.
+QString ShownText(const QString& text);
 
 // "/api/list-edu" and "/api/list-greeting": objects with "name" and "slug" as strings.
 Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries);
@@ -31,7 +34,7 @@ Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries);
 // number, or text other than "." and ".."), the id becoming the tag.
 Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries);
 
-// The eight columns of a marketing video: slug, shown name, QR type as decimal digits, then
+// The eight columns of a marketing video: slug, stored name, QR type as decimal digits, then
 // QR left, top, width, fore and back colour as received.
 enum VideoColumn { Slug, Name, QRType, QRLeft, QRTop, QRWidth, QRForeColor, QRBackColor };
 inline constexpr int VideoColumnCount = 8;

@@ -57,8 +57,10 @@ bool ServiceVideoChooser::GetZUNOList_ContentReceived(const QByteArray& body) {
     QList<ChooserLists::Entry> entries;
     if (ChooserLists::NamesAndSlugs(body, &entries) != ChooserLists::Parse::Ok)
         return false;
-    for (const ChooserLists::Entry& entry : std::as_const(entries))
-        mPopupMenu1->addItem(entry.name, entry.tag);
+    for (const ChooserLists::Entry& entry : std::as_const(entries)) {
+        mPopupMenu1->addItem(ChooserLists::ShownText(entry.name), entry.tag);
+        mPopupMenu1->setItemData(mPopupMenu1->count() - 1, entry.name, StoredNameRole);
+    }
     mPopupMenu1->setCurrentIndex(entries.isEmpty() ? -1 : 0);
     mPopupMenu1->setEnabled(true);
     // An empty list leaves nothing to add.
@@ -74,6 +76,7 @@ void ServiceVideoChooser::PushButton2_Action() {
     const QString suffix =
         mCheckBox1 && mCheckBox1->isChecked() ? QStringLiteral("-en") : QString();
     Playlist()->AppendSegment({mVariant.kind, mPopupMenu1->itemData(row).toString() + suffix,
-                               QString(), mPopupMenu1->itemText(row), QStringLiteral("100")});
+                               QString(), mPopupMenu1->itemData(row, StoredNameRole).toString(),
+                               QStringLiteral("100")});
     accept();
 }

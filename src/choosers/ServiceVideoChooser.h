@@ -22,6 +22,8 @@ public:
     QPushButton* PushButton2() const { return mPushButton2; }
     ProgressWheel* ProgressWheel1() const { return mProgressWheel1; }
     HttpConnection* GetZUNOList() const { return mGetZUNOList; }
+    // Each popup row's name as the segment stores it; the row's text is how it is shown.
+    static constexpr int StoredNameRole = Qt::UserRole + 1;
 
 protected:
     struct Variant {

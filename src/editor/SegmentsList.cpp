@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
 #include "app/Prefs.h"
+#include "choosers/ChooserLists.h"
 #include "editor/Artwork.h"
 #include "editor/MovieFiles.h"
 #include "playlist/PlaylistModel.h"
@@ -44,6 +45,11 @@ class SegmentsDelegate : public QStyledItemDelegate {
 public:
     SegmentsDelegate(SegmentsList* list) : QStyledItemDelegate(list), mList(list) {}
 
+    // A stored "&&" is shown as one "&".
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return ChooserLists::ShownText(QStyledItemDelegate::displayText(value, locale));
+    }
+
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const PlaylistModel* model = mList->Playlist();
@@ -77,9 +83,10 @@ public:
             p->setFont(option.font);
             p->setPen(colour);
             const QRect text = r.adjusted(6, 0, -6, 0);
-            p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                        option.fontMetrics.elidedText(model->Cell(row, Segment::Title),
-                                                      Qt::ElideRight, text.width()));
+            p->drawText(
+                text, Qt::AlignLeft | Qt::AlignVCenter,
+                option.fontMetrics.elidedText(displayText(model->Cell(row, Segment::Title), {}),
+                                              Qt::ElideRight, text.width()));
         }
         p->restore();
     }

@@ -12,21 +12,32 @@ Q_DECLARE_METATYPE(ChooserLists::Parse)
 class ChooserListsTest : public QObject {
     Q_OBJECT
 private slots:
-    void shownName_data() {
+    // The fix-up stores the service's "&amp;" as "&&"; lists and popups show each "&&" as one.
+    void names_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << u"Implants"_s << u"Implants"_s;
-        QTest::newRow("entity") << u"Cosmetic &amp; Whitening"_s << u"Cosmetic & Whitening"_s;
-        QTest::newRow("first only") << u"A &amp; B &amp; C"_s << u"A & B &amp; C"_s;
-        QTest::newRow("any case") << u"A &AMP; B"_s << u"A & B"_s;
-        QTest::newRow("bare amp;") << u"Xamp;Y"_s << u"X&Y"_s;
-        QTest::newRow("at the start") << u"amp;Y"_s << u"&Y"_s;
-        QTest::newRow("plain ampersand") << u"Tom & Jerry"_s << u"Tom & Jerry"_s;
+        QTest::newRow("plain") << u"Implants"_s << u"Implants"_s << u"Implants"_s;
+        QTest::newRow("entity") << u"Cosmetic &amp; Whitening"_s << u"Cosmetic && Whitening"_s
+                                << u"Cosmetic & Whitening"_s;
+        QTest::newRow("first only")
+            << u"A &amp; B &amp; C"_s << u"A && B &amp; C"_s << u"A & B &amp; C"_s;
+        QTest::newRow("any case") << u"A &AMP; B"_s << u"A && B"_s << u"A & B"_s;
+        QTest::newRow("bare amp;") << u"Xamp;Y"_s << u"X&Y"_s << u"X&Y"_s;
+        QTest::newRow("at the start") << u"amp;Y"_s << u"&Y"_s << u"&Y"_s;
+        QTest::newRow("single ampersand kept")
+            << u"Tom & Jerry"_s << u"Tom & Jerry"_s << u"Tom & Jerry"_s;
+        QTest::newRow("ampersand at the end") << u"Tom &"_s << u"Tom &"_s << u"Tom &"_s;
+        QTest::newRow("pairs shown one each")
+            << u"A &&&& B && C"_s << u"A &&&& B && C"_s << u"A && B & C"_s;
+        QTest::newRow("three in a row") << u"A &&& B"_s << u"A &&& B"_s << u"A && B"_s;
     }
-    void shownName() {
+    void names() {
         QFETCH(QString, name);
+        QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QCOMPARE(ChooserLists::ShownName(name), shown);
+        QCOMPARE(ChooserLists::FixedName(name), stored);
+        QCOMPARE(ChooserLists::ShownText(stored), shown);
     }
 
     void namesAndSlugs_data() {
@@ -70,7 +81,7 @@ private slots:
                 &entries),
             Parse::Ok);
         QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries[0].name, u"Kids & Teens"_s);
+        QCOMPARE(entries[0].name, u"Kids && Teens"_s);
         QCOMPARE(entries[0].tag, u"7"_s);
         QCOMPARE(entries[1].tag, u"12"_s);
         QCOMPARE(entries[2].tag, u"-3"_s);
@@ -95,10 +106,10 @@ private slots:
                      &rows),
                  Parse::Ok);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0], (QStringList{u"refer-a-friend"_s, u"Refer a Friend & Save"_s, u"1"_s,
+        QCOMPARE(rows[0], (QStringList{u"refer-a-friend"_s, u"Refer a Friend && Save"_s, u"1"_s,
                                        u"0.70"_s, u"0.10"_s, u"0.20"_s, u"0"_s, u"16777215"_s}));
         QCOMPARE(ChooserLists::MarketingSegment(rows[0]),
-                 (QStringList{u"3"_s, u"refer-a-friend"_s, QString(), u"Refer a Friend & Save"_s,
+                 (QStringList{u"3"_s, u"refer-a-friend"_s, QString(), u"Refer a Friend && Save"_s,
                               u"100"_s, u"1"_s, u"0.70"_s, u"0.10"_s, u"0.20"_s, u"0"_s,
                               u"16777215"_s}));
         // Wrong-typed members make the list unusable.
@@ -172,7 +183,8 @@ private slots:
         QCOMPARE(ChooserLists::PlaylistContent("nope", &content), Parse::InvalidJson);
     }
 
-    // The Wi-Fi texts, exactly: nothing trimmed or escaped, the password only where it belongs.
+    // The Wi-Fi texts, exactly: nothing trimmed, the format's own characters escaped with a
+    // backslash in name and password, the password only where it belongs.
     void wifiText_data() {
         QTest::addColumn<int>("security");
         QTest::addColumn<QString>("name");
@@ -184,9 +196,13 @@ private slots:
                              << u"WIFI:T:WPA;S:Guest;P:smile123;;"_s;
         QTest::newRow("WEP") << int(QRText::WEP) << u"Guest"_s << u"smile123"_s
                              << u"WIFI:T:WEP;S:Guest;P:smile123;;"_s;
-        QTest::newRow("specials unescaped")
+        QTest::newRow("specials escaped, spaces kept")
             << int(QRText::WPA) << u" Caf\u00e9;Lounge:1,\"x\"\\ "_s << u"p;a:s\\s "_s
-            << u"WIFI:T:WPA;S: Caf\u00e9;Lounge:1,\"x\"\\ ;P:p;a:s\\s ;;"_s;
+            << u"WIFI:T:WPA;S: Caf\u00e9\\;Lounge\\:1\\,\\\"x\\\"\\\\ ;P:p\\;a\\:s\\\\s ;;"_s;
+        QTest::newRow("open network escapes its name")
+            << int(QRText::OpenNetwork) << u"a;b"_s << u"x;y"_s << u"WIFI:T:nopass;S:a\\;b;;"_s;
+        QTest::newRow("only specials") << int(QRText::WEP) << u"\\"_s << u";,:\""_s
+                                       << u"WIFI:T:WEP;S:\\\\;P:\\;\\,\\:\\\";;"_s;
         QTest::newRow("empty fields")
             << int(QRText::WEP) << QString() << QString() << u"WIFI:T:WEP;S:;P:;;"_s;
     }

@@ -128,7 +128,7 @@ private slots:
         QTest::newRow("type 0: no dialog")
             << u"Seasonal"_s << u"holiday-hours"_s
             << QStringList{u"3"_s,      u"holiday-hours"_s,
-                           QString(),   u"Holiday Hours & Closures"_s,
+                           QString(),   u"Holiday Hours && Closures"_s,
                            u"100"_s,    u"0"_s,
                            u"0"_s,      u"0"_s,
                            u"0"_s,      u"#000000"_s,
@@ -145,7 +145,7 @@ private slots:
             << u"QRHyperlinkWindow"_s << true << u" https://example.test/a?b=1&c=2 "_s;
         QTest::newRow("type 1: cancelled") << u"Practice Promotions"_s << u"refer-a-friend"_s
                                            << QStringList{u"3"_s,       u"refer-a-friend"_s,
-                                                          QString(),    u"Refer a Friend & Save"_s,
+                                                          QString(),    u"Refer a Friend && Save"_s,
                                                           u"100"_s,     u"1"_s,
                                                           u"0.70"_s,    u"0.10"_s,
                                                           u"0.20"_s,    u"0"_s,

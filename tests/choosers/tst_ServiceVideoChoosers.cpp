@@ -5,6 +5,8 @@
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
+#include "editor/SegmentsList.h"
+#include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
@@ -14,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 using namespace ChooserFixture;
 using namespace Qt::StringLiterals;
@@ -106,8 +109,14 @@ private slots:
         QCOMPARE(now.size(), 2);
         QCOMPARE(now.last(),
                  padded({u"1"_s, captions ? u"crowns-bridges-care-en"_s : u"crowns-bridges-care"_s,
-                         QString(), u"Crowns & Bridges: Care &amp; Cleaning"_s, u"100"_s}));
-        QCOMPARE(MainWindow::existing()->segmentsList()->SelectedRow(), 1);
+                         QString(), u"Crowns && Bridges: Care &amp; Cleaning"_s, u"100"_s}));
+        SegmentsList* list = MainWindow::existing()->segmentsList();
+        QCOMPARE(list->SelectedRow(), 1);
+        // Stored as the service's other programs write it; the list shows one "&".
+        const auto* shown = qobject_cast<QStyledItemDelegate*>(list->itemDelegate());
+        QVERIFY(shown);
+        QCOMPARE(shown->displayText(list->model()->index(1, Segment::Title).data(), QLocale()),
+                 u"Crowns & Bridges: Care &amp; Cleaning"_s);
         QVERIFY(alerts.alerts().isEmpty());
     }
 
@@ -158,7 +167,7 @@ private slots:
         QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QCOMPARE(rows().last(), padded({u"3"_s, u"greeting-spring-summer"_s, QString(),
-                                        u"Spring & Summer Smiles"_s, u"100"_s}));
+                                        u"Spring && Summer Smiles"_s, u"100"_s}));
         QCOMPARE(MainWindow::existing()->segmentsList()->SelectedRow(), 1);
         QVERIFY(alerts.alerts().isEmpty());
     }
