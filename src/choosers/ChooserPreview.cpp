@@ -43,6 +43,8 @@ void ChooserPreview::Play(const QStringList& row) {
     if (!player)
         return;
     mZUNOPlayer = player;
+    // An ended preview stays where it is until a new selection, a click or closing the sheet.
+    player->SetStaysAtEnd(true);
     player->Embed(parentWidget(), geometry());
     player->raise();
     player->Start();

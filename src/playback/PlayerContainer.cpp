@@ -93,6 +93,9 @@ void PlayerContainer::Finish() {
         return;
     mFinished = true;
     mStatusCheckTimer->stop();
+    // Nothing is stopped: the movie player keeps its last frame on the view.
+    if (mIsPreview && mStaysAtEnd)
+        return;
     close();
     emit HandedBack(this);
 }

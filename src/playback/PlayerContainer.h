@@ -13,7 +13,9 @@ class QTimer;
 // size (EmbedOutOfView), started (Start), moved into view by its RepositionTimer, and at the end
 // of its segment Finish() closes it and announces HandedBack, on which the owner clears what
 // referred to it and moves on. As a preview (IsPreview): embedded at the preview rectangle
-// (Embed); Finish() only closes it, and the owner's QPointer to it turns null.
+// (Embed); Finish() only closes it, and the owner's QPointer to it turns null, unless the owner
+// asked it to stay at its end (SetStaysAtEnd): it then only stops its status ticks, and its
+// last picture stays until the owner closes it.
 //
 // A subclass adds its media and implements Tick; it may override Start,
 // RepositionTimer_Action, IntoViewRect and Shutdown.
@@ -25,6 +27,8 @@ public:
 
     bool IsPreview() const { return mIsPreview; }
     void SetIsPreview(bool preview) { mIsPreview = preview; }
+    // A preview whose end leaves it in place, showing its last picture (the choosers' previews).
+    void SetStaysAtEnd(bool stays) { mStaysAtEnd = stays; }
     int Volume() const { return mVolume; }
     void SetVolume(int volume) { mVolume = volume; }
     // When the player was embedded, in seconds since 1970 with fractions.
@@ -40,7 +44,8 @@ public:
     // Switches on the timer that starts the player: StatusCheckTimer, repeating.
     virtual void Start();
 
-    // Ends the segment: StatusCheckTimer off, the player closes, then HandedBack. Once only.
+    // Ends the segment: StatusCheckTimer off, the player closes, then HandedBack. Once only. A
+    // preview that stays at its end only stops StatusCheckTimer.
     void Finish();
     bool IsClosed() const { return mClosed; }
 
@@ -75,6 +80,7 @@ private:
     void StatusCheckTimer_Action();
 
     bool mIsPreview = false;
+    bool mStaysAtEnd = false;
     int mVolume = 100;
     double mStartTime = 0;
     bool mClosed = false;

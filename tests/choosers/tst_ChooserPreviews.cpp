@@ -9,6 +9,7 @@
 #include "choosers/QRWifiWindow.h"
 #include "editor/PictureCanvas.h"
 #include "playback/FloatingQRWindow.h"
+#include "playback/PlaybackTiming.h"
 #include "playback/ZUNOContainer.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
@@ -84,6 +85,7 @@ private slots:
         for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())
             sheet->close();
         QTRY_VERIFY(MainWindow::existing()->findChildren<ChooserSheet*>().isEmpty());
+        PlaybackTiming::SetGiveUpMs(10000);
     }
 
     // A click on the box streams the selected video from the marketing folder over the box,
@@ -135,6 +137,43 @@ private slots:
         QTRY_VERIFY(!sheet);
         QTRY_VERIFY(!player);
         QCOMPARE(rows().size(), 1);
+        QVERIFY(alerts.alerts().isEmpty());
+    }
+
+    // A preview whose video has ended stays where it is, showing its last picture, until the
+    // next selection, click or closing of the chooser.
+    void endedPreviewStays() {
+        AlertCapture alerts;
+        // The 3-second clip ends before this; the end is the end of the video.
+        PlaybackTiming::SetGiveUpMs(1000);
+        QPointer<ChooseMarketingWindow> sheet = launch<ChooseMarketingWindow>(&MainWindow::AddInfo);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->PushButton2()->isEnabled(), 10000);
+        ChooserPreview* box = sheet->PreviewBox();
+        sheet->Listbox1()->SelectRow(1);
+        clickBox(box);
+        QPointer<ZUNOContainer> player = preview(box);
+        QVERIFY(player);
+        QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 2, 8000);
+        QVERIFY(player->StatusCheckTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!player || player->MovieStatus() != 2, 10000);
+        // The end has been seen (the ticks stop); the player is still there.
+        QTRY_VERIFY(!player || !player->StatusCheckTimer()->isActive());
+        QVERIFY(player);
+        QTest::qWait(300); // a close would delete it on the next turn of the event loop
+        QVERIFY(player);
+        QVERIFY(!player->IsClosed());
+        QVERIFY(player->isVisible());
+        QCOMPARE(player->geometry(), box->geometry());
+        QCOMPARE(box->ZUNOPlayer(), player.data());
+        const QVideoFrame last = player->MoviePlayer()->videoSink()->videoFrame();
+        QVERIFY(last.isValid());
+        QVERIFY(!last.toImage().isNull());
+
+        // The next click replaces it.
+        clickBox(box);
+        QTRY_VERIFY(!player);
+        QVERIFY(preview(box));
         QVERIFY(alerts.alerts().isEmpty());
     }
 
