@@ -13,4 +13,10 @@ bool IsVideoID(const QString& id);
 // with "?controls=1" for a preview. The volume is kept to 0..100. An invalid URL when the ID is
 // not one (IsVideoID).
 QUrl PlayerPage(const QString& serviceHost, const QString& id, int volume, bool preview);
+
+// True when two addresses name the same page: the same scheme, host (any letter case) and
+// port, a missing port counting as the scheme's default ("https://h:443/p" is "https://h/p"),
+// and the same user, path and query. The fragment stays within a page and is not compared.
+// The web engine reports addresses with the default port left out.
+bool SamePage(const QUrl& a, const QUrl& b);
 } // namespace YouTubeAddress

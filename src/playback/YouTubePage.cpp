@@ -2,6 +2,7 @@
 
 #include "account/HttpConnection.h"
 #include "app/ServiceSettings.h"
+#include "playback/YouTubeAddress.h"
 
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
 
 YouTubePage::YouTubePage(QWebEngineProfile* profile, QObject* parent)
@@ -16,6 +18,12 @@ YouTubePage::YouTubePage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::certificateError, this, &YouTubePage::CertificateError);
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
 }
 
 bool YouTubePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
@@ -23,12 +31,27 @@ bool YouTubePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool 
     // them); what the view itself shows is ours to choose.
     if (!isMainFrame)
         return true;
-    return (!mStartPage.isEmpty() && url == mStartPage) ||
-           (!mPlayerPage.isEmpty() && url == mPlayerPage);
+    // Compared as addresses: the engine reports "https://host:443/..." without the port.
+    return YouTubeAddress::SamePage(url, mStartPage) || YouTubeAddress::SamePage(url, mPlayerPage);
 }
 
 QWebEnginePage* YouTubePage::createWindow(WebWindowType) {
     return nullptr; // no pop-ups
+}
+
+void YouTubePage::javaScriptAlert(const QUrl&, const QString&) {}
+
+bool YouTubePage::javaScriptConfirm(const QUrl&, const QString&) {
+    // Also asked for the leave-page question: stay, as the program alone moves the view on.
+    return false;
+}
+
+bool YouTubePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+    return false;
+}
+
+QStringList YouTubePage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
+    return {};
 }
 
 void YouTubePage::CertificateError(const QWebEngineCertificateError& error) {

@@ -11,6 +11,11 @@ class QWebEngineProfile;
 // downloads are refused. The embedded web engine keeps its own certificate store, so a player
 // page whose certificate that store does not know is accepted only when the program's own HTTPS
 // client, with the settings' extra CA, verifies the same server and gets the same certificate.
+//
+// Nothing the page does opens a window over playback: alerts are dropped, confirmations, prompts
+// and the leave-page question are answered "Cancel", file pickers get no file, permission
+// requests are denied and the page's own full screen is refused. The view's default dialogs
+// would run a nested event loop while the player's timers go on and may delete the page.
 class YouTubePage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -26,6 +31,12 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
 
 private:
     void CertificateError(const QWebEngineCertificateError& error);

@@ -2,6 +2,7 @@
 #include "playback/ContentCache.h"
 #include "playback/QRColor.h"
 #include "playback/QRPlacement.h"
+#include "playback/YouTubeAddress.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ private slots:
     void slugs();
     void assetAddresses();
     void thirtyDayRule();
+    void samePage_data();
+    void samePage();
 };
 
 void ServiceVideoLogic::placement_data() {
@@ -194,4 +197,51 @@ void ServiceVideoLogic::thirtyDayRule() {
 }
 
 QTEST_GUILESS_MAIN(ServiceVideoLogic)
+// The player page the web view may show, against what the web engine reports.
+void ServiceVideoLogic::samePage_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<bool>("same");
+    const QString page = QStringLiteral("https://svc.example/youtube/hT5mK2pQx9A/80");
+    QTest::newRow("identical") << page << page << true;
+    QTest::newRow("default port named, engine drops it")
+        << "https://svc.example:443/youtube/hT5mK2pQx9A/80" << page << true;
+    QTest::newRow("default port named on both") << "https://svc.example:443/youtube/x/80"
+                                                << "https://svc.example:443/youtube/x/80" << true;
+    QTest::newRow("host letter case")
+        << "https://SVC.Example/youtube/hT5mK2pQx9A/80" << page << true;
+    QTest::newRow("other port") << "https://svc.example:8443/youtube/hT5mK2pQx9A/80" << page
+                                << false;
+    QTest::newRow("port 80 is not https's default")
+        << "https://svc.example:80/youtube/hT5mK2pQx9A/80" << page << false;
+    QTest::newRow("http") << page << "http://svc.example/youtube/hT5mK2pQx9A/80" << false;
+    QTest::newRow("http's own default port") << "http://svc.example:80/a"
+                                             << "http://svc.example/a" << true;
+    QTest::newRow("other host") << page << "https://evil.example/youtube/hT5mK2pQx9A/80" << false;
+    QTest::newRow("host as a prefix")
+        << page << "https://svc.example.evil.example/youtube/hT5mK2pQx9A/80" << false;
+    QTest::newRow("user added") << page << "https://u@svc.example/youtube/hT5mK2pQx9A/80" << false;
+    QTest::newRow("other path") << page << "https://svc.example/youtube/hT5mK2pQx9A/81" << false;
+    QTest::newRow("query added") << page << page + "?controls=1" << false;
+    QTest::newRow("empty query added") << page << page + "?" << false;
+    QTest::newRow("query kept") << page + "?controls=1" << page + "?controls=1" << true;
+    QTest::newRow("fragment") << page << page + "#t=3" << true;
+    QTest::newRow("empty path is the root") << "https://svc.example"
+                                            << "https://svc.example/" << true;
+    QTest::newRow("start page file") << "file:///tmp/reelmont-a.html"
+                                     << "file:///tmp/reelmont-a.html" << true;
+    QTest::newRow("other file") << "file:///tmp/reelmont-a.html"
+                                << "file:///tmp/reelmont-b.html" << false;
+    QTest::newRow("nothing asked") << ""
+                                   << "" << false;
+}
+
+void ServiceVideoLogic::samePage() {
+    QFETCH(QString, asked);
+    QFETCH(QString, reported);
+    QFETCH(bool, same);
+    QCOMPARE(YouTubeAddress::SamePage(QUrl(asked), QUrl(reported)), same);
+    QCOMPARE(YouTubeAddress::SamePage(QUrl(reported), QUrl(asked)), same);
+}
+
 #include "tst_ServiceVideoLogic.moc"

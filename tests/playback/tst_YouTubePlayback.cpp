@@ -13,12 +13,15 @@
 #include "support/TestMain.h"
 #include "support/WebEngineProcesses.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QJsonObject>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <csignal>
@@ -269,6 +272,81 @@ private slots:
         list->SelectRow(1);
         QTRY_VERIFY(!player);
         main->hide();
+    }
+
+    // The player page raises every dialog it can, from the page and from an inner frame, and
+    // after a click a file picker, full screen and leaving the page: nothing opens over
+    // playback, each is answered as the player decides, and the segment plays and ends as the
+    // page's titles say.
+    void pageDialogsNeverShow() {
+        QVERIFY(mService.setYouTubeDialogs({u"alert"_s, u"confirm"_s, u"prompt"_s, u"frame"_s,
+                                            u"camera"_s, u"notifications"_s, u"beforeunload"_s,
+                                            u"click"_s}));
+        const auto dialogShown = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(w) && w->isVisible())
+                    return true;
+            return false;
+        };
+        const auto notes = [this] {
+            QMap<QString, QString> answers;
+            for (const QJsonValue& entry : mService.requestLog()) {
+                const QJsonObject request = entry.toObject();
+                if (request.value(u"path"_s).toString() != u"/youtube-note"_s)
+                    continue;
+                const QUrlQuery query(request.value(u"query"_s).toString());
+                for (const auto& [what, answer] : query.queryItems(QUrl::FullyDecoded))
+                    answers[what] = answer;
+            }
+            return answers;
+        };
+        BackdropWindow* window = play({row(u"2"_s, u"hT5mK2pQx9A"_s), movieRow()});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 10000);
+        QPointer<YouTubeContainer> player = youTube(window);
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(!player || YouTubeContainer::IsPlaying(player->YouTubeStatus()),
+                                 15000);
+        QVERIFY2(player, qPrintable(titles()));
+        QVERIFY(!dialogShown());
+        QTRY_VERIFY_WITH_TIMEOUT(notes().size() >= 6, 5000);
+
+        // A user's click on the page allows what a page alone may not do.
+        QWidget* view = player->HTMLViewer1()->focusProxy();
+        QVERIFY(view);
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(notes().contains(u"fullscreen"_s), 5000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 20000);
+        QVERIFY(!dialogShown());
+        const QMap<QString, QString> answers = notes();
+        QCOMPARE(answers.value(u"alert"_s), u"returned"_s);
+        QCOMPARE(answers.value(u"frame"_s), u"frame-alert-returned"_s);
+        QCOMPARE(answers.value(u"confirm"_s), u"false"_s);
+        QCOMPARE(answers.value(u"prompt"_s), u"null"_s);
+        QVERIFY2(answers.value(u"camera"_s).startsWith(u"refused"_s),
+                 qPrintable(answers.value(u"camera"_s)));
+        QCOMPARE(answers.value(u"notifications"_s), u"resolved denied"_s);
+        QCOMPARE(answers.value(u"click"_s), u"received"_s);
+        QCOMPARE(answers.value(u"file"_s), u"asked"_s); // no file chosen
+        QVERIFY2(answers.value(u"fullscreen"_s).startsWith(u"refused"_s),
+                 qPrintable(answers.value(u"fullscreen"_s)));
+        // The page did not leave: the player's page stayed until its end.
+        QCOMPARE(mService.requestedPaths(u"/youtube/elsewhere"_s), QStringList());
+        // "PLAYING" while the clip played; the segment ended once the title left it and the
+        // give-up time had passed (how soon after depends on the machine's load).
+        double left = -1;
+        bool played = false;
+        for (const auto& [title, at] : std::as_const(mTitles)) {
+            if (YouTubeContainer::IsPlaying(title))
+                played = true;
+            else if (played && left < 0)
+                left = at;
+        }
+        QVERIFY2(played && left > 0, qPrintable(titles()));
+        const double lasted = mSteps[1].at - mSteps[0].at;
+        QVERIFY2(lasted >= 10.0 && lasted >= left, qPrintable(QString::number(lasted) + titles()));
+        QCOMPARE(mSteps[1].row, 1);
+        QVERIFY(!player);
     }
 
     // Without the settings' extra CA the web engine meets a server it cannot trust: the page is

@@ -244,6 +244,11 @@ bool DemoService::expireAccess() {
                    {{QStringLiteral("action"), QStringLiteral("expire_access")}});
 }
 
+bool DemoService::setYouTubeDialogs(const QStringList& dialogs) {
+    return control("POST", QStringLiteral("youtube-dialogs"),
+                   {{QStringLiteral("dialogs"), QJsonArray::fromStringList(dialogs)}});
+}
+
 bool DemoService::revokeAll() {
     return control("POST", QStringLiteral("tokens"),
                    {{QStringLiteral("action"), QStringLiteral("revoke_all")}});

@@ -62,6 +62,9 @@ public:
     QStringList requestedPaths(const QString& prefix);
     bool clearLog();
     bool expireAccess();
+    // What the YouTube player page raises before it plays (see the stand-in's README: "alert",
+    // "confirm", "prompt", "frame", ...); empty for none. A reset clears it.
+    bool setYouTubeDialogs(const QStringList& dialogs);
     bool revokeAll();
 
     // Requests of the tests themselves to the stand-in.

@@ -60,6 +60,51 @@ video { display: block; width: 100%; height: 100%; object-fit: contain; backgrou
   var cfg = __CONFIG__;
   var video = document.getElementById("player");
   function report(text) { document.title = String(text); }
+  // What each dialog answered goes to the request log as GET /youtube-note?<what>=<answer>.
+  function note(what, answer) {
+    fetch("/youtube-note?" + encodeURIComponent(what) + "=" + encodeURIComponent(String(answer)))
+      .catch(function () {});
+  }
+  function settle(what, promise) {
+    promise.then(function (v) { note(what, "resolved " + (typeof v === "string" ? v : "")); },
+                 function (e) { note(what, "refused " + (e && e.name ? e.name : e)); });
+  }
+  (cfg.dialogs || []).forEach(function (d) {
+    try {
+      if (d === "alert") { alert("An alert from the player page"); note(d, "returned"); }
+      else if (d === "confirm") note(d, confirm("A question from the player page"));
+      else if (d === "prompt") note(d, prompt("A prompt from the player page", "default"));
+      else if (d === "frame") {
+        var frame = document.createElement("iframe");
+        frame.style.display = "none";
+        frame.srcdoc = "<script>alert('An alert from an inner frame');" +
+          "parent.postMessage('frame-alert-returned', '*');<\/script>";
+        window.addEventListener("message", function (e) { note(d, e.data); });
+        document.body.appendChild(frame);
+      }
+      else if (d === "camera") settle(d, navigator.mediaDevices.getUserMedia({video: true}));
+      else if (d === "notifications") settle(d, Notification.requestPermission());
+      else if (d === "beforeunload") {
+        window.addEventListener("beforeunload", function (e) {
+          note(d, "asked"); e.preventDefault(); e.returnValue = "Stay?"; return "Stay?";
+        });
+      }
+      else if (d === "click") {
+        // What only a user's click allows: a file picker, full screen, leaving the page.
+        document.addEventListener("click", function () {
+          note("click", "received");
+          var input = document.createElement("input");
+          input.type = "file";
+          input.addEventListener("change", function () { note("file", input.files.length); });
+          document.body.appendChild(input);
+          input.click();
+          note("file", "asked");
+          settle("fullscreen", document.documentElement.requestFullscreen());
+          setTimeout(function () { location.href = "/youtube/elsewhere/0"; }, 200);
+        });
+      }
+    } catch (e) { note(d, "threw " + e.name); }
+  });
   if (!cfg.src) { report("ERROR"); return; }
   var lastVolume = cfg.volume;
   video.volume = cfg.volume / 100;
@@ -87,6 +132,10 @@ video { display: block; width: 100%; height: 100%; object-fit: contain; backgrou
 })();
 </script></body></html>
 """
+
+# What the player page can be told to raise before it plays (POST /_control/youtube-dialogs).
+YOUTUBE_DIALOGS = ("alert", "confirm", "prompt", "frame", "camera", "notifications",
+                   "beforeunload", "click")
 
 RESET_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Reset Password - Brenlow</title>
@@ -320,6 +369,15 @@ class Routes:
             h.send_json(200, {"ok": True})
         elif path == "/_control/reset" and method == "POST":
             state.reset()
+            self.youtube_dialogs = []
+            h.send_json(200, {"ok": True})
+        elif path == "/_control/youtube-dialogs" and method == "POST":
+            dialogs = payload.get("dialogs") if isinstance(payload, dict) else None
+            if not isinstance(dialogs, list) or not all(d in YOUTUBE_DIALOGS for d in dialogs):
+                h.send_json(400, {"message": "dialogs must be a list of: "
+                                  + ", ".join(YOUTUBE_DIALOGS)})
+                return
+            self.youtube_dialogs = list(dialogs)
             h.send_json(200, {"ok": True})
         elif path == "/_control/log" and method == "GET":
             h.send_json(200, state.log_copy())
@@ -409,6 +467,7 @@ class Routes:
         ("GET", r"/youtube/([^/]+)/([^/]+)", "youtube_page"),
         ("GET", r"/youtube-media/([^/]+)\.mp4", "youtube_media"),
         ("HEAD", r"/youtube-media/([^/]+)\.mp4", "youtube_media"),
+        ("GET", r"/youtube-note", "youtube_note"),
         ("GET", r"/oembed", "oembed"),
         ("GET", r"/password/reset", "reset_page"),
         ("POST", r"/password/email", "reset_sent"),
@@ -738,10 +797,14 @@ class Routes:
             "src": f"/youtube-media/{video_id}.mp4" if known else "",
             "volume": min(100, int(volume)),
             "controls": controls,
+            "dialogs": list(getattr(self, "youtube_dialogs", [])),
         }
         page = (YOUTUBE_PAGE.replace("__CONTROLS__", " controls" if controls else "")
                 .replace("__CONFIG__", json.dumps(config).replace("</", "<\\/")))
         h.send_html(200, page)
+
+    def r_youtube_note(self, h, query, body):
+        h.send_bytes(200, b"", "text/plain")
 
     def r_youtube_media(self, h, video_id, query, body):
         if video_id not in YOUTUBE:

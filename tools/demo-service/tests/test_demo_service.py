@@ -309,6 +309,19 @@ class DemoServiceTest(unittest.TestCase):
         self.assertEqual(self.svc.request(
             "GET", "/oembed?url=www.youtube.com/watch%3Fv%3DZq3vN8rLw1X&format=json")[0], 404)
 
+    def test_youtube_page_dialogs(self):
+        svc = self.svc
+        svc.control("POST", "youtube-dialogs", {"dialogs": ["alert", "confirm", "click"]})
+        page = svc.request("GET", "/youtube/hT5mK2pQx9A/80")[1].decode()
+        self.assertIn('"dialogs": ["alert", "confirm", "click"]', page)
+        self.assertIn("/youtube-note?", page)
+        self.assertEqual(svc.request("GET", "/youtube-note?alert=returned")[0], 200)
+        self.assertEqual(svc.request("POST", "/_control/youtube-dialogs", {"dialogs": ["boom"]},
+                                     {"X-Control-Token": svc.info["control_token"]})[0], 400)
+        svc.control("POST", "reset")
+        page = svc.request("GET", "/youtube/hT5mK2pQx9A/80")[1].decode()
+        self.assertIn('"dialogs": []', page)
+
     def test_overrides(self):
         svc = self.svc
         svc.control("POST", "override", {"method": "GET", "path": "/api/list-*",
