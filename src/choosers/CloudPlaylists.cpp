@@ -1,6 +1,7 @@
 #include "choosers/CloudPlaylists.h"
 
 #include "account/ServiceRequest.h"
+#include "editor/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QJsonArray>
@@ -77,8 +78,10 @@ bool ReadPlaylists(const QByteArray& body, QList<Playlist>* playlists) {
         const QJsonValue name = o.value(QLatin1String("name"));
         const QJsonValue content = o.value(QLatin1String("content"));
         const QJsonValue updated = o.value(QLatin1String("updated_at"));
+        // The content is bounded like a playlist file: each line becomes a row of the list.
         if (!element.isObject() || !IsInteger(id) || !name.isString() || !content.isString() ||
-            !(updated.isString() || updated.isNull() || updated.isUndefined()))
+            !(updated.isString() || updated.isNull() || updated.isUndefined()) ||
+            !PlaylistFiles::WithinLimits(content.toString().toUtf8()))
             return false;
         read.append({IdText(id), name.toString(), Segment::NormalizeLineEnds(content.toString()),
                      updated.toString().left(10)});

@@ -22,7 +22,7 @@ ReadResult Read(const QString& path, QString* text) {
     if (!read)
         return ReadResult::Failed;
     const QByteArray& bytes = *read;
-    if (qMax(bytes.count('\n'), bytes.count('\r')) > MaxLines)
+    if (!WithinLimits(bytes))
         return ReadResult::Failed;
     *text = QString::fromUtf8(bytes);
     // Byte order marks at the start of the file or of a line (files joined together carry one
@@ -31,6 +31,10 @@ ReadResult Read(const QString& path, QString* text) {
     static const QRegularExpression marks(QStringLiteral("(?:^|(?<=[\\r\\n]))\\x{FEFF}+"));
     text->remove(marks);
     return ReadResult::Read;
+}
+
+bool WithinLimits(const QByteArray& utf8) {
+    return utf8.size() <= MaxSize && qMax(utf8.count('\n'), utf8.count('\r')) <= MaxLines;
 }
 
 bool Write(const QString& path, const QString& text) {

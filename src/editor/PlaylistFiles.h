@@ -10,6 +10,9 @@ enum class ReadResult { Read, Missing, Failed };
 // Files larger than MaxSize or with more than MaxLines lines are refused as a failure: no
 // playlist comes near either, and turning an arbitrary file into rows could take all memory.
 ReadResult Read(const QString& path, QString* text);
+// Whether `utf8` is within MaxSize and MaxLines: the same bound for playlist text from anywhere
+// (a file, or the service's premade and cloud playlists).
+bool WithinLimits(const QByteArray& utf8);
 // Writes `text` and one line feed, replacing the file only once everything is written.
 bool Write(const QString& path, const QString& text);
 

@@ -159,7 +159,7 @@ private slots:
                            u"0.80"_s,    u"0.60"_s,
                            u"0.15"_s,    u"0x0B3D91"_s,
                            u"0xF5F5F5"_s}
-            << u"QRWifiWindow"_s << true << u"WIFI:T:WPA;S:Guest;Lounge;P:smile;123;;"_s;
+            << u"QRWifiWindow"_s << true << u"WIFI:T:WPA;S:Guest\\;Lounge;P:smile\\;123;;"_s;
         QTest::newRow("type 2: cancelled") << u"Orthodontics"_s << u"aligner-open-house"_s
                                            << QStringList{u"3"_s,       u"aligner-open-house"_s,
                                                           QString(),    u"Aligner Open House"_s,
@@ -315,8 +315,8 @@ private slots:
         QTest::addColumn<QString>("qrText");
         QTest::newRow("open, password typed earlier")
             << 0 << true << u"WIFI:T:nopass;S:Harbour Guest;;"_s;
-        QTest::newRow("WPA") << 1 << true << u"WIFI:T:WPA;S:Harbour Guest;P:pa:ss ;;"_s;
-        QTest::newRow("WEP") << 2 << true << u"WIFI:T:WEP;S:Harbour Guest;P:pa:ss ;;"_s;
+        QTest::newRow("WPA") << 1 << true << u"WIFI:T:WPA;S:Harbour Guest;P:pa\\:ss ;;"_s;
+        QTest::newRow("WEP") << 2 << true << u"WIFI:T:WEP;S:Harbour Guest;P:pa\\:ss ;;"_s;
         QTest::newRow("cancel") << 1 << false << u"before"_s;
     }
     void wifiDialog() {
