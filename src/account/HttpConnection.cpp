@@ -2,11 +2,54 @@
 
 #include "app/ServiceSettings.h"
 
-#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <cstring>
+
+namespace {
+// A request body that can be read once and never rewound. Qt sends a request again when its
+// connection closes before the answer, but only when it can rewind the body: this one it
+// cannot, so the request fails instead of reaching the service twice.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(const QByteArray& bytes) : mBytes(bytes) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return mBytes.size() - mAt + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = qMin(maxSize, qint64(mBytes.size()) - mAt);
+        if (n <= 0)
+            return -1;
+        memcpy(data, mBytes.constData() + mAt, size_t(n));
+        mAt += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray mBytes;
+    qint64 mAt = 0;
+};
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QString RedirectRefused(const QUrl& to) {
+    return QStringLiteral("The server sent the request on to another address (%1); it was not "
+                          "followed.")
+        .arg(to.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                         QUrl::RemoveFragment)
+                 .toString());
+}
+} // namespace
 
 HttpConnection::HttpConnection(QObject* parent) : QObject(parent) {
     mDeadline.setSingleShot(true);
@@ -53,8 +96,12 @@ QNetworkAccessManager* HttpConnection::Network() {
 void HttpConnection::PrepareRequest(QNetworkRequest& request) {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     const ServiceSettings& settings = ServiceSettings::current();
-    if (!settings.extraCertificates.isEmpty())
-        ssl.addCaCertificates(settings.extraCertificates);
+    // Adding a certificate to a configuration turns off its loading of the system's roots on
+    // demand (Linux): name those roots too, so the extra CA adds to them.
+    if (!settings.extraCertificates.isEmpty()) {
+        static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        ssl.setCaCertificates(system + settings.extraCertificates);
+    }
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(ssl);
 }
@@ -63,26 +110,49 @@ void HttpConnection::Send(const QByteArray& method, const QUrl& url) {
     Abort();
     mBody.clear();
     mTimedOut = false;
+    mRefusal.clear();
+    mIsWrite = method != "GET" && method != "HEAD";
     QNetworkRequest request(url);
     PrepareRequest(request);
     // Our own deadline below: Qt's transfer time-out already runs while a request is queued and
     // restarts with every byte.
     request.setTransferTimeout(0);
+    // Every redirect is checked below before Qt follows it with our headers and body.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto& h : mHeaders)
         request.setRawHeader(h.first, h.second);
     if (!mContentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, mContentType);
 
     QNetworkReply* reply = nullptr;
-    if (mContent.isEmpty() && method != "POST" && method != "PUT")
+    if (mIsWrite) {
+        // Sent straight from a body that cannot be rewound (with its length, Qt does not copy it
+        // into a buffer it could send again). Over HTTP/2 Qt would resend without rewinding.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, mContent.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto* body = new OneShotBody(mContent);
+        reply = Network()->sendCustomRequest(request, method, body);
+        body->setParent(reply);
+    } else {
         reply = Network()->sendCustomRequest(request, method);
-    else
-        reply = Network()->sendCustomRequest(request, method, mContent);
+    }
     mReply = reply;
+    // What Qt holds unread for us is bounded; a subclass may choose another bound.
+    reply->setReadBufferSize(1 << 20);
     mDeadline.setInterval(mTimeoutMs);
     mDeadline.stop();
+
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, url](const QUrl& to) {
+        const bool allowed = mRedirectRule == RedirectRule::SameOrigin
+                                 ? SameOrigin(to, url)
+                                 : to.scheme() == QLatin1String("https");
+        if (allowed)
+            emit reply->redirectAllowed();
+        else
+            Refuse(reply, RedirectRefused(to));
+    });
 
     // The clock starts at the first sign of the transfer itself; under the silence rule every
     // sign of life starts it again.
@@ -110,6 +180,13 @@ void HttpConnection::Send(const QByteArray& method, const QUrl& url) {
     });
 }
 
+void HttpConnection::Refuse(QNetworkReply* reply, const QString& reason) {
+    if (reply != mReply)
+        return;
+    mRefusal = reason;
+    reply->abort();
+}
+
 void HttpConnection::Abort() {
     mDeadline.stop();
     if (QNetworkReply* reply = mReply.data()) {
@@ -121,15 +198,36 @@ void HttpConnection::Abort() {
 }
 
 void HttpConnection::DataArrived(QNetworkReply* reply) {
-    if (reply->isOpen())
-        mBody += reply->readAll();
+    if (!reply->isOpen() || !mRefusal.isEmpty())
+        return;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if ((announced.isValid() && announced.toLongLong() > MaxAnswerBytes) ||
+        mBody.size() + reply->bytesAvailable() > MaxAnswerBytes) {
+        Refuse(reply, QStringLiteral("The server's answer is larger than %1 MiB; it was not read.")
+                          .arg(MaxAnswerBytes >> 20));
+        mBody.clear();
+        return;
+    }
+    mBody += reply->readAll();
 }
 
 QString HttpConnection::FailureReason(const QNetworkReply* reply) const {
+    if (!mRefusal.isEmpty())
+        return mRefusal;
     // Our own Abort() disconnects first, so a cancelled reply that reaches us ran out of time;
     // Qt calls that "Operation canceled", which would tell the user nothing.
     if (mTimedOut || reply->error() == QNetworkReply::OperationCanceledError)
         return TimedOutReason();
+    // A 307 or 308 that Qt could not follow: the body cannot be sent a second time.
+    if (reply->error() == QNetworkReply::ContentReSendError &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 3)
+        return RedirectRefused(
+            reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl()));
+    if (mIsWrite && (reply->error() == QNetworkReply::ContentReSendError ||
+                     reply->error() == QNetworkReply::RemoteHostClosedError))
+        return QStringLiteral("The connection to the server closed before it answered. The "
+                              "request was not sent again; it may or may not have been carried "
+                              "out.");
     return reply->errorString();
 }
 
@@ -144,7 +242,8 @@ RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& b
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = int(reply->error());
     // An HTTP answer of any status is content; only a request that got no answer is an error.
-    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError && !mTimedOut)
+    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError &&
+        reply->error() != QNetworkReply::ContentReSendError && !mTimedOut)
         return RequestResult::Answer(reply->url(), status.toInt(), body, code);
     return RequestResult::Failure(FailureReason(reply), code, reply->url());
 }

@@ -17,8 +17,15 @@ class QNetworkRequest;
 // An asynchronous HTTPS request, owned by the window or module that needs it. It reports once, with
 // Completed(RequestResult); ContentReceived when the server answered (whatever the status) or
 // Error when no answer came (no network, time-out, TLS failure) follow it with the same facts.
-// Certificates are always verified; the settings file's extra CA is the only other certificate
-// trusted.
+// Certificates are always verified against the system's root certificates and, when the
+// settings file names one, its extra CA file as well.
+//
+// A request and its headers (the bearer token) and body (the sign-in form) go to the origin it
+// was sent to and nowhere else: a redirect to another scheme, host or port fails the request.
+// A download, which carries no secret, may follow redirects to any https address. A write
+// (anything but GET and HEAD) is sent at most once: Qt would send it again on a fresh connection
+// when the first one closes before the answer. An answer larger than MaxAnswerBytes fails the
+// request as soon as that many bytes have come.
 //
 // The time-out counts from when the transfer really starts (the connection attempt or the
 // request going out), never while the request waits in the network manager's queue for a free
@@ -31,7 +38,11 @@ public:
     ~HttpConnection() override;
 
     static constexpr int DefaultTimeoutMs = 60000;
+    // The largest answer read into memory. The service's largest real answers (a practice's
+    // cloud playlists, a premade playlist) are tens of kilobytes; videos go to disk instead.
+    static constexpr qint64 MaxAnswerBytes = 4 * 1024 * 1024;
     enum class TimeoutRule { WholeRequest, Silence };
+    enum class RedirectRule { SameOrigin, AnyHttps };
 
     void SetRequestHeader(const QByteArray& name, const QByteArray& value);
     void ClearRequestHeaders() { mHeaders.clear(); }
@@ -39,6 +50,7 @@ public:
     void SetTimeout(int ms) { mTimeoutMs = ms; }
     int Timeout() const { return mTimeoutMs; }
     void SetTimeoutRule(TimeoutRule rule) { mTimeoutRule = rule; }
+    void SetRedirectRule(RedirectRule rule) { mRedirectRule = rule; }
     // The reason shown for a time-out.
     static QString TimedOutReason();
 
@@ -62,6 +74,8 @@ protected:
     // disk take it here instead.
     virtual void DataArrived(QNetworkReply* reply);
     virtual void Finished(QNetworkReply* reply);
+    // Ends `reply` as a failure with `reason` (reported through finished, like a time-out).
+    void Refuse(QNetworkReply* reply, const QString& reason);
     // Why `reply` got no (whole) answer, in words a person understands.
     QString FailureReason(const QNetworkReply* reply) const;
     // How `reply` ended, with the body gathered so far.
@@ -77,7 +91,10 @@ private:
     QByteArray mContentType;
     int mTimeoutMs = DefaultTimeoutMs;
     TimeoutRule mTimeoutRule = TimeoutRule::WholeRequest;
+    RedirectRule mRedirectRule = RedirectRule::SameOrigin;
     QPointer<QNetworkReply> mReply;
     QTimer mDeadline;
     bool mTimedOut = false;
+    bool mIsWrite = false;
+    QString mRefusal;
 };

@@ -6,6 +6,8 @@ GetVideoFiles::GetVideoFiles(QObject* parent) : HttpConnection(parent) {
     // A video may take minutes to arrive: only silence ends it.
     SetTimeout(TimeoutMs);
     SetTimeoutRule(TimeoutRule::Silence);
+    // Signed storage links may point at another host; the address carries no token of ours.
+    SetRedirectRule(RedirectRule::AnyHttps);
 }
 
 GetVideoFiles::~GetVideoFiles() {
@@ -78,8 +80,10 @@ void GetVideoFiles::Finished(QNetworkReply* reply) {
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
     const bool answered = statusAttribute.isValid();
-    // Qt flags 4xx/5xx answers as errors too; for a 200 an error means the body broke off.
-    const bool broken = !answered || (status == 200 && reply->error() != QNetworkReply::NoError);
+    // Qt flags 4xx/5xx answers as errors too; for a 200 an error means the body broke off. A
+    // cancelled reply (time-out, refused redirect) is broken whatever status it had reached.
+    const bool broken = !answered || reply->error() == QNetworkReply::OperationCanceledError ||
+                        (status == 200 && reply->error() != QNetworkReply::NoError);
     if (broken) {
         // The reason is shown to the user: without the shared-access signature of the address.
         QString reason = FailureReason(reply);

@@ -65,9 +65,9 @@ bool DemoService::start(const QString& homeDir) {
     mSettingsFile = home.absoluteFilePath(QStringLiteral(".config/Reelmont/service.json"));
     mProcess.start(python,
                    {script, QStringLiteral("--data-dir"), mDataDir, QStringLiteral("--port"),
-                    QStringLiteral("0"), QStringLiteral("--settings-out"), mSettingsFile,
-                    QStringLiteral("--clip-cache"), clipCache(),
-                    QStringLiteral("--exit-on-stdin-eof")});
+                    QStringLiteral("0"), QStringLiteral("--second-port"), QStringLiteral("0"),
+                    QStringLiteral("--settings-out"), mSettingsFile, QStringLiteral("--clip-cache"),
+                    clipCache(), QStringLiteral("--exit-on-stdin-eof")});
     if (!mProcess.waitForStarted(kStopTimeoutMs))
         return fail(
             QStringLiteral("The service stand-in did not start: %1").arg(mProcess.errorString()));
@@ -89,6 +89,7 @@ bool DemoService::start(const QString& homeDir) {
     const QByteArray line = mProcess.readLine();
     const QJsonObject ready = QJsonDocument::fromJson(line).object();
     mPort = ready.value(QLatin1String("port")).toInt();
+    mSecondPort = ready.value(QLatin1String("second_port")).toInt();
     mCaFile = ready.value(QLatin1String("ca_file")).toString();
     mControlToken = ready.value(QLatin1String("control_token")).toString();
     mEmail = ready.value(QLatin1String("email")).toString();
@@ -126,6 +127,7 @@ void DemoService::stop() {
         }
     }
     mPort = 0;
+    mSecondPort = 0;
 }
 
 bool DemoService::isRunning() const {

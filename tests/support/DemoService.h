@@ -43,6 +43,9 @@ public:
     QString password() const { return mPassword; }
     QString host() const; // "127.0.0.1:PORT"
     QUrl baseUrl() const; // "https://127.0.0.1:PORT"
+    // The same stand-in on a second port: another origin with the same certificate. Its
+    // requests are logged with the rest, their "port" member telling them apart.
+    int secondPort() const { return mSecondPort; }
     QString settingsFile() const { return mSettingsFile; }
     QString dataDir() const { return mDataDir; }
     // Trusts the stand-in's CA, for a test's own requests.
@@ -91,4 +94,5 @@ private:
     QString mEmail;
     QString mPassword;
     int mPort = 0;
+    int mSecondPort = 0;
 };

@@ -276,6 +276,31 @@ class Handler(BaseHTTPRequestHandler):
                     if ahead > 0:
                         time.sleep(ahead)
 
+    def send_override(self, rule):
+        """An override's answer: its body, or `body_bytes` of filler sent in chunks; without
+        a Content-Length (`no_length`) the body ends when the connection closes."""
+        size = rule["body_bytes"]
+        body = rule["body"].encode("utf-8") if not size else b""
+        self.send_response(rule["status"])
+        self.send_header("Content-Type", rule["content_type"])
+        if rule["no_length"]:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(size or len(body)))
+        for name, value in rule["headers"].items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        if not size:
+            self.wfile.write(body)
+            return
+        block = b"x" * CHUNK
+        while size > 0:
+            self.wfile.write(block[:min(size, CHUNK)])
+            size -= CHUNK
+
     def handle_any(self):
         try:
             self._handle_any()
@@ -300,6 +325,7 @@ class Handler(BaseHTTPRequestHandler):
             key = canonical_header(name)
             headers[key] = headers[key] + ", " + value if key in headers else value
         self.app.state.append_log({
+            "port": self.server.server_address[1],
             "method": method,
             "path": path,
             "query": query,
@@ -324,8 +350,7 @@ class Handler(BaseHTTPRequestHandler):
                     pass
                 return
             if rule["status"] is not None:
-                self.send_bytes(rule["status"], rule["body"].encode("utf-8"),
-                                rule["content_type"])
+                self.send_override(rule)
                 return
         try:
             self.app.route(self, method, path, query, body)
@@ -430,6 +455,14 @@ class Routes:
         body = p.get("body", "")
         if not isinstance(body, str):
             body = json.dumps(body)
+        headers = p.get("headers", {})
+        if not isinstance(headers, dict) or not all(
+                isinstance(k, str) and isinstance(v, str) and "\n" not in k + v and "\r" not in k + v
+                for k, v in headers.items()):
+            return None, "headers must be an object of texts"
+        body_bytes = p.get("body_bytes", 0)
+        if not isinstance(body_bytes, int) or body_bytes < 0:
+            return None, "body_bytes must be a whole number"
         return {
             "method": method.upper(),
             "path": path,
@@ -442,6 +475,9 @@ class Routes:
             "rate_bps": rate,
             "stall_after_bytes": stall_after,
             "stall_ms": stall_ms,
+            "headers": headers,
+            "body_bytes": body_bytes,
+            "no_length": bool(p.get("no_length", False)),
         }, None
 
     # Routing --------------------------------------------------------------------------

@@ -64,6 +64,12 @@ class App(Routes):
         Handler.app = self
         self.server = TlsServer(("127.0.0.1", args.port), Handler, context)
         self.port = self.server.server_address[1]
+        # Another origin with the same certificate: where tests send redirects to.
+        self.second_server = None
+        self.second_port = None
+        if args.second_port is not None:
+            self.second_server = TlsServer(("127.0.0.1", args.second_port), Handler, context)
+            self.second_port = self.second_server.server_address[1]
 
     @property
     def host(self):
@@ -94,6 +100,8 @@ def parse_args(argv):
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="exit when standard input closes")
     parser.add_argument("--clip-cache", help="folder for generated clips (default: data dir)")
+    parser.add_argument("--second-port", type=int,
+                        help="also listen on this port (0 picks a free one): a second origin")
     parser.add_argument("--verbose", action="store_true", help="log each request on stderr")
     return parser.parse_args(argv)
 
@@ -115,8 +123,10 @@ def main(argv=None):
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
-    threading.Thread(target=app.server.serve_forever, kwargs={"poll_interval": 0.2},
-                     daemon=True).start()
+    servers = [app.server] + ([app.second_server] if app.second_server else [])
+    for server in servers:
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
+                         daemon=True).start()
 
     if args.exit_on_stdin_eof:
         def watch_stdin():
@@ -129,9 +139,12 @@ def main(argv=None):
         threading.Thread(target=watch_stdin, daemon=True).start()
 
     demo = ACCOUNTS[0]
-    sys.stdout.write(json.dumps({"ready": True, "port": app.port, "ca_file": app.ca_file,
-                                 "control_token": app.control_token, "email": demo["email"],
-                                 "password": demo["password"]}) + "\n")
+    ready = {"ready": True, "port": app.port, "ca_file": app.ca_file,
+             "control_token": app.control_token, "email": demo["email"],
+             "password": demo["password"]}
+    if app.second_port is not None:
+        ready["second_port"] = app.second_port
+    sys.stdout.write(json.dumps(ready) + "\n")
     sys.stdout.flush()
     sys.stderr.write(f"Brenlow demo service on https://{app.host}/ (CA: {app.ca_file})\n"
                      f"Sign in with {demo['email']} / {demo['password']}\n")
@@ -139,6 +152,7 @@ def main(argv=None):
 
     while not stop.wait(0.5):
         pass
-    app.server.shutdown()
-    app.server.server_close()
+    for server in servers:
+        server.shutdown()
+        server.server_close()
     return 0

@@ -24,7 +24,7 @@ class Service:
 
     def __init__(self, data_dir, settings_out=None, clip_cache=None):
         args = [sys.executable, SCRIPT, "--data-dir", data_dir, "--port", "0",
-                "--exit-on-stdin-eof"]
+                "--second-port", "0", "--exit-on-stdin-eof"]
         if settings_out:
             args += ["--settings-out", settings_out]
         if clip_cache:
@@ -355,6 +355,35 @@ class DemoServiceTest(unittest.TestCase):
 
         svc.control("POST", "reset")
         self.assertEqual(svc.request("GET", "/api/list-greeting")[0], 401)
+
+    def test_override_headers_sizes_and_second_port(self):
+        svc = self.svc
+        second = svc.info["second_port"]
+        self.assertNotEqual(second, svc.port)
+        svc.control("POST", "override", {
+            "path": "/api/list-edu", "status": 302, "body": "",
+            "headers": {"Location": f"https://127.0.0.1:{second}/api/list-greeting"}})
+        status, _, response = svc.request("GET", "/api/list-edu", token="tok")
+        self.assertEqual((status, response.getheader("Location")),
+                         (302, f"https://127.0.0.1:{second}/api/list-greeting"))
+        # The second port is the same service under another origin; the log says which.
+        conn = http.client.HTTPSConnection("127.0.0.1", second, context=svc.context, timeout=30)
+        self.assertEqual(svc.request("GET", "/api/ztvversion", conn=conn)[0], 200)
+        conn.close()
+        self.assertEqual([(e["path"], e["port"]) for e in svc.control("GET", "log")],
+                         [("/api/list-edu", svc.port), ("/api/ztvversion", second)])
+
+        svc.control("POST", "override", {"path": "/api/list-greeting", "status": 200,
+                                         "body_bytes": 3 * 1024 * 1024 + 5})
+        status, data, response = svc.request("GET", "/api/list-greeting")
+        self.assertEqual((status, len(data), data[:2]), (200, 3 * 1024 * 1024 + 5, b"xx"))
+        self.assertEqual(response.getheader("Content-Length"), str(len(data)))
+        svc.control("POST", "override", {"path": "/api/list-greeting", "status": 200,
+                                         "body": "abc", "no_length": True})
+        status, data, response = svc.request("GET", "/api/list-greeting")
+        self.assertEqual((status, data, response.getheader("Content-Length")), (200, b"abc", None))
+        self.assertEqual(svc.request("POST", "/_control/override", {"path": "/x", "headers": ["a"]},
+                                     {"X-Control-Token": svc.info["control_token"]})[0], 400)
 
     def test_request_log(self):
         svc = self.svc
