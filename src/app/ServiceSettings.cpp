@@ -55,18 +55,29 @@ QList<QSslCertificate> readCertificates(const QString& path) {
 
 ServiceSettings ServiceSettings::fromFile(const QString& path) {
     ServiceSettings s = defaults();
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists())
         return s;
-    if (!file.open(QIODevice::ReadOnly)) {
-        SystemLog::error(QStringLiteral("Service settings %1 could not be read: %2")
-                             .arg(path, file.errorString()));
+    QFile file(path);
+    // A folder or a pipe would never give a whole file.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        SystemLog::error(
+            QStringLiteral("Service settings %1 could not be read: %2")
+                .arg(path, info.isFile() ? file.errorString() : QStringLiteral("not a file")));
         return s;
     }
     // A settings file is a few hundred bytes; anything huge is not ours.
-    const QByteArray bytes = file.read(1 << 20);
+    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
+    if (!bytes) {
+        SystemLog::error(
+            QStringLiteral("Service settings %1 are larger than %2 KiB or could not be read; "
+                           "using defaults")
+                .arg(path)
+                .arg(MaxFileSize >> 10));
+        return s;
+    }
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         SystemLog::error(
             QStringLiteral("Service settings %1 are not a JSON object; using defaults").arg(path));

@@ -16,6 +16,9 @@ public:
     QString extraCaFile;  // PEM file trusted in addition to the system's certificates
     QList<QSslCertificate> extraCertificates;
 
+    // A settings file larger than this is not read.
+    static constexpr qint64 MaxFileSize = 1 << 20;
+
     static ServiceSettings defaults();
     // Reads the settings file at `path`. A missing file gives the defaults silently; an
     // unreadable or malformed one gives the defaults and one line in the system log.

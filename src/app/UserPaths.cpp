@@ -1,13 +1,19 @@
 #include "app/UserPaths.h"
 
+#include "app/BoundedRead.h"
 #include "app/Prefs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,10 +58,81 @@ QString SessionRuntimeFolder() {
 }
 } // namespace
 
+namespace {
+// Socket paths are limited to 107 bytes: the folder leaves room for a file name.
+constexpr qsizetype MaxTemporaryFolderLength = 64;
+
+// A folder recorded by an earlier run, still fit to use: an absolute path to a real folder (not
+// a link) of this user that only this user can open.
+bool StillOurs(const QString& path) {
+    if (!QDir::isAbsolutePath(path) || path.size() > MaxTemporaryFolderLength)
+        return false;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == getuid() && (st.st_mode & 0777) == 0700;
+}
+
+// The user's own cache folder for the program, ~/.cache/Reelmont.
+QString CacheFolder(QString* error) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No cache folder");
+        return QString();
+    }
+    QDir().mkpath(cache);
+    return PrivateFolder(cache + QStringLiteral("/Reelmont"), error);
+}
+} // namespace
+
 QString TemporaryFolder(QString* error) {
-    // Short on purpose: socket paths are limited to 107 bytes.
-    return PrivateFolder(
-        QDir::tempPath() + QStringLiteral("/reelmont-") + QString::number(getuid()), error);
+    // A fixed name in the shared temporary folder could be taken first by another user; a new
+    // mkdtemp folder cannot. Its path is kept in the user's own cache folder so that every copy
+    // of the program, and the next run, finds the same one while it stays ours.
+    const QString cache = CacheFolder(error);
+    if (cache.isEmpty())
+        return QString();
+    const QString record = cache + QStringLiteral("/temporary-folder");
+    // Two copies starting together must not make a folder each.
+    const int lock = ::open(QFile::encodeName(record + QStringLiteral(".lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot lock %1.lock: %2")
+                         .arg(record, QString::fromLocal8Bit(strerror(errno)));
+        if (lock >= 0)
+            ::close(lock);
+        return QString();
+    }
+    QString folder;
+    QFile recorded(record);
+    if (recorded.open(QIODevice::ReadOnly))
+        if (const std::optional<QByteArray> bytes = ReadAtMost(recorded, 4096))
+            folder = QFile::decodeName(bytes->trimmed());
+    if (!StillOurs(folder)) {
+        QString base = QDir::tempPath();
+        if (base.size() + 16 > MaxTemporaryFolderLength)
+            base = QStringLiteral("/tmp");
+        QByteArray name = QFile::encodeName(base + QStringLiteral("/reelmont-XXXXXX"));
+        if (::mkdtemp(name.data()) == nullptr) {
+            if (error)
+                *error = QStringLiteral("Cannot create a folder in %1: %2")
+                             .arg(base, QString::fromLocal8Bit(strerror(errno)));
+            folder.clear();
+        } else {
+            folder = QFile::decodeName(name);
+            QSaveFile save(record);
+            if (!save.open(QIODevice::WriteOnly) || save.write(name + '\n') != name.size() + 1 ||
+                !save.commit()) {
+                if (error)
+                    *error = QStringLiteral("Cannot write %1").arg(record);
+                ::rmdir(name.constData());
+                folder.clear();
+            }
+        }
+    }
+    ::close(lock);
+    return folder;
 }
 
 QString RuntimeFolder(QString* error) {
@@ -65,17 +142,19 @@ QString RuntimeFolder(QString* error) {
     return TemporaryFolder(error);
 }
 
+QString RuntimeFolderAdvice() {
+    return QStringLiteral("Set XDG_RUNTIME_DIR to a folder that only you can open, or make sure "
+                          "that your cache folder (%1) and the temporary folder (%2) can be "
+                          "written to, then start Reelmont again.")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+             QDir::tempPath());
+}
+
 QString ContentFolder(QString* error) {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No cache folder");
+    const QString cache = CacheFolder(error);
+    if (cache.isEmpty())
         return QString();
-    }
-    QDir().mkpath(cache);
-    if (PrivateFolder(cache + QStringLiteral("/Reelmont"), error).isEmpty())
-        return QString();
-    return PrivateFolder(cache + QStringLiteral("/Reelmont/ReelmontContent"), error);
+    return PrivateFolder(cache + QStringLiteral("/ReelmontContent"), error);
 }
 
 QString DataFolder() {

@@ -4,14 +4,18 @@
 
 // The folders the program keeps things in.
 namespace UserPaths {
-// The program's private temporary folder: a per-user child of the system temporary folder,
-// mode 0700, owned by the user and not a symbolic link (the system folder is shared by every
-// user). Created on first use. Empty when it cannot be made safe; `error` then says why.
+// The program's private temporary folder: a child of the system temporary folder made with
+// mkdtemp (a name nobody can take in advance), mode 0700, owned by the user and not a symbolic
+// link. Its path is recorded in ~/.cache/Reelmont/temporary-folder and used again while it is
+// still so, by every copy of the program. Created on first use. Empty when it cannot be made
+// or recorded; `error` then says why.
 QString TemporaryFolder(QString* error = nullptr);
 // Where the single-instance lock and the hand-over socket live: "reelmont" in the session's
 // runtime folder ($XDG_RUNTIME_DIR, one per user whatever TMPDIR says), or the private
 // temporary folder when there is no usable runtime folder. Empty when neither can be made safe.
 QString RuntimeFolder(QString* error = nullptr);
+// What the user can do when RuntimeFolder finds no place, for the alert that says so.
+QString RuntimeFolderAdvice();
 // The downloaded service videos: ~/.cache/Reelmont/ReelmontContent (owner-only), kept across
 // reboots and out of the way of temporary-folder cleaning. Created on first use.
 QString ContentFolder(QString* error = nullptr);

@@ -1,9 +1,11 @@
 #include "app/ServiceSettings.h"
+#include "app/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestServiceSettings : public QObject {
     Q_OBJECT
@@ -77,6 +79,36 @@ private slots:
         const ServiceSettings s = ServiceSettings::fromFile(path());
         QCOMPARE(s.serviceHost, ServiceSettings::defaults().serviceHost);
         QCOMPARE(s.assetHost, ServiceSettings::defaults().assetHost);
+    }
+
+    // The file is read in pieces up to its limit: at the limit it counts, one byte past it (even
+    // when the bytes within the limit make sense alone) or a pipe gives the defaults and a line
+    // in the log, without waiting on the pipe.
+    void sizeLimitAndFileKind_data() {
+        QTest::addColumn<qint64>("size"); // 0: a named pipe
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the limit") << ServiceSettings::MaxFileSize << true;
+        QTest::newRow("one byte past") << ServiceSettings::MaxFileSize + 1 << false;
+        QTest::newRow("named pipe") << qint64(0) << false;
+    }
+    void sizeLimitAndFileKind() {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QFile::remove(path());
+        if (size == 0) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        } else {
+            QByteArray bytes = R"({"service_host":"127.0.0.1:8443"})";
+            write(bytes + QByteArray(size - bytes.size(), ' '));
+        }
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        const ServiceSettings s = ServiceSettings::fromFile(path());
+        SystemLog::SetCapture(false);
+        QFile::remove(path());
+        QCOMPARE(s.serviceHost,
+                 read ? QString("127.0.0.1:8443") : ServiceSettings::defaults().serviceHost);
+        QCOMPARE(SystemLog::Captured().size(), read ? 0 : 1);
     }
 
     void currentReadsTheUserFile() {

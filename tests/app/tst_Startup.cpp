@@ -3,6 +3,7 @@
 #include "account/LoginWindow.h"
 #include "app/App.h"
 #include "app/FileSocket.h"
+#include "app/InstanceLock.h"
 #include "app/Prefs.h"
 #include "app/UserPaths.h"
 #include "support/AlertCapture.h"
@@ -186,35 +187,74 @@ private slots:
         QVERIFY(app.FileToOpen().isEmpty());
     }
 
-    // Without a session runtime folder the private temporary folder is used; when someone else
-    // has taken its place, the program says that, not that another copy runs.
-    void noSafeFolder() {
+    // Without a session runtime folder a private temporary folder is used. Its name is made by
+    // mkdtemp, so another user who takes the old fixed name first stops nothing; every copy and
+    // every later run finds the same folder through the record in the cache folder, until that
+    // folder is no longer fit (gone, a link, open to others). With no place at all, the alert
+    // says so, not that another copy runs, and what to do.
+    void temporaryFolderFallback() {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         const QByteArray tmp = qgetenv("TMPDIR");
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
         QTemporaryDir dir;
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(dir.path()));
-        const QString taken = dir.filePath("reelmont-" + QString::number(getuid()));
+        const QString record =
+            qEnvironmentVariable("XDG_CACHE_HOME") + "/Reelmont/temporary-folder";
+        QFile::remove(record);
+        // Someone else's link where the old fixed name was.
         QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
-        QVERIFY(QFile::link(dir.filePath("elsewhere"), taken));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"),
+                            dir.filePath("reelmont-" + QString::number(getuid()))));
+        QString folder;
+        {
+            App app;
+            app.Event_Open();
+            QVERIFY(!app.QuitRequested());
+            QVERIFY(app.HoldsLock());
+            folder = QFileInfo(App::SocketPath()).absolutePath();
+            QVERIFY2(folder.startsWith(dir.filePath("reelmont-")), qPrintable(folder));
+            QVERIFY(QFileInfo::exists(folder + "/Reelmont.lock"));
+            QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+            QVERIFY(App::SocketPath().toUtf8().size() < 108);
+            // A second copy looks in the same place and finds the lock taken.
+            InstanceLock second(QStringLiteral("Reelmont"));
+            QVERIFY(!second.TryEnter());
+            QCOMPARE(UserPaths::RuntimeFolder(), folder);
+        }
+        QVERIFY(mAlerts.alerts().isEmpty());
+        // The next run uses it again; once it is unfit, a new one is made and recorded.
+        QCOMPARE(UserPaths::TemporaryFolder(), folder);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+        const QString opened = UserPaths::TemporaryFolder();
+        QVERIFY(!opened.isEmpty() && opened != folder);
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), folder));
+        QCOMPARE(UserPaths::TemporaryFolder(), opened);
+        QVERIFY(QDir(opened).removeRecursively());
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), opened));
+        const QString linked = UserPaths::TemporaryFolder();
+        QVERIFY(!linked.isEmpty() && linked != opened && QFileInfo(linked).isDir() &&
+                !QFileInfo(linked).isSymLink());
+
+        // No cache folder to record it in: the program says what to do.
+        QFile blocker(dir.filePath("cache-is-a-file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker.fileName()));
         {
             App app;
             app.Event_Open();
             QVERIFY(app.QuitRequested());
             QCOMPARE(mAlerts.alerts().size(), 1);
-            QVERIFY(mAlerts.alerts().first().startsWith(
-                "Reelmont cannot start because it has no private folder for its lock"));
+            const QString alert = mAlerts.alerts().first();
+            QVERIFY2(alert.startsWith("Reelmont cannot start because it has no private folder "
+                                      "for its lock"),
+                     qPrintable(alert));
+            QVERIFY2(alert.contains("Set XDG_RUNTIME_DIR to a folder that only you can open"),
+                     qPrintable(alert));
         }
-        QVERIFY(QFile::remove(taken));
-        {
-            MessageBox::ClearCaptured();
-            App app;
-            app.Event_Open();
-            QVERIFY(!app.QuitRequested());
-            QVERIFY(app.HoldsLock());
-            QVERIFY(QFileInfo::exists(taken + "/Reelmont.lock"));
-            QCOMPARE(QFileInfo(taken).permissions() & 0x0077, QFileDevice::Permissions());
-        }
+        qputenv("XDG_CACHE_HOME", cache);
         qputenv("XDG_RUNTIME_DIR", runtime);
         qputenv("TMPDIR", tmp);
     }
