@@ -2,6 +2,7 @@
 #include "app/AppMenu.h"
 #include "app/CommandLine.h"
 #include "app/FileTypes.h"
+#include "app/MessageBox.h"
 #include "app/TerminationSignals.h"
 #include "playback/VideoOutput.h"
 
@@ -9,6 +10,16 @@
 #include <QIcon>
 #include <QStringList>
 #include <cstdio>
+
+namespace {
+// An alert that ends the program before it starts (another copy runs) is answered in main's
+// loop, which the alert's answer ends.
+int FinishAlerts(QApplication& application, const App& app) {
+    if (MessageBox::OpenCount() > 0)
+        application.exec();
+    return app.ExitCode();
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     // The command line is read before anything else: --help, --version and a wrong option need
@@ -49,14 +60,14 @@ int main(int argc, char* argv[]) {
     const QStringList& documents = command.documents;
     app.Event_Open(!documents.isEmpty());
     if (app.QuitRequested())
-        return app.ExitCode();
+        return FinishAlerts(application, app);
     if (documents.isEmpty())
         app.Event_NewDocument();
     else
         for (const QString& document : documents)
             app.Event_OpenDocument(document);
     if (app.QuitRequested())
-        return app.ExitCode();
+        return FinishAlerts(application, app);
 
     // A shutdown, a logout or a kill closes the program as Quit does, so nothing is lost.
     TerminationSignals termination;
@@ -64,6 +75,7 @@ int main(int argc, char* argv[]) {
                      [] { AppMenu::instance()->Quit(); });
 
     const int code = application.exec();
-    app.Event_Close();
+    if (app.Event_Close())
+        application.exec();
     return app.QuitRequested() ? app.ExitCode() : code;
 }

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -60,10 +61,10 @@ void App::Event_Open(bool documentsFollow) {
     QString error;
     if (UserPaths::RuntimeFolder(&error).isEmpty()) {
         // Not another copy: the lock has no safe place, so the rule cannot be kept.
-        MessageBox::Alert(QStringLiteral("Reelmont cannot start because it has no private folder "
-                                         "for its lock (") +
-                          error + QStringLiteral("). ") + UserPaths::RuntimeFolderAdvice());
-        Quit(1);
+        AlertAndQuit(QStringLiteral("Reelmont cannot start because it has no private folder for "
+                                    "its lock (") +
+                         error + QStringLiteral(")."),
+                     1);
         return;
     }
     mMutex = std::make_unique<InstanceLock>(QStringLiteral("Reelmont"));
@@ -83,8 +84,14 @@ void App::Event_Open(bool documentsFollow) {
 }
 
 void App::RefuseSecondCopy() {
-    MessageBox::Alert(QStringLiteral("You cannot have more than one copy of this app running!"));
-    Quit(0);
+    AlertAndQuit(QStringLiteral("You cannot have more than one copy of this app running!"), 0);
+}
+
+void App::AlertAndQuit(const QString& text, int code) {
+    // Decided now, so start-up goes no further; the loop ends once the alert is answered.
+    mQuitRequested = true;
+    mExitCode = code;
+    MessageBox::Alert(text, nullptr, this, [this, code] { Quit(code); });
 }
 
 void App::WaitForOtherCopy() {
@@ -242,13 +249,25 @@ void App::StopTakingDocuments() {
         mFileSocket->Close();
 }
 
-void App::Event_Close() {
+bool App::Event_Close() {
     StopTakingDocuments();
     EndWaitingForOtherCopy();
-    if (Prefs* prefs = ModernPreferences::Preferences()) {
-        if (!prefs->Save())
-            MessageBox::Alert(QStringLiteral("Could not save preferences."));
+    const auto leave = [this] {
+        if (mMutex)
+            mMutex->Leave();
+    };
+    Prefs* prefs = ModernPreferences::Preferences();
+    if (!prefs || prefs->Save()) {
+        leave();
+        return false;
     }
-    if (mMutex)
-        mMutex->Leave();
+    // The lock stays taken until the alert is answered: the copy is still running.
+    auto answered = std::make_shared<bool>(false);
+    MessageBox::Alert(QStringLiteral("Could not save preferences."), nullptr, this,
+                      [leave, answered] {
+                          *answered = true;
+                          leave();
+                          QCoreApplication::quit();
+                      });
+    return !*answered;
 }

@@ -29,7 +29,8 @@ public:
     void Event_OpenDocument(const QString& item);
     // The program is ending: takes no more documents, saves the preferences and releases the
     // lock.
-    void Event_Close();
+    // True when an alert still waits for an answer: main's loop runs again until it is given.
+    bool Event_Close();
     // Quitting has begun: documents are no longer taken, so a copy started from now on waits for
     // this one to end instead of handing it a document it would never open.
     void StopTakingDocuments();
@@ -70,6 +71,8 @@ private:
     void OtherCopyTimer_Action();
     void EndWaitingForOtherCopy();
     void RefuseSecondCopy();
+    // Ends the program with `code` after an alert.
+    void AlertAndQuit(const QString& text, int code);
 
     bool mIsInitialRun = true;
     std::unique_ptr<InstanceLock> mMutex;

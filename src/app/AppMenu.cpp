@@ -298,13 +298,7 @@ QUrl AppMenu::InstagramPage() {
 }
 
 void AppMenu::AboutZUNOTV_Action() {
-    if (MessageBox::Capturing()) {
-        MessageBox::Alert(AboutText());
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("About Reelmont"), AboutText(),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    MessageBox::Inform(QStringLiteral("About Reelmont"), AboutText(), QApplication::activeWindow());
 }
 
 void AppMenu::HelpOnlineSupport_Action() {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QList>
+#include <QPointer>
 
 namespace FileDialog {
 namespace {
@@ -54,31 +55,53 @@ std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
     return dialog;
 }
 
-QString GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames,
-                    const QString& folder) {
+namespace {
+// Opens `owned` and hands its chosen path to `then` when it closes; deletes it after.
+void Open(std::unique_ptr<QFileDialog> owned, QObject* context, Chosen then) {
+    QFileDialog* dialog = owned.release();
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, guard, guarded, then = std::move(then)](int result) {
+                         dialog->deleteLater();
+                         if (guarded && !guard)
+                             return;
+                         QString path;
+                         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                             path = dialog->selectedFiles().first();
+                         // Some platform dialogs ignore the default suffix.
+                         if (!path.isEmpty() && dialog->acceptMode() == QFileDialog::AcceptSave &&
+                             QFileInfo(path).suffix().isEmpty() &&
+                             !dialog->defaultSuffix().isEmpty())
+                             path += QLatin1Char('.') + dialog->defaultSuffix();
+                         if (then)
+                             then(path);
+                     });
+    dialog->open();
+}
+} // namespace
+
+void GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames,
+                 const QString& folder, QObject* context, Chosen then) {
     QString answer;
-    if (takePreset(typeNames, &answer))
-        return answer;
-    std::unique_ptr<QFileDialog> dialog = OpenDialog(parent, title, typeNames, folder);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().first();
+    if (takePreset(typeNames, &answer)) {
+        if (then)
+            then(answer);
+        return;
+    }
+    Open(OpenDialog(parent, title, typeNames, folder), context, std::move(then));
 }
 
-QString GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
-                    const QString& suggestedName, const QString& folder) {
+void GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
+                 const QString& suggestedName, const QString& folder, QObject* context,
+                 Chosen then) {
     QString answer;
-    if (takePreset(typeNames, &answer))
-        return answer;
-    std::unique_ptr<QFileDialog> dialog =
-        SaveDialog(parent, title, typeNames, suggestedName, folder);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    QString path = dialog->selectedFiles().first();
-    // Some platform dialogs ignore the default suffix.
-    if (QFileInfo(path).suffix().isEmpty() && !dialog->defaultSuffix().isEmpty())
-        path += QLatin1Char('.') + dialog->defaultSuffix();
-    return path;
+    if (takePreset(typeNames, &answer)) {
+        if (then)
+            then(answer);
+        return;
+    }
+    Open(SaveDialog(parent, title, typeNames, suggestedName, folder), context, std::move(then));
 }
 
 void PushAnswer(const QString& path) {

@@ -3,18 +3,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFileDialog;
+class QObject;
 class QWidget;
 
-// Open and save dialogs. Filters are ";"-joined file type names (see FileTypes). Tests preset
-// the next answers so no dialog is shown; an empty preset answer is a cancelled dialog.
+// Open and save dialogs. Filters are ";"-joined file type names (see FileTypes). Nothing waits:
+// the dialog opens window-modal over `parent` and `then` gets the chosen path (empty when
+// cancelled) while `context` lives. Tests preset the next answers so no dialog is shown and
+// `then` runs at once; an empty preset answer is a cancelled dialog.
 namespace FileDialog {
-QString GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames,
-                    const QString& folder = QString());
-QString GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
-                    const QString& suggestedName, const QString& folder = QString());
+using Chosen = std::function<void(const QString& path)>;
+void GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames,
+                 const QString& folder, QObject* context, Chosen then);
+void GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
+                 const QString& suggestedName, const QString& folder, QObject* context,
+                 Chosen then);
 
 // The dialogs the two functions show. A save dialog adds the first type's extension to a name
 // typed without one.

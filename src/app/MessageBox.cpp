@@ -1,54 +1,146 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+namespace {
+// Outside text stays text: no markup, no images, no links that open by themselves.
+void MakePlain(QMessageBox* box) {
+    box->setTextFormat(Qt::PlainText);
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(
+            label->textInteractionFlags() &
+            ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+    }
+}
+} // namespace
 
 MessageBox* MessageBox::instance() {
     static MessageBox* box = new MessageBox();
     return box;
 }
 
-void MessageBox::Alert(const QString& text, QWidget* parent) {
+void MessageBox::Open(QMessageBox* box, QObject* context,
+                      std::function<void(QMessageBox* box)> done) {
+    MessageBox* self = instance();
+    MakePlain(box);
+    // Window-modal over the parent's window; with no parent, over the whole program.
+    box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    ++self->mOpen;
+    // Counted down however the box ends, also when its parent takes it along.
+    QObject::connect(box, &QObject::destroyed, self, [self] {
+        if (--self->mOpen == 0)
+            emit self->AllClosed();
+    });
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    QObject::connect(box, &QDialog::finished, box, [box, guard, guarded, done = std::move(done)] {
+        box->hide();
+        box->deleteLater();
+        if (done && (!guarded || guard))
+            done(box);
+    });
+    box->show();
+}
+
+void MessageBox::Alert(const QString& text, QWidget* parent, QObject* context,
+                       std::function<void()> then) {
     MessageBox* self = instance();
     emit self->Shown(text);
     if (self->mCapture) {
         self->mCaptured << text;
+        if (then)
+            then();
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Reelmont"), text, QMessageBox::Ok,
-                    parent);
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelmont"), text,
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("Alert"));
+    Open(box, context, [then = std::move(then)](QMessageBox*) {
+        if (then)
+            then();
+    });
 }
 
-MessageBox::Answer MessageBox::Ask(const QString& message, const QString& explanation,
-                                   const QString& actionCaption, const QString& cancelCaption,
-                                   const QString& alternateCaption, QWidget* parent, Icon icon) {
-    MessageBox* self = instance();
-    self->mLastIcon = icon;
-    emit self->Shown(message);
-    if (self->mCapture) {
-        self->mCaptured << message;
-        return self->mAnswers.isEmpty() ? Cancel : self->mAnswers.takeFirst();
+void MessageBox::Alerts(const QStringList& texts, QWidget* parent, QObject* context,
+                        std::function<void()> then) {
+    if (texts.isEmpty()) {
+        if (then)
+            then();
+        return;
     }
-    QMessageBox box(icon == Icon::Caution ? QMessageBox::Warning : QMessageBox::Question,
-                    QStringLiteral("Reelmont"), message, QMessageBox::NoButton, parent);
-    box.setInformativeText(explanation);
-    QPushButton* action = box.addButton(actionCaption, QMessageBox::AcceptRole);
-    QPushButton* cancel =
-        cancelCaption.isEmpty() ? nullptr : box.addButton(cancelCaption, QMessageBox::RejectRole);
-    QPushButton* alternate = alternateCaption.isEmpty()
-                                 ? nullptr
-                                 : box.addButton(alternateCaption, QMessageBox::DestructiveRole);
-    box.setDefaultButton(action);
+    QPointer<QWidget> owner(parent);
+    const bool parented = parent != nullptr;
+    QPointer<QObject> guard(context);
+    const QStringList rest = texts.mid(1);
+    Alert(texts.first(), parent, context, [rest, owner, parented, guard, then]() {
+        // The next alert opens only where the first could still be answered.
+        if (parented && !owner)
+            return;
+        Alerts(rest, owner, guard, then);
+    });
+}
+
+void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context,
+                     std::function<void(Answer)> then) {
+    MessageBox* self = instance();
+    self->mLastIcon = question.icon;
+    emit self->Shown(question.message);
+    if (self->mCapture) {
+        self->mCaptured << question.message;
+        const Answer answer = self->mAnswers.isEmpty() ? Cancel : self->mAnswers.takeFirst();
+        if (then)
+            then(answer);
+        return;
+    }
+    auto* box = new QMessageBox(
+        question.icon == Icon::Caution ? QMessageBox::Warning : QMessageBox::Question,
+        QStringLiteral("Reelmont"), question.message, QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("Question"));
+    box->setInformativeText(question.explanation);
+    QPushButton* action = box->addButton(question.actionCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = question.cancelCaption.isEmpty()
+                              ? nullptr
+                              : box->addButton(question.cancelCaption, QMessageBox::RejectRole);
+    QPushButton* alternate =
+        question.alternateCaption.isEmpty()
+            ? nullptr
+            : box->addButton(question.alternateCaption, QMessageBox::DestructiveRole);
+    box->setDefaultButton(action);
     if (cancel)
-        box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == action)
-        return Action;
-    if (alternate && box.clickedButton() == alternate)
-        return Alternate;
-    return Cancel;
+        box->setEscapeButton(cancel);
+    Open(box, context, [action, alternate, then = std::move(then)](QMessageBox* box) {
+        if (!then)
+            return;
+        QAbstractButton* clicked = box->clickedButton();
+        if (clicked && clicked == action)
+            then(Action);
+        else if (clicked && alternate && clicked == alternate)
+            then(Alternate);
+        else
+            then(Cancel);
+    });
+}
+
+void MessageBox::Inform(const QString& title, const QString& text, QWidget* parent) {
+    MessageBox* self = instance();
+    if (self->mCapture) {
+        Alert(text);
+        return;
+    }
+    emit self->Shown(text);
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("Information"));
+    Open(box, nullptr, {});
+}
+
+int MessageBox::OpenCount() {
+    return instance()->mOpen;
 }
 
 MessageBox::Icon MessageBox::LastIcon() {

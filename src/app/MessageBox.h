@@ -3,10 +3,18 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
-// Every alert and message dialog goes through here. Tests turn on capture: alerts are recorded
-// and announced instead of shown, and questions take preset answers, so nothing blocks.
+// Every alert and message dialog goes through here. Nothing waits for an answer: a box opens
+// (window-modal over its parent's window, application-modal without a parent) and what follows
+// it runs in a continuation when it closes. A continuation is tied to a context object and never
+// runs once that object is gone; a parent that is deleted takes its open box with it.
+// Texts are shown as plain text: they may come from the service or a file.
+// Tests turn on capture: alerts are recorded and announced instead of shown, questions take
+// preset answers, and continuations run at once.
 class MessageBox : public QObject {
     Q_OBJECT
 public:
@@ -15,13 +23,31 @@ public:
 
     static MessageBox* instance();
 
-    // A modal alert with one OK button.
-    static void Alert(const QString& text, QWidget* parent = nullptr);
-    // A message dialog; returns which button was pressed. Empty captions hide that button.
-    static Answer Ask(const QString& message, const QString& explanation,
-                      const QString& actionCaption, const QString& cancelCaption,
-                      const QString& alternateCaption = QString(), QWidget* parent = nullptr,
-                      Icon icon = Icon::Question);
+    // An alert with one OK button; `then` runs after OK while `context` lives (no context: the
+    // box itself, so it always runs).
+    static void Alert(const QString& text, QWidget* parent = nullptr, QObject* context = nullptr,
+                      std::function<void()> then = {});
+    // Alerts in turn, each opening when the one before is answered; then `then`.
+    static void Alerts(const QStringList& texts, QWidget* parent, QObject* context,
+                       std::function<void()> then = {});
+    // A message dialog; `then` gets which button was pressed (Cancel when the box is closed
+    // otherwise). Empty captions hide that button.
+    struct Question {
+        QString message;
+        QString explanation;
+        QString actionCaption;
+        QString cancelCaption;
+        QString alternateCaption;
+        Icon icon = Icon::Question;
+    };
+    static void Ask(const Question& question, QWidget* parent, QObject* context,
+                    std::function<void(Answer)> then);
+
+    // An information box with its own title (the About box); nothing follows it.
+    static void Inform(const QString& title, const QString& text, QWidget* parent);
+
+    // Boxes open now (not captured).
+    static int OpenCount();
 
     // Test seam.
     static void SetCapture(bool on);
@@ -35,11 +61,18 @@ public:
 signals:
     // Emitted for every alert and question, shown or captured.
     void Shown(const QString& text);
+    // The last open box has closed.
+    void AllClosed();
 
 private:
     MessageBox() = default;
+    // Shows `box` and calls `done` with the clicked button when it closes, then deletes it.
+    static void Open(QMessageBox* box, QObject* context,
+                     std::function<void(QMessageBox* box)> done);
+
     bool mCapture = false;
     QList<Answer> mAnswers;
     QStringList mCaptured;
     Icon mLastIcon = Icon::Question;
+    int mOpen = 0;
 };

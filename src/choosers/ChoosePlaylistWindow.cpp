@@ -77,7 +77,7 @@ bool ChoosePlaylistWindow::GetPlaylist_ContentReceived(const QByteArray& body) {
     // A final line end or a blank line would show as an empty segment.
     mSegments->RemoveEmptyRows();
     // An empty playlist would empty the user's playlist: nothing to load then.
-    EndLoading(mSegments->RowCount() > 0);
+    EndLoading(mSegments->HasSegments());
     return true;
 }
 
@@ -90,7 +90,7 @@ QStringList ChoosePlaylistWindow::PreviewRow(int row) const {
 }
 
 void ChoosePlaylistWindow::PushButton2_Action() {
-    if (mSegments->RowCount() == 0)
+    if (!mSegments->HasSegments())
         return;
     PreviewBox()->Stop();
     Playlist()->ReplacePlaylist(mSegments->PlaylistText());

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -33,6 +32,8 @@ const QString kUpdateFailed = QStringLiteral(
     "Could not update selected playlist. Please check your Internet connection and try again.");
 const QString kDeleteFailed = QStringLiteral(
     "Could not delete selected playlist. Please check your Internet connection and try again.");
+const QString kNothingToLoad =
+    QStringLiteral("This playlist has no videos. Your playlist stays as it is.");
 const QString kRename = QStringLiteral("Rename...");
 const QString kDelete = QStringLiteral("Delete");
 
@@ -242,10 +243,7 @@ void ChooseUserPlaylistWindow::Open() {
     mPlaylists->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"),
                                            QStringLiteral("Content"),
                                            QStringLiteral("Last Modified")});
-    if (mPlaylist->RowCount() > 0) {
-        mPushButton3->setEnabled(true);
-        mPushButton4->setEnabled(true);
-    }
+    // Update and New wait for the list: one request at a time.
     ServiceRequest::AddApiHeaders(*mGetPracticeList);
     mGetPracticeList->Send("GET", ServiceRequest::Address(CloudPlaylists::PracticesPath(UserId())));
 }
@@ -254,10 +252,7 @@ void ChooseUserPlaylistWindow::GetPracticeList_ContentReceived(const QUrl&, int 
                                                                const QByteArray& body) {
     QList<CloudPlaylists::Practice> practices;
     if (status != 200 || !CloudPlaylists::ReadPractices(body, &practices)) {
-        QPointer<ChooseUserPlaylistWindow> self(this);
-        MessageBox::Alert(kPracticesFailed, this);
-        if (self)
-            close();
+        MessageBox::Alert(kPracticesFailed, this, this, [this] { close(); });
         return;
     }
     {
@@ -281,9 +276,18 @@ void ChooseUserPlaylistWindow::PopupMenu1_Change() {
     UpdatePlaylists();
 }
 
+bool ChooseUserPlaylistWindow::Busy() const {
+    for (HttpConnection* connection :
+         {mGetPracticeList, mGetPlaylists, mUpdateSelectedPlaylist, mDeleteSelectedPlaylist})
+        if (connection->IsBusy())
+            return true;
+    return false;
+}
+
 void ChooseUserPlaylistWindow::StartLoading() {
     mProgressWheel1->show();
     mPushButton2->setEnabled(false);
+    mPushButton4->setEnabled(false);
     mListbox1->setEnabled(false);
     mPopupMenu1->setEnabled(false);
     mListbox1->clearSelection();
@@ -303,18 +307,15 @@ void ChooseUserPlaylistWindow::UpdatePlaylists() {
 
 void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int status,
                                                             const QByteArray& body) {
-    QPointer<ChooseUserPlaylistWindow> self(this);
     if (status != 200) {
         // The window stays in its loading state; Done still closes it.
         MessageBox::Alert(kPlaylistsFailed, this);
         return;
     }
     QList<CloudPlaylists::Playlist> playlists;
-    if (!CloudPlaylists::ReadPlaylists(body, &playlists)) {
+    // An unreadable list is told, and the window becomes usable with no rows.
+    if (!CloudPlaylists::ReadPlaylists(body, &playlists))
         MessageBox::Alert(kPlaylistsFailed, this);
-        if (!self)
-            return;
-    }
     for (const CloudPlaylists::Playlist& playlist : playlists) {
         QList<QStandardItem*> row;
         for (const QString& text :
@@ -325,6 +326,7 @@ void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int sta
     mListbox1->setEnabled(true);
     mPopupMenu1->setEnabled(true);
     mPushButton2->setEnabled(true);
+    mPushButton4->setEnabled(mPlaylist->RowCount() > 0);
     if (mPlaylists->rowCount() > 0)
         mListbox1->selectRow(0);
     else
@@ -346,11 +348,14 @@ void ChooseUserPlaylistWindow::Listbox1_Change() {
 }
 
 QMenu* ChooseUserPlaylistWindow::ConstructContextualMenu(QWidget* parent) {
-    if (SelectedRow() < 0)
+    const QString id = SelectedPlaylistId();
+    if (id.isEmpty() || Busy())
         return nullptr;
     auto* menu = new QMenu(parent);
-    menu->addAction(kRename);
-    menu->addAction(kDelete);
+    // The items act on the playlist the menu was opened for, whatever is selected later.
+    for (const QString& item : {kRename, kDelete})
+        connect(menu->addAction(item), &QAction::triggered, this,
+                [this, item, id] { ContextualMenuAction(item, id); });
     return menu;
 }
 
@@ -358,32 +363,31 @@ void ChooseUserPlaylistWindow::Listbox1_ContextualMenu(const QPoint& position) {
     QMenu* menu = ConstructContextualMenu(this);
     if (!menu)
         return;
-    QPointer<ChooseUserPlaylistWindow> self(this);
-    QPointer<QMenu> guard(menu);
-    QAction* chosen = menu->exec(mListbox1->viewport()->mapToGlobal(position));
-    const QString text = chosen ? chosen->text() : QString();
-    delete guard.data();
-    if (self && !text.isEmpty())
-        ContextualMenuAction(text);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mListbox1->viewport()->mapToGlobal(position));
 }
 
 void ChooseUserPlaylistWindow::ContextualMenuAction(const QString& text) {
-    if (text == kRename)
-        RenameSelected();
-    else if (text == kDelete)
-        DeleteSelected();
+    ContextualMenuAction(text, SelectedPlaylistId());
 }
 
-void ChooseUserPlaylistWindow::RenameSelected() {
-    if (SelectedRow() < 0)
+void ChooseUserPlaylistWindow::ContextualMenuAction(const QString& text, const QString& id) {
+    if (text == kRename)
+        RenamePlaylistWithId(id);
+    else if (text == kDelete)
+        DeletePlaylistWithId(id);
+}
+
+void ChooseUserPlaylistWindow::RenamePlaylistWithId(const QString& id) {
+    if (id.isEmpty() || Busy())
         return;
-    auto* dialog = new RenamePlaylist(this);
+    auto* dialog = new RenamePlaylist(this, mPlaylist, id);
+    connect(dialog, &PlaylistNameDialog::Saved, this, &ChooseUserPlaylistWindow::UpdatePlaylists);
     dialog->show();
 }
 
-void ChooseUserPlaylistWindow::DeleteSelected() {
-    const QString id = SelectedPlaylistId();
-    if (id.isEmpty())
+void ChooseUserPlaylistWindow::DeletePlaylistWithId(const QString& id) {
+    if (id.isEmpty() || Busy())
         return;
     ServiceRequest::AddApiHeaders(*mDeleteSelectedPlaylist);
     mDeleteSelectedPlaylist->Send("DELETE",
@@ -394,12 +398,9 @@ void ChooseUserPlaylistWindow::DeleteSelected() {
 void ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
                                                                       const QByteArray& body) {
     if (status != 200) {
-        QPointer<ChooseUserPlaylistWindow> self(this);
-        MessageBox::Alert(kDeleteFailed, this);
-        if (self)
-            MessageBox::Alert(CloudPlaylists::DeleteFailureDetails(status, url, body), this);
-        if (!self)
-            return;
+        MessageBox::Alerts({kDeleteFailed, CloudPlaylists::DeleteFailureDetails(status, url, body)},
+                           this, this, [this] { UpdatePlaylists(); });
+        return;
     }
     UpdatePlaylists();
 }
@@ -409,14 +410,20 @@ void ChooseUserPlaylistWindow::PushButton1_Action() {
 }
 
 void ChooseUserPlaylistWindow::PushButton2_Action() {
-    if (mContents->RowCount() > 0)
+    if (mContents->RowCount() > 0) {
+        // Rows that are only line ends would leave the practice's playlist empty.
+        if (!mContents->HasSegments()) {
+            MessageBox::Alert(kNothingToLoad, this);
+            return;
+        }
         mPlaylist->ReplacePlaylist(mContents->PlaylistText());
+    }
     close();
 }
 
 void ChooseUserPlaylistWindow::PushButton3_Action() {
     const QString id = SelectedPlaylistId();
-    if (mPlaylist->RowCount() == 0 || id.isEmpty())
+    if (mPlaylist->RowCount() == 0 || id.isEmpty() || Busy())
         return;
     ServiceRequest::AddApiHeaders(*mUpdateSelectedPlaylist);
     mUpdateSelectedPlaylist->SetRequestContent(
@@ -434,15 +441,14 @@ void ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived(const QUrl
 }
 
 void ChooseUserPlaylistWindow::PushButton4_Action() {
-    if (mPlaylist->RowCount() == 0 || SelectedPracticeId().isUndefined())
+    const QJsonValue practice = SelectedPracticeId();
+    if (mPlaylist->RowCount() == 0 || practice.isUndefined() || Busy())
         return;
-    auto* dialog = new NewPlaylist(this);
+    auto* dialog = new NewPlaylist(this, mPlaylist, practice);
+    connect(dialog, &PlaylistNameDialog::Saved, this, &ChooseUserPlaylistWindow::UpdatePlaylists);
     dialog->show();
 }
 
 void ChooseUserPlaylistWindow::Connection_Error(const QString& reason) {
-    QPointer<ChooseUserPlaylistWindow> self(this);
-    MessageBox::Alert(reason, this);
-    if (self)
-        close();
+    MessageBox::Alert(reason, this, this, [this] { close(); });
 }

@@ -29,17 +29,17 @@ public:
     // Reloads Listbox1 for the practice selected in PopupMenu1.
     void UpdatePlaylists();
 
-    // What the new and rename dialogs read while they are open.
-    PlaylistEditing* Playlist() const { return mPlaylist; }
     // The row tag of the selected practice (undefined when none).
     QJsonValue SelectedPracticeId() const;
     // Column 0 of the selected row of Listbox1 (empty when none).
     QString SelectedPlaylistId() const;
 
-    // The context menu of Listbox1 ("Rename..." and "Delete"), or nullptr when no row is
-    // selected; and what its items do.
+    // The context menu of Listbox1 ("Rename..." and "Delete") for the selected playlist, or
+    // nullptr when no row is selected or a request is under way; and what its items do, to the
+    // playlist `id` (the one selected now when not given).
     QMenu* ConstructContextualMenu(QWidget* parent);
     void ContextualMenuAction(const QString& text);
+    void ContextualMenuAction(const QString& text, const QString& id);
 
 public slots:
     void reject() override;
@@ -66,8 +66,10 @@ private:
     void DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
                                                 const QByteArray& body);
     void Connection_Error(const QString& reason);
-    void DeleteSelected();
-    void RenameSelected();
+    void DeletePlaylistWithId(const QString& id);
+    void RenamePlaylistWithId(const QString& id);
+    // A request of the manager is under way: nothing else may start.
+    bool Busy() const;
     // The loading state: wheel showing, Load, the list and the popup disabled, the list empty.
     void StartLoading();
     int SelectedRow() const;

@@ -115,10 +115,7 @@ void ChooseYouTubeWindow::GetVideoTitleTimer_Action() {
 
     const YouTubeLink::Extraction found = YouTubeLink::Extract(mTextField1->text());
     if (!found.error.isEmpty()) {
-        QPointer<ChooseYouTubeWindow> self(this);
-        MessageBox::Alert(found.error, this);
-        if (self)
-            close();
+        MessageBox::Alert(found.error, this, this, [this] { close(); });
         return;
     }
     if (!found.matched) {
@@ -144,10 +141,7 @@ void ChooseYouTubeWindow::GetVideoTitle_ContentReceived(GetVideoTitle* connectio
     }
     const std::optional<QString> title = YouTubeLink::TitleOf(body);
     if (!title) {
-        QPointer<ChooseYouTubeWindow> self(this);
-        MessageBox::Alert(QLatin1String(NotVerified), this);
-        if (self)
-            close();
+        MessageBox::Alert(QLatin1String(NotVerified), this, this, [this] { close(); });
         return;
     }
     mYouTubeTitle = *title;
@@ -160,10 +154,7 @@ void ChooseYouTubeWindow::GetVideoTitle_ContentReceived(GetVideoTitle* connectio
 void ChooseYouTubeWindow::GetVideoTitle_Error(GetVideoTitle* connection, const QString& reason) {
     if (connection != mMyGetVideoTitle)
         return;
-    QPointer<ChooseYouTubeWindow> self(this);
-    MessageBox::Alert(reason, this);
-    if (self)
-        close();
+    MessageBox::Alert(reason, this, this, [this] { close(); });
 }
 
 void ChooseYouTubeWindow::PushButton2_Action() {

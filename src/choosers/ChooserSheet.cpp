@@ -59,19 +59,21 @@ void ChooserSheet::Get(HttpConnection* connection, const QString& path) {
 }
 
 void ChooserSheet::FailAndClose(const QStringList& alerts) {
-    // An alert runs its own event loop, in which the user may still close the sheet.
-    QPointer<ChooserSheet> self(this);
-    for (const QString& text : alerts) {
-        MessageBox::Alert(text, this);
-        if (!self || mClosed)
-            return;
-    }
-    reject();
+    if (mFailing)
+        return;
+    mFailing = true;
+    // The user may close the sheet while an alert is open: then nothing more follows.
+    MessageBox::Alerts(alerts, this, this, [this] {
+        if (!mClosed)
+            reject();
+    });
 }
 
 QLabel* ChooserSheet::AddLabel(const QString& name, const QString& text, const QRect& frame) {
     auto* label = new QLabel(text, this);
     label->setObjectName(name);
+    // Captions may carry service text (a category's name): never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(frame);
     return label;
 }

@@ -50,4 +50,6 @@ private:
     PlaylistEditing* mPlaylist;
     QList<HttpConnection*> mConnections;
     bool mClosed = false;
+    // A failure is being told; the sheet closes after it, so later failures say nothing more.
+    bool mFailing = false;
 };

@@ -4,11 +4,8 @@
 #include "account/ServiceRequest.h"
 #include "app/MessageBox.h"
 #include "app/Prefs.h"
-#include "choosers/ChooseUserPlaylistWindow.h"
 #include "choosers/CloudPlaylists.h"
 #include "editor/PlaylistEditing.h"
-
-#include <QPointer>
 
 namespace {
 const QString kSaveFailed = QStringLiteral(
@@ -16,24 +13,29 @@ const QString kSaveFailed = QStringLiteral(
     "Internet connection and try again.");
 }
 
-NewPlaylist::NewPlaylist(ChooseUserPlaylistWindow* manager)
-    : PlaylistNameDialog(manager, QStringLiteral("Create New Playlist"), "SaveNewPlaylist") {
+NewPlaylist::NewPlaylist(QWidget* parent, PlaylistEditing* playlist, const QJsonValue& practiceId)
+    : PlaylistNameDialog(parent, playlist, QStringLiteral("Create New Playlist"),
+                         "SaveNewPlaylist"),
+      mPracticeId(practiceId) {
     setObjectName(QStringLiteral("NewPlaylist"));
     connect(mConnection, &HttpConnection::ContentReceived, this,
             &NewPlaylist::SaveNewPlaylist_ContentReceived);
     connect(mConnection, &HttpConnection::Error, this, &NewPlaylist::SaveNewPlaylist_Error);
 }
 
-void NewPlaylist::Send() {
+bool NewPlaylist::Send() {
+    if (mPracticeId.isUndefined() || mPracticeId.isNull() ||
+        CloudPlaylists::IdText(mPracticeId).isEmpty())
+        return false;
     Prefs* prefs = ModernPreferences::Preferences();
     const qint64 userId =
         CloudPlaylists::WholeNumber(prefs ? prefs->Get(PrefKey::UserId).toString() : QString());
     ServiceRequest::AddApiHeaders(*mConnection);
     mConnection->SetRequestContent(
-        CloudPlaylists::NewPlaylistBody(Name(), mManager->Playlist()->PlaylistText(),
-                                        mManager->SelectedPracticeId(), userId),
+        CloudPlaylists::NewPlaylistBody(Name(), mPlaylist->PlaylistText(), mPracticeId, userId),
         "application/json");
     mConnection->Send("POST", ServiceRequest::Address(QLatin1String(CloudPlaylists::CreatePath)));
+    return true;
 }
 
 void NewPlaylist::SaveNewPlaylist_ContentReceived(const QUrl&, int status, const QByteArray&) {
@@ -41,15 +43,9 @@ void NewPlaylist::SaveNewPlaylist_ContentReceived(const QUrl&, int status, const
         Finish(true);
         return;
     }
-    QPointer<NewPlaylist> self(this);
-    MessageBox::Alert(kSaveFailed, this);
-    if (self)
-        Finish(false);
+    MessageBox::Alert(kSaveFailed, this, this, [this] { Finish(false); });
 }
 
 void NewPlaylist::SaveNewPlaylist_Error(const QString& reason) {
-    QPointer<NewPlaylist> self(this);
-    MessageBox::Alert(reason, this);
-    if (self)
-        Finish(false);
+    MessageBox::Alert(reason, this, this, [this] { Finish(false); });
 }

@@ -2,17 +2,21 @@
 
 #include "choosers/PlaylistNameDialog.h"
 
+#include <QJsonValue>
+
 // "Create New Playlist": saves the main window's playlist as a new cloud playlist of the practice
-// selected in the manager.
+// it was opened for.
 class NewPlaylist : public PlaylistNameDialog {
     Q_OBJECT
 public:
-    explicit NewPlaylist(ChooseUserPlaylistWindow* manager);
+    NewPlaylist(QWidget* parent, PlaylistEditing* playlist, const QJsonValue& practiceId);
 
 protected:
-    void Send() override;
+    bool Send() override;
 
 private:
     void SaveNewPlaylist_ContentReceived(const QUrl& url, int status, const QByteArray& body);
     void SaveNewPlaylist_Error(const QString& reason);
+
+    QJsonValue mPracticeId;
 };

@@ -2,13 +2,11 @@
 
 #include "account/HttpConnection.h"
 #include "account/ProgressWheel.h"
-#include "choosers/ChooseUserPlaylistWindow.h"
 #include "editor/PlaylistEditing.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -20,10 +18,10 @@ constexpr QRect kPushButton1(20, 84, 90, 26);
 constexpr QRect kPushButton4(394, 84, 90, 26);
 } // namespace
 
-PlaylistNameDialog::PlaylistNameDialog(ChooseUserPlaylistWindow* manager, const QString& title,
-                                       const char* connectionName)
-    : QDialog(manager, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      mManager(manager), mConnection(new HttpConnection(this)),
+PlaylistNameDialog::PlaylistNameDialog(QWidget* parent, PlaylistEditing* playlist,
+                                       const QString& title, const char* connectionName)
+    : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      mPlaylist(playlist), mConnection(new HttpConnection(this)),
       mLabel1(new QLabel(QStringLiteral("Playlist Name:"), this)), mTextField1(new QLineEdit(this)),
       mProgressWheel1(new ProgressWheel(this)),
       mPushButton1(new QPushButton(QStringLiteral("Cancel"), this)),
@@ -73,7 +71,7 @@ void PlaylistNameDialog::TextField1_TextChange(const QString& text) {
 }
 
 void PlaylistNameDialog::PushButton4_Action() {
-    if (mSending || mManager->Playlist()->RowCount() == 0)
+    if (mSending || mPlaylist->RowCount() == 0)
         return;
     mSending = true;
     mLabel1->setEnabled(false);
@@ -81,19 +79,19 @@ void PlaylistNameDialog::PushButton4_Action() {
     mPushButton4->setEnabled(false);
     mTextField1->setEnabled(false);
     mProgressWheel1->show();
-    Send();
+    if (!Send())
+        Finish(false);
 }
 
 void PlaylistNameDialog::PushButton1_Action() {
     close();
 }
 
-void PlaylistNameDialog::Finish(bool reload) {
+void PlaylistNameDialog::Finish(bool saved) {
     mSending = false;
-    QPointer<ChooseUserPlaylistWindow> manager(mManager);
     close();
-    if (reload && manager)
-        manager->UpdatePlaylists();
+    if (saved)
+        emit Saved();
 }
 
 void PlaylistNameDialog::reject() {

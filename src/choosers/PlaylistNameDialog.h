@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-class ChooseUserPlaylistWindow;
 class HttpConnection;
+class PlaylistEditing;
 class ProgressWheel;
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,8 @@ class QPushButton;
 
 // What the new-playlist and rename dialogs share: a name of at least four characters, Save and
 // Cancel, and one request to the service while every control waits. Each opening starts with an
-// empty name; the dialog is deleted when it closes.
+// empty name; the dialog is deleted when it closes. It works on what it was opened for (the
+// practice or playlist id) and tells its opener of a success by Saved.
 class PlaylistNameDialog : public QDialog {
     Q_OBJECT
 public:
@@ -20,24 +21,29 @@ public:
 
     bool isSending() const { return mSending; }
 
+signals:
+    // The request succeeded; the dialog is closing.
+    void Saved();
+
 public slots:
     void reject() override;
 
 protected:
-    PlaylistNameDialog(ChooseUserPlaylistWindow* manager, const QString& title,
+    PlaylistNameDialog(QWidget* parent, PlaylistEditing* playlist, const QString& title,
                        const char* connectionName);
 
     // The name as typed.
     QString Name() const;
-    // Builds and sends the request; called by Save when the main playlist has rows.
-    virtual void Send() = 0;
-    // After any answer or failure: closes, then reloads the manager's list when `reload`.
-    void Finish(bool reload);
+    // Builds and sends the request; called by Save when the main playlist has rows. False when
+    // there is nothing to send it for (no id): then nothing is sent.
+    virtual bool Send() = 0;
+    // After any answer or failure: closes, then reports Saved when `saved`.
+    void Finish(bool saved);
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    ChooseUserPlaylistWindow* mManager;
+    PlaylistEditing* mPlaylist;
     HttpConnection* mConnection;
 
 private:

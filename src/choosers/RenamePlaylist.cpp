@@ -3,10 +3,7 @@
 #include "account/HttpConnection.h"
 #include "account/ServiceRequest.h"
 #include "app/MessageBox.h"
-#include "choosers/ChooseUserPlaylistWindow.h"
 #include "choosers/CloudPlaylists.h"
-
-#include <QPointer>
 
 namespace {
 const QString kRenameFailed = QStringLiteral(
@@ -14,9 +11,11 @@ const QString kRenameFailed = QStringLiteral(
     "your Internet connection and try again.");
 }
 
-RenamePlaylist::RenamePlaylist(ChooseUserPlaylistWindow* manager)
-    : PlaylistNameDialog(manager, QStringLiteral("Rename Selected Playlist"),
-                         "RenameSelectedPlaylist") {
+RenamePlaylist::RenamePlaylist(QWidget* parent, PlaylistEditing* playlist,
+                               const QString& playlistId)
+    : PlaylistNameDialog(parent, playlist, QStringLiteral("Rename Selected Playlist"),
+                         "RenameSelectedPlaylist"),
+      mPlaylistId(playlistId) {
     setObjectName(QStringLiteral("RenamePlaylist"));
     connect(mConnection, &HttpConnection::ContentReceived, this,
             &RenamePlaylist::RenameSelectedPlaylist_ContentReceived);
@@ -24,11 +23,15 @@ RenamePlaylist::RenamePlaylist(ChooseUserPlaylistWindow* manager)
             &RenamePlaylist::RenameSelectedPlaylist_Error);
 }
 
-void RenamePlaylist::Send() {
-    const QString id = mManager->SelectedPlaylistId();
+bool RenamePlaylist::Send() {
+    // Never "PUT /api/user-playlist/" with "id":"": that names no playlist.
+    if (mPlaylistId.isEmpty())
+        return false;
     ServiceRequest::AddApiHeaders(*mConnection);
-    mConnection->SetRequestContent(CloudPlaylists::RenameBody(Name(), id), "application/json");
-    mConnection->Send("PUT", ServiceRequest::Address(CloudPlaylists::PlaylistPath(id)));
+    mConnection->SetRequestContent(CloudPlaylists::RenameBody(Name(), mPlaylistId),
+                                   "application/json");
+    mConnection->Send("PUT", ServiceRequest::Address(CloudPlaylists::PlaylistPath(mPlaylistId)));
+    return true;
 }
 
 void RenamePlaylist::RenameSelectedPlaylist_ContentReceived(const QUrl&, int status,
@@ -37,17 +40,10 @@ void RenamePlaylist::RenameSelectedPlaylist_ContentReceived(const QUrl&, int sta
         Finish(true);
         return;
     }
-    QPointer<RenamePlaylist> self(this);
-    MessageBox::Alert(kRenameFailed, this);
-    if (self)
-        MessageBox::Alert(CloudPlaylists::RenameFailureDetails(status, body), this);
-    if (self)
-        Finish(false);
+    MessageBox::Alerts({kRenameFailed, CloudPlaylists::RenameFailureDetails(status, body)}, this,
+                       this, [this] { Finish(false); });
 }
 
 void RenamePlaylist::RenameSelectedPlaylist_Error(const QString& reason) {
-    QPointer<RenamePlaylist> self(this);
-    MessageBox::Alert(reason, this);
-    if (self)
-        Finish(false);
+    MessageBox::Alert(reason, this, this, [this] { Finish(false); });
 }

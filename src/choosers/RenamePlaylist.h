@@ -2,17 +2,19 @@
 
 #include "choosers/PlaylistNameDialog.h"
 
-// "Rename Selected Playlist": gives the playlist selected in the manager a new name.
+// "Rename Selected Playlist": gives the cloud playlist it was opened for a new name.
 class RenamePlaylist : public PlaylistNameDialog {
     Q_OBJECT
 public:
-    explicit RenamePlaylist(ChooseUserPlaylistWindow* manager);
+    RenamePlaylist(QWidget* parent, PlaylistEditing* playlist, const QString& playlistId);
 
 protected:
-    void Send() override;
+    bool Send() override;
 
 private:
     void RenameSelectedPlaylist_ContentReceived(const QUrl& url, int status,
                                                 const QByteArray& body);
     void RenameSelectedPlaylist_Error(const QString& reason);
+
+    QString mPlaylistId;
 };

@@ -27,6 +27,7 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -45,6 +46,9 @@ std::function<void()>& quitFunction() {
     static std::function<void()> quit = [] { QCoreApplication::quit(); };
     return quit;
 }
+
+// How often automatic playback looks again while a window of this one is open.
+constexpr int kAutoplayRetryMs = 250;
 
 Prefs* prefs() {
     return ModernPreferences::Preferences();
@@ -291,25 +295,44 @@ void MainWindow::PlaybackEnded() {
 }
 
 void MainWindow::newPlayButton_MouseDown() {
+    const auto play = [this] {
+        mPreviewPane->VolumeSlider()->hide();
+        mPreviewPane->ClosePlayers();
+        mSegmentsList->SelectNone();
+        ShowPlayback();
+    };
     const int missing = MovieFiles::CountMissing(*mSegmentsList->Playlist());
-    if (missing == 1)
-        MessageBox::Alert(QStringLiteral("Reelmont cannot find 1 video file in your playlist. They "
-                                         "may have been moved, renamed, or deleted. Missing "
-                                         "videos are marked in red."),
-                          this);
-    else if (missing > 1)
-        MessageBox::Alert(QStringLiteral("Reelmont cannot find ") + QString::number(missing) +
-                              QStringLiteral(" video files in your playlist. They may have been "
-                                             "moved, renamed, or deleted. Missing videos are "
-                                             "marked in red."),
-                          this);
-    mPreviewPane->VolumeSlider()->hide();
-    mPreviewPane->ClosePlayers();
-    mSegmentsList->SelectNone();
-    ShowPlayback();
+    if (missing == 0) {
+        play();
+        return;
+    }
+    // Playback starts once the alert is answered: nothing stays open over it.
+    MessageBox::Alert(
+        missing == 1
+            ? QStringLiteral("Reelmont cannot find 1 video file in your playlist. They may have "
+                             "been moved, renamed, or deleted. Missing videos are marked in red.")
+            : QStringLiteral("Reelmont cannot find ") + QString::number(missing) +
+                  QStringLiteral(" video files in your playlist. They may have been moved, "
+                                 "renamed, or deleted. Missing videos are marked in red."),
+        this, this, play);
+}
+
+bool MainWindow::SomethingOpen() const {
+    if (QApplication::activeModalWidget())
+        return true;
+    for (const QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible())
+            return true;
+    return false;
 }
 
 void MainWindow::AutoplayTimer_Action() {
+    // Playback would run under an open chooser or dialog, whose OK could replace the rows it
+    // plays: wait until everything of this window is closed.
+    if (SomethingOpen()) {
+        mAutoplayTimer->start(kAutoplayRetryMs);
+        return;
+    }
     ShowPlayback();
 }
 
@@ -352,10 +375,14 @@ void MainWindow::FileStartPlaylist_Action(bool checked) {
 }
 
 void MainWindow::LogOut() {
-    if (!UserAuthenticator::instance()->LogOut())
-        MessageBox::Alert(QStringLiteral("Could not save preferences."), this);
-    close();
-    quitFunction()();
+    const auto quit = [this] {
+        close();
+        quitFunction()();
+    };
+    if (UserAuthenticator::instance()->LogOut())
+        quit();
+    else
+        MessageBox::Alert(QStringLiteral("Could not save preferences."), this, this, quit);
 }
 
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
@@ -382,46 +409,50 @@ void MainWindow::MyCloudPlaylists() {
 }
 
 void MainWindow::AddFile() {
-    const QString path = FileDialog::GetOpenFile(this, QStringLiteral("Add a video"),
-                                                 FileTypes::All(), UserPaths::MoviesFolder());
-    if (path.isEmpty())
-        return;
-    PlaylistModel* playlist = mSegmentsList->Playlist();
-    playlist->AddSegment({QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path), QString(),
-                          QFileInfo(path).fileName(), QStringLiteral("100")});
-    mSegmentsList->SelectLastAdded();
+    FileDialog::GetOpenFile(this, QStringLiteral("Add a video"), FileTypes::All(),
+                            UserPaths::MoviesFolder(), this, [this](const QString& path) {
+                                if (path.isEmpty())
+                                    return;
+                                mSegmentsList->Playlist()->AddSegment(
+                                    {QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path),
+                                     QString(), QFileInfo(path).fileName(), QStringLiteral("100")});
+                                mSegmentsList->SelectLastAdded();
+                            });
 }
 
 void MainWindow::ExportPlaylist() {
+    // The playlist as it was when Export was chosen.
     const QString text = mSegmentsList->Playlist()->PlaylistText();
-    const QString path = FileDialog::GetSaveFile(
-        this, QStringLiteral("Export Playlist"), FileTypes::ReelmontPlaylist().Name,
-        QStringLiteral("My Playlist"), UserPaths::DocumentsFolder());
-    if (path.isEmpty())
-        return;
-    if (!PlaylistFiles::Write(path, text))
-        MessageBox::Alert(QStringLiteral("Could not export playlist."), this);
+    FileDialog::GetSaveFile(this, QStringLiteral("Export Playlist"),
+                            FileTypes::ReelmontPlaylist().Name, QStringLiteral("My Playlist"),
+                            UserPaths::DocumentsFolder(), this, [this, text](const QString& path) {
+                                if (!path.isEmpty() && !PlaylistFiles::Write(path, text))
+                                    MessageBox::Alert(QStringLiteral("Could not export playlist."),
+                                                      this);
+                            });
 }
 
 void MainWindow::ImportPlaylist() {
-    const QString path = FileDialog::GetOpenFile(
+    FileDialog::GetOpenFile(
         this, QStringLiteral("Import Playlist"),
-        FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}));
-    if (path.isEmpty())
-        return;
-    PlaylistModel* playlist = mSegmentsList->Playlist();
-    QString text;
-    switch (PlaylistFiles::Read(path, &text)) {
-    case PlaylistFiles::ReadResult::Read:
-        playlist->LoadPlaylistText(Segment::NormalizeLineEnds(text));
-        break;
-    case PlaylistFiles::ReadResult::Failed:
-        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
-        break;
-    case PlaylistFiles::ReadResult::Missing:
-        break;
-    }
-    playlist->RemoveEmptyRows();
+        FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}), QString(),
+        this, [this](const QString& path) {
+            if (path.isEmpty())
+                return;
+            PlaylistModel* playlist = mSegmentsList->Playlist();
+            QString text;
+            switch (PlaylistFiles::Read(path, &text)) {
+            case PlaylistFiles::ReadResult::Read:
+                playlist->LoadPlaylistText(Segment::NormalizeLineEnds(text));
+                break;
+            case PlaylistFiles::ReadResult::Failed:
+                MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+                break;
+            case PlaylistFiles::ReadResult::Missing:
+                break;
+            }
+            playlist->RemoveEmptyRows();
+        });
 }
 
 void MainWindow::OpenFileHandlerTimer_Action() {
@@ -438,11 +469,9 @@ void MainWindow::OpenFileHandlerTimer_Action() {
     if (read == PlaylistFiles::ReadResult::Read) {
         playlist->LoadPlaylistText(text);
         playlist->RemoveEmptyRows();
-    } else if (QFileInfo::exists(path)) {
-        // A document that cannot be loaded changes nothing.
-        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
     }
-    // A document that arrived while the alert was up stays for the next tick.
-    if (app->FileToOpen() == path)
-        app->TakeFileToOpen();
+    app->TakeFileToOpen();
+    // A document that cannot be loaded changes nothing.
+    if (read != PlaylistFiles::ReadResult::Read && QFileInfo::exists(path))
+        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
 }

@@ -54,6 +54,8 @@ private:
     void Open();
     void newPlayButton_MouseDown();
     void AutoplayTimer_Action();
+    // A chooser, the cloud manager, a dialog or an alert of this window is open.
+    bool SomethingOpen() const;
     void Canvas1_MouseDown(Qt::KeyboardModifiers modifiers);
     void HelpCenterLabel_MouseDown();
     void UpdateButton_Action();

@@ -27,6 +27,32 @@ namespace {
 const QString kDuplicate = QStringLiteral("Duplicate");
 const QString kDelete = QStringLiteral("Delete");
 
+// The system's drag runs its own event loop, and Qt's view code goes on after it returns. A
+// window closed meanwhile (a quit on a termination signal) must not be deleted inside that loop:
+// its deletion is held back until the drag is over.
+class HoldDeletion : public QObject {
+public:
+    explicit HoldDeletion(QObject* target) : mTarget(target) { target->installEventFilter(this); }
+    ~HoldDeletion() override {
+        if (!mTarget)
+            return;
+        mTarget->removeEventFilter(this);
+        if (mHeld)
+            mTarget->deleteLater();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mTarget && event->type() == QEvent::DeferredDelete) {
+            mHeld = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> mTarget;
+    bool mHeld = false;
+};
+
 QString iconFor(const QString& kind) {
     if (kind == QLatin1String(Segment::MovieFile))
         return QStringLiteral("listFileSmall");
@@ -288,25 +314,28 @@ void SegmentsList::SetSelectedCell(int column, const QString& text) {
 }
 
 void SegmentsList::DeleteSelectedRows() {
-    QList<int> rows = SelectedRows();
-    if (rows.size() > 1) {
-        QPointer<SegmentsList> self(this);
-        if (MessageBox::Ask(QStringLiteral("Are you sure you want to delete multiple items?"),
-                            QStringLiteral("This action cannot be undone."), kDelete,
-                            QStringLiteral("Cancel"), QString(), this,
-                            MessageBox::Icon::Caution) != MessageBox::Action ||
-            !self)
-            return;
-        // The question's event loop may have let a handed-over playlist replace the rows.
-        rows = SelectedRows();
+    const auto remove = [this] {
+        // Read when the rows go: a handed-over playlist may have replaced them meanwhile.
+        const QList<int> rows = SelectedRows();
+        // One store of the playlist at the end instead of one per removed row.
+        mQuiet = true;
+        for (int i = int(rows.size()) - 1; i >= 0; --i)
+            mPlaylist->RemoveRow(rows[i]);
+        selectionModel()->clearSelection();
+        mQuiet = false;
+        SegmentsList_Change();
+    };
+    if (SelectedRows().size() <= 1) {
+        remove();
+        return;
     }
-    // One store of the playlist at the end instead of one per removed row.
-    mQuiet = true;
-    for (int i = int(rows.size()) - 1; i >= 0; --i)
-        mPlaylist->RemoveRow(rows[i]);
-    selectionModel()->clearSelection();
-    mQuiet = false;
-    SegmentsList_Change();
+    MessageBox::Ask({QStringLiteral("Are you sure you want to delete multiple items?"),
+                     QStringLiteral("This action cannot be undone."), kDelete,
+                     QStringLiteral("Cancel"), QString(), MessageBox::Icon::Caution},
+                    this, this, [remove](MessageBox::Answer answer) {
+                        if (answer == MessageBox::Action)
+                            remove();
+                    });
 }
 
 void SegmentsList::keyPressEvent(QKeyEvent* event) {
@@ -420,6 +449,7 @@ void SegmentsList::startDrag(Qt::DropActions) {
     mime->setData(QLatin1String(RowsMimeType), dragToken());
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
+    const HoldDeletion hold(window());
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 

@@ -173,8 +173,8 @@ void BackdropWindow::VideoDownloadProgressTimer_Action() {
 }
 
 void BackdropWindow::DownloadFailed(const QString& reason) {
-    // Everything stops before the alert: its event loop must not start playback, show a second
-    // alert for another failed download, or close this window underneath it.
+    // Everything stops before the alert: while it is open nothing may start playback or show a
+    // second alert for another failed download.
     mVideoDownloadProgressTimer->stop();
     mKeyDownTimer->stop();
     StopDownloads();
@@ -184,11 +184,8 @@ void BackdropWindow::DownloadFailed(const QString& reason) {
         QGuiApplication::restoreOverrideCursor();
         mCursorHidden = false;
     }
-    QPointer<BackdropWindow> self(this);
-    MessageBox::Alert(reason);
-    // The alert's event loop may have closed this window (a quit, say).
-    if (self)
-        close();
+    // Closes after OK, unless it has closed meanwhile (a quit, say).
+    MessageBox::Alert(reason, nullptr, this, [this] { close(); });
 }
 
 void BackdropWindow::StopDownloads() {

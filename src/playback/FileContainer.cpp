@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QMediaPlayer>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -53,16 +52,13 @@ void FileContainer::FirstTick() {
             RepositionTimer()->start();
         return;
     }
-    if (IsPreview() && !ShowMissingFileAlert())
-        return;
+    // The alert does not wait: the status ticks go on under it, as here.
+    if (IsPreview())
+        ShowMissingFileAlert();
     TimeOutTest();
 }
 
-bool FileContainer::ShowMissingFileAlert() {
-    // The alert's event loop may close and delete this player (its owner closes the preview, or
-    // a handed-over playlist replaces the rows).
-    QPointer<FileContainer> self(this);
+void FileContainer::ShowMissingFileAlert() {
     MessageBox::Alert(QStringLiteral(
         "Movie file could not be found. It may have been moved, renamed, or deleted."));
-    return self && !IsClosed();
 }

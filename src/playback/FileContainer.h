@@ -19,8 +19,8 @@ protected:
 
 private:
     void FirstTick();
-    // The missing-file alert of a preview; false when the player closed meanwhile.
-    bool ShowMissingFileAlert();
+    // The missing-file alert of a preview.
+    void ShowMissingFileAlert();
 
     QString mFilePath;
 };

@@ -152,6 +152,13 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
     endResetModel();
 }
 
+bool PlaylistModel::HasSegments() const {
+    for (const QStringList& row : mRows)
+        if (!row.at(Segment::Kind).isEmpty())
+            return true;
+    return false;
+}
+
 void PlaylistModel::RemoveEmptyRows() {
     QList<QStringList> kept;
     kept.reserve(mRows.size());

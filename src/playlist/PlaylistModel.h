@@ -70,6 +70,8 @@ public:
     void LoadPlaylistText(const QString& text);
     // Drops every row whose Kind is empty, keeping the order of the rest.
     void RemoveEmptyRows();
+    // Some row has a Kind: loading these rows (which drops the empty ones) leaves a playlist.
+    bool HasSegments() const;
     // Appends a row filled from column 0 with `fields` (5 or 11 of them); returns its index.
     int AddSegment(const QStringList& fields);
     int LastAddedRow() const { return mLastAddedRow; }

@@ -1,6 +1,9 @@
 #include "CloudFixture.h"
 #include "support/TestMain.h"
 
+#include "choosers/NewPlaylist.h"
+#include "choosers/RenamePlaylist.h"
+
 #include <QHeaderView>
 #include <QMenu>
 
@@ -427,6 +430,200 @@ private slots:
         QSignalSpy shown(MessageBox::instance(), &MessageBox::Shown);
         QVERIFY(!shown.wait(1600));
         QVERIFY(f.alertTexts().isEmpty());
+    }
+
+    // Real alerts, answered with the pointer, in the orders in which a failure's alert used to
+    // open over another alert of the manager or its dialog. The program lives on, the failure
+    // closes the manager as a connection failure does, and no alert is left behind.
+    void slowListThenRefusedSaveThenFailingList() {
+        RealAlerts real;
+        QVERIFY(f.service.setOverride(QStringLiteral("GET"),
+                                      QStringLiteral("/api/user-playlist/practice/101"), -1, {},
+                                      1500, false, 1));
+        Manager m(f.openManager());
+        QTRY_COMPARE(f.listRequests(), 1);
+        // New waits for the list: one request at a time.
+        QVERIFY(!m.create()->isEnabled());
+        m.create()->click();
+        QVERIFY(!m.w->findChild<NewPlaylist*>());
+        QTRY_VERIFY_WITH_TIMEOUT(m.ready(), 10000);
+
+        QVERIFY(f.service.setOverride(QStringLiteral("POST"), QStringLiteral("/api/user-playlist"),
+                                      422, QStringLiteral("{}")));
+        m.create()->click();
+        QPointer<NewPlaylist> n = m.w->findChild<NewPlaylist*>();
+        QVERIFY(n);
+        QTest::keyClicks(n->findChild<QLineEdit*>(QStringLiteral("TextField1")),
+                         QStringLiteral("Lobby"));
+        n->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QPointer<QMessageBox> saveAlert = RealAlerts::waitFor(kSave);
+        QVERIFY(saveAlert);
+        QCOMPARE(saveAlert->windowModality(), Qt::WindowModal);
+        QCOMPARE(saveAlert->parentWidget(), n.data());
+
+        // The list fails while that alert is open; its alert opens on top.
+        QVERIFY(f.service.setOverride(QStringLiteral("GET"),
+                                      QStringLiteral("/api/user-playlist/practice/101"), -1, {}, 0,
+                                      true));
+        m.w->UpdatePlaylists();
+        QTRY_COMPARE(RealAlerts::open().size(), 2);
+        QVERIFY(RealAlerts::top() != saveAlert);
+        QVERIFY(RealAlerts::press(RealAlerts::top()));
+        QTRY_VERIFY(!m.w);
+        QVERIFY(!n && !saveAlert);
+        QTRY_COMPARE(MessageBox::OpenCount(), 0);
+        QVERIFY(MainWindow::existing());
+        QCOMPARE(f.mainList()->PlaylistText(), twoRows());
+    }
+
+    void updateThenNewWhileThePutIsPending() {
+        RealAlerts real;
+        Manager m = openReady();
+        QVERIFY(f.service.setOverride(QStringLiteral("PUT"), QStringLiteral("/api/user-playlist/*"),
+                                      -1, {}, 800, true));
+        m.update()->click();
+        QVERIFY(m.loading());
+        QVERIFY(!m.create()->isEnabled());
+        m.create()->click();
+        QVERIFY(!m.w->findChild<NewPlaylist*>());
+        QTRY_COMPARE_WITH_TIMEOUT(RealAlerts::open().size(), 1, 10000);
+        QMessageBox* failure = RealAlerts::open().first();
+        QCOMPARE(failure->parentWidget(), m.w.data());
+        QCOMPARE(failure->windowModality(), Qt::WindowModal);
+        QVERIFY(m.w->isVisible()); // the alert waits for its answer
+        QVERIFY(RealAlerts::press(failure));
+        QTRY_VERIFY(!m.w);
+        QTRY_COMPARE(MessageBox::OpenCount(), 0);
+        QVERIFY(MainWindow::existing());
+        QCOMPARE(f.logged(QStringLiteral("PUT"), QStringLiteral("/")).size(), 1);
+    }
+
+    void listAlertThenFailedPut() {
+        RealAlerts real;
+        Manager m = openReady();
+        QVERIFY(f.service.setOverride(QStringLiteral("PUT"), QStringLiteral("/api/user-playlist/*"),
+                                      -1, {}, 1000, true));
+        QVERIFY(f.service.setOverride(QStringLiteral("GET"),
+                                      QStringLiteral("/api/user-playlist/practice/101"), 500,
+                                      QStringLiteral("[]")));
+        m.update()->click();
+        // A reload (as a dialog's success asks for) while the PUT is still on its way.
+        m.w->UpdatePlaylists();
+        QPointer<QMessageBox> listAlert = RealAlerts::waitFor(kPlaylists);
+        QVERIFY(listAlert);
+        QTRY_COMPARE_WITH_TIMEOUT(RealAlerts::open().size(), 2, 10000);
+        QVERIFY(RealAlerts::top() != listAlert);
+        QVERIFY(RealAlerts::press(RealAlerts::top()));
+        QTRY_VERIFY(!m.w);
+        QVERIFY(!listAlert);
+        QTRY_COMPARE(MessageBox::OpenCount(), 0);
+        QVERIFY(MainWindow::existing());
+    }
+
+    // What the service sends is shown as the characters it sent: no markup, no pictures, no
+    // links. The two delete alerts follow each other, then the list reloads.
+    void serviceTextIsPlainText() {
+        RealAlerts real;
+        const QString markup = QStringLiteral(
+            "<h1>502</h1><img src=\"/etc/passwd\"><a href=\"file:///etc/passwd\">x</a>");
+        QVERIFY(f.service.setOverride(QStringLiteral("DELETE"),
+                                      QStringLiteral("/api/user-playlist/*"), 502, markup));
+        Manager m = openReady();
+        m.w->ContextualMenuAction(QStringLiteral("Delete"));
+        QMessageBox* first = RealAlerts::waitFor(kDelete);
+        QVERIFY(first);
+        QCOMPARE(RealAlerts::open().size(), 1); // the details wait for OK
+        QVERIFY(RealAlerts::press(first));
+        const QString details = QStringLiteral("502 :: https://") + f.service.host() +
+                                QStringLiteral("/api/user-playlist/5001 :: ") + markup;
+        QMessageBox* second = RealAlerts::waitFor(details);
+        QVERIFY(second);
+        QCOMPARE(second->textFormat(), Qt::PlainText);
+        for (QLabel* label : second->findChildren<QLabel*>()) {
+            QVERIFY(label->textFormat() == Qt::PlainText || label->text().isEmpty());
+            QVERIFY(!label->openExternalLinks());
+        }
+        QVERIFY(RealAlerts::press(second));
+        QTRY_VERIFY(m.ready());
+        QCOMPARE(m.rows(), 2);
+    }
+
+    // The context menu and the rename dialog act on the playlist they were opened for, even
+    // when the list reloads under them; an empty id is never sent.
+    void actionsKeepTheirPlaylist() {
+        Manager m = openReady();
+        m.select(1);
+        QScopedPointer<QMenu> menu(m.w->ConstructContextualMenu(m.w));
+        QVERIFY(menu);
+        m.select(0);
+        menu->actions().at(1)->trigger(); // "Delete", opened on "Saturday Clinic"
+        QTRY_VERIFY(m.ready());
+        QCOMPARE(f.logged(QStringLiteral("DELETE"), QStringLiteral("/"))[0]
+                     .toObject()
+                     .value(QStringLiteral("path"))
+                     .toString(),
+                 QStringLiteral("/api/user-playlist/5002"));
+        QCOMPARE(m.names(), QStringList(QStringLiteral("Waiting Room - Weekdays")));
+
+        // Rename opened for 5001; the list reloads (slowly) before Save.
+        m.w->ContextualMenuAction(QStringLiteral("Rename..."));
+        QPointer<RenamePlaylist> r = m.w->findChild<RenamePlaylist*>();
+        QVERIFY(r);
+        QVERIFY(f.service.setOverride(QStringLiteral("GET"),
+                                      QStringLiteral("/api/user-playlist/practice/101"), -1, {},
+                                      1500, false, 1));
+        m.w->UpdatePlaylists();
+        QVERIFY(m.loading() && m.w->SelectedPlaylistId().isEmpty());
+        // Nothing else starts while the list loads.
+        QVERIFY(m.w->ConstructContextualMenu(m.w) == nullptr);
+        QTest::keyClicks(r->findChild<QLineEdit*>(QStringLiteral("TextField1")),
+                         QStringLiteral("Weekdays"));
+        r->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QTRY_VERIFY(!r);
+        const QJsonObject put = f.logged(QStringLiteral("PUT"), QStringLiteral("/"))[0].toObject();
+        QCOMPARE(put.value(QStringLiteral("path")).toString(),
+                 QStringLiteral("/api/user-playlist/5001"));
+        QCOMPARE(QJsonDocument::fromJson(put.value(QStringLiteral("body")).toString().toUtf8())
+                     .object()
+                     .value(QStringLiteral("id")),
+                 QJsonValue(QStringLiteral("5001")));
+        QTRY_VERIFY(m.ready());
+        QCOMPARE(m.names(), QStringList(QStringLiteral("Weekdays")));
+
+        // No id, no request.
+        const int before = int(f.service.requestLog().size());
+        m.w->ContextualMenuAction(QStringLiteral("Delete"), QString());
+        m.w->ContextualMenuAction(QStringLiteral("Rename..."), QString());
+        QVERIFY(!m.w->findChild<RenamePlaylist*>());
+        auto* unnamed = new RenamePlaylist(m.w, f.mainList(), QString());
+        QPointer<RenamePlaylist> guard(unnamed);
+        unnamed->show();
+        QTest::keyClicks(unnamed->findChild<QLineEdit*>(QStringLiteral("TextField1")),
+                         QStringLiteral("Nothing"));
+        unnamed->findChild<QPushButton*>(QStringLiteral("PushButton4"))->click();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(int(f.service.requestLog().size()), before);
+        QVERIFY(f.alertTexts().isEmpty());
+    }
+
+    // A cloud playlist made only of line ends would empty the main playlist: Load refuses and
+    // says why, and the manager stays open.
+    void loadRefusesAPlaylistWithoutVideos() {
+        QJsonArray answer;
+        answer.append(QJsonObject{{QStringLiteral("id"), 78},
+                                  {QStringLiteral("name"), QStringLiteral("Blank")},
+                                  {QStringLiteral("content"), QStringLiteral("\n\r\n\t\n")},
+                                  {QStringLiteral("updated_at"), QStringLiteral("2026-01-01")}});
+        QVERIFY(f.service.setOverride(QStringLiteral("GET"),
+                                      QStringLiteral("/api/user-playlist/practice/101"), 200,
+                                      QString::fromUtf8(QJsonDocument(answer).toJson())));
+        Manager m = openReady();
+        QVERIFY(m.contents()->model()->rowCount() > 0);
+        m.load()->click();
+        QCOMPARE(f.alertTexts().size(), 1);
+        QVERIFY(f.alertTexts()[0].contains(QStringLiteral("no videos")));
+        QVERIFY(m.w && m.w->isVisible());
+        QCOMPARE(f.mainList()->PlaylistText(), twoRows());
     }
 
     void screenshot() {

@@ -330,6 +330,44 @@ private slots:
         QVERIFY(capture.alerts().isEmpty());
     }
 
+    // Automatic playback never starts under a window the user has opened over the main window:
+    // it waits until that window closes.
+    void autoplayWaitsForOpenWindows_data() {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("chooser") << "chooser";
+        QTest::newRow("alert") << "alert";
+    }
+    void autoplayWaitsForOpenWindows() {
+        QFETCH(QString, opened);
+        AlertCapture capture;
+        RealAlerts real;
+        ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
+        MainWindow* w = openMainWindow();
+        w->show();
+        QPointer<QWidget> over;
+        if (opened == "chooser") {
+            w->AddYouTube();
+            over = w->findChild<QDialog*>();
+        } else {
+            MessageBox::Alert("Something to read first.", w);
+            over = RealAlerts::find("Something to read first.");
+        }
+        QVERIFY(over && over->isVisible());
+        // The timer's time comes and goes twice: still no playback.
+        QTimer* timer = w->findChild<QTimer*>("AutoplayTimer");
+        QSignalSpy fired(timer, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(fired.size() >= 2, 5000);
+        QVERIFY(!BackdropWindow::existing());
+        QVERIFY(w->isVisible());
+        if (auto* box = qobject_cast<QMessageBox*>(over.data()))
+            QVERIFY(RealAlerts::press(box));
+        else
+            over->close();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            BackdropWindow::existing() && BackdropWindow::existing()->isVisible(), 5000);
+        QVERIFY(!w->isVisible());
+    }
+
     void signOut() {
         AlertCapture capture;
         Prefs* p = ModernPreferences::Preferences();
