@@ -63,7 +63,7 @@ void App::Event_Open(bool documentsFollow) {
         // Not another copy: the lock has no safe place, so the rule cannot be kept.
         AlertAndQuit(QStringLiteral("Reelmont cannot start because it has no private folder for "
                                     "its lock (") +
-                         error + QStringLiteral(")."),
+                         error + QStringLiteral("). ") + UserPaths::RuntimeFolderAdvice(),
                      1);
         return;
     }
