@@ -242,8 +242,11 @@ RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& b
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = int(reply->error());
     // An HTTP answer of any status is content; only a request that got no answer is an error.
+    // A 307 or 308 that a write could not follow is no answer: its body never went on.
+    const bool unfollowed =
+        reply->error() == QNetworkReply::ContentReSendError && status.toInt() / 100 == 3;
     if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError &&
-        reply->error() != QNetworkReply::ContentReSendError && !mTimedOut)
+        !unfollowed && !mTimedOut)
         return RequestResult::Answer(reply->url(), status.toInt(), body, code);
     return RequestResult::Failure(FailureReason(reply), code, reply->url());
 }

@@ -264,10 +264,10 @@ private slots:
         // Line ends as JSON escapes: small enough to fit within the answer limit.
         const QByteArray content = QByteArray("\\n").repeated(lines);
         QString premade;
-        QCOMPARE(ChooserLists::PlaylistContent(R"([{"id":1,"name":"p","content":")" + content +
-                                                   R"("}])",
-                                               &premade) == ChooserLists::Parse::Ok,
-                 taken);
+        QCOMPARE(
+            ChooserLists::PlaylistContent(R"([{"id":1,"name":"p","content":")" + content + R"("}])",
+                                          &premade) == ChooserLists::Parse::Ok,
+            taken);
         QList<CloudPlaylists::Playlist> cloud;
         QCOMPARE(CloudPlaylists::ReadPlaylists(R"([{"id":1,"name":"p","content":")" + content +
                                                    R"(","updated_at":null}])",
