@@ -9,6 +9,8 @@
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
+#include "playback/VideoOutput.h"
+#include "playback/VideoStage.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 
@@ -57,6 +59,9 @@ BackdropWindow::BackdropWindow()
     mDownloadingLabel->setPalette(grey);
     mDownloadingLabel->hide();
 
+    mGiveUpTimer = new QTimer(this);
+    mGiveUpTimer->setSingleShot(true);
+    connect(mGiveUpTimer, &QTimer::timeout, this, [this] { Advance(); });
     connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { NextSegmentTimer_Action(); });
     connect(mKeyDownTimer, &QTimer::timeout, this, [this] { KeyDownTimer_Action(); });
     connect(mVideoDownloadProgressTimer, &QTimer::timeout, this,
@@ -66,7 +71,9 @@ BackdropWindow::BackdropWindow()
     mKeyDownTimer->start();
 }
 
-BackdropWindow::~BackdropWindow() = default;
+BackdropWindow::~BackdropWindow() {
+    DropAhead();
+}
 
 void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
     mPlaylist = playlist;
@@ -84,6 +91,10 @@ QScreen* BackdropWindow::PlaybackScreen() const {
 
 FileContainer* BackdropWindow::FilePlayer() const {
     return qobject_cast<FileContainer*>(mPlayers.Of(Player::File));
+}
+
+MovieContainer* BackdropWindow::PreparedPlayer() const {
+    return mAhead.player;
 }
 
 void BackdropWindow::CloseQRWindow() {
@@ -194,25 +205,70 @@ void BackdropWindow::StopDownloads() {
 }
 
 void BackdropWindow::NextSegmentTimer_Action() {
+    Advance();
+}
+
+void BackdropWindow::Advance() {
+    mGiveUpTimer->stop();
     PlaylistModel* list = mPlaylist;
-    const int row = SegmentSequence::NextRow(mCurrentSegment, list ? list->RowCount() : 0);
-    if (row < 0)
+    if (!list || list->RowCount() == 0) {
+        mWaiting = false;
         return;
+    }
+    if (!AheadHolds())
+        PrepareAhead();
+    if (!mAhead.done) {
+        // The current picture stays until the next one is ready.
+        mWaiting = true;
+        return;
+    }
+    mWaiting = false;
+    const Ahead ahead = mAhead;
+    mAhead = Ahead();
+    for (qsizetype i = 0; i + 1 < ahead.rows.size(); ++i)
+        emit SegmentSkipped(ahead.rows[i].first);
+    const auto& [row, cells] = ahead.rows.last();
     mCurrentSegment = row;
-    CloseQRWindow();
+    if (ahead.allFailed) {
+        // Nothing in the playlist plays: black for the give-up time, then everything again.
+        emit SegmentSkipped(row);
+        CloseQRWindow();
+        mPlayers.CloseAll();
+        if (mStage)
+            mStage->Clear();
+        emit SegmentStarted(row, nullptr);
+        mGiveUpTimer->start(PlaybackTiming::GiveUpMs());
+        return;
+    }
+    if (ahead.player)
+        SwitchTo(ahead.player, row);
+    else
+        StartPlain(row, cells);
+    if (!mClosed)
+        PrepareAheadSoon();
+}
 
-    // A player still set here was not handed back (a step armed twice): it must not keep playing
-    // under the new one.
+void BackdropWindow::SwitchTo(MovieContainer* player, int row) {
+    // The player before has normally closed itself already (hand-back or skip).
     mPlayers.CloseAll();
+    mPlayers.Set(qobject_cast<FileContainer*>(player) ? Player::File : Player::ZUNO, player);
+    connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
+    // The QR code goes with its segment's last frame, the next one comes with its first.
+    CloseQRWindow();
+    player->GoOnStage();
+    emit SegmentStarted(row, player);
+}
 
-    const QStringList cells = list->Row(row);
+void BackdropWindow::StartPlain(int row, const QStringList& cells) {
+    CloseQRWindow();
+    mPlayers.CloseAll();
+    if (mStage)
+        mStage->Clear();
     const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
     PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Playback);
     if (player) {
         mPlayers.Set(which, player);
         connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
-        if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
-            connect(zuno, &ZUNOContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
         player->EmbedOutOfView(this);
         player->Start();
     }
@@ -220,10 +276,125 @@ void BackdropWindow::NextSegmentTimer_Action() {
     emit SegmentStarted(row, player);
 }
 
+void BackdropWindow::PrepareAheadSoon() {
+    // A little after the switch, so the new segment's first frames come first; and only once the
+    // player before is gone: never more than two alive.
+    QTimer::singleShot(PrepareDelayMs, this, [this] {
+        if (mClosed || mAhead.started)
+            return;
+        for (PlayerContainer* player : findChildren<PlayerContainer*>(Qt::FindDirectChildrenOnly))
+            if (player->IsClosed()) {
+                connect(player, &QObject::destroyed, this, [this] { PrepareAheadSoon(); });
+                return;
+            }
+        PrepareAhead();
+    });
+}
+
+void BackdropWindow::PrepareAhead() {
+    DropAhead();
+    PlaylistModel* list = mPlaylist;
+    if (!list || list->RowCount() == 0)
+        return;
+    mAhead.started = true;
+    mAhead.from = mCurrentSegment;
+    PrepareRow(SegmentSequence::NextRow(mCurrentSegment, list->RowCount()));
+}
+
+void BackdropWindow::PrepareRow(int row) {
+    const QStringList cells = mPlaylist->Row(row);
+    mAhead.rows.append({row, cells});
+    const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
+    // YouTube pages are not prepared ahead: their title protocol starts playing when they load.
+    if (which != Player::File && which != Player::ZUNO) {
+        mAhead.done = true;
+        return;
+    }
+    auto* player =
+        qobject_cast<MovieContainer*>(PlayerFactory::Create(cells, PlayerFactory::Use::Playback));
+    if (!player) {
+        mAhead.done = true;
+        return;
+    }
+    mAhead.player = player;
+    // Out of sight: its frames reach the stage only once it is put on it.
+    player->setParent(this);
+    const QSize screen = PlaybackScreen()->geometry().size();
+    player->setGeometry(QRect(QPoint(-screen.width(), -screen.height()), screen));
+    // Queued: the step may drop a prepared player, never from inside its own signal.
+    connect(player, &MovieContainer::Prepared, this, &BackdropWindow::AheadPrepared,
+            Qt::QueuedConnection);
+    connect(player, &MovieContainer::PrepareFailed, this, &BackdropWindow::AheadFailed,
+            Qt::QueuedConnection);
+    if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
+        connect(zuno, &ZUNOContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
+    player->Prepare(EnsureStage());
+}
+
+void BackdropWindow::AheadPrepared(MovieContainer* player) {
+    if (player != mAhead.player || mClosed)
+        return;
+    mAhead.done = true;
+    if (mWaiting)
+        Advance();
+}
+
+void BackdropWindow::AheadFailed(MovieContainer* player) {
+    if (player != mAhead.player || mClosed)
+        return;
+    mAhead.player = nullptr;
+    player->close();
+    delete player;
+    PlaylistModel* list = mPlaylist;
+    const int count = list ? list->RowCount() : 0;
+    if (count == 0 || mAhead.rows.size() >= count) {
+        mAhead.allFailed = true;
+        mAhead.done = true;
+    } else {
+        PrepareRow(SegmentSequence::NextRow(mAhead.rows.last().first, count));
+    }
+    if (mAhead.done && mWaiting)
+        Advance();
+}
+
+bool BackdropWindow::AheadHolds() const {
+    PlaylistModel* list = mPlaylist;
+    if (!mAhead.started || mAhead.from != mCurrentSegment || mAhead.rows.isEmpty() || !list)
+        return false;
+    const int count = list->RowCount();
+    int row = SegmentSequence::NextRow(mCurrentSegment, count);
+    for (const auto& [seen, cells] : mAhead.rows) {
+        if (seen != row || list->Row(row) != cells)
+            return false;
+        row = SegmentSequence::NextRow(row, count);
+    }
+    return true;
+}
+
+void BackdropWindow::DropAhead() {
+    MovieContainer* player = mAhead.player;
+    mAhead = Ahead();
+    if (player) {
+        player->close();
+        delete player;
+    }
+}
+
+VideoStage* BackdropWindow::EnsureStage() {
+    if (!mStage) {
+        mStage = new VideoStage(this, VideoOutput::Chosen());
+        mStage->setGeometry(rect());
+        // Under the players that draw themselves (YouTube) and the download display.
+        mStage->lower();
+        mStage->show();
+    }
+    return mStage;
+}
+
 void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
     mPlayers.Forget(player);
     if (!mClosed)
-        mNextSegmentTimer->start();
+        Advance();
 }
 
 void BackdropWindow::KeyDownTimer_Action() {
@@ -243,7 +414,8 @@ void BackdropWindow::Skip() {
     // nothing to skip.
     if (mVideoDownloadProgressTimer->isActive() || (mDownloads && mDownloads->IsAskingForToken()))
         return;
-    if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive()))
+    // A step waiting for the next segment to be ready is a step pending.
+    if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive() || mWaiting))
         return;
     if (ZUNOPlayer()) {
         mPlayers.Close(Player::ZUNO);
@@ -251,7 +423,7 @@ void BackdropWindow::Skip() {
     }
     mPlayers.Close(Player::File);
     mPlayers.Close(Player::YouTube);
-    mNextSegmentTimer->start();
+    Advance();
 }
 
 void BackdropWindow::keyPressEvent(QKeyEvent* event) {
@@ -273,6 +445,9 @@ void BackdropWindow::Event_Close() {
     mVideoDownloadProgressTimer->stop();
     CloseQRWindow();
     StopDownloads();
+    mGiveUpTimer->stop();
+    mWaiting = false;
+    DropAhead();
     mPlayers.CloseAll();
 
     setWindowState(windowState() & ~Qt::WindowFullScreen);
@@ -289,4 +464,6 @@ void BackdropWindow::resizeEvent(QResizeEvent* event) {
     // Anchored to the left, right and bottom edges.
     mVideoDownloadProgressBar->setGeometry(0, height() - 20, width(), 20);
     mDownloadingLabel->setGeometry(0, height() - 58, width(), 20);
+    if (mStage)
+        mStage->setGeometry(rect());
 }

@@ -5,25 +5,33 @@
 #include "playback/PlayerSlots.h"
 #include "playback/SegmentSequence.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class ContentDownloads;
 class FileContainer;
+class MovieContainer;
 class PlaylistModel;
 class QLabel;
 class QProgressBar;
 class QScreen;
 class QTimer;
+class VideoStage;
 class ZUNOContainer;
 
 // The full-screen playback window: black, no menu bar, no pointer. It plays the playlist it is
 // handed one row at a time, from the first row to the last and again, until Escape, and then
 // announces PlaybackEnded. It knows nothing of the window that opened it.
 //
-// Moving on: NextSegmentTimer (single shot, 30 ms) runs the sequencer step once. A player arms it
-// when its segment is over (PlayerHandedBack), the right arrow arms it, and the opening arms it
-// once the content is in (DownloadAllVideos).
+// Moving on: the next movie segment is prepared while the current one plays (its player opened
+// paused on its first frame, out of sight), so the step that moves on (Advance) only puts it on
+// the stage: a player's hand-back and an accepted right arrow run the step at once, and the
+// opening runs it through NextSegmentTimer once the content is in (DownloadAllVideos). Rows that
+// preparing finds unplayable are passed over then; rows the editor changed meanwhile are
+// prepared again as they stand. At most two players are alive: the current and the prepared.
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
@@ -49,6 +57,10 @@ public:
     FileContainer* FilePlayer() const;
     PlayerContainer* ZUNOPlayer() const { return mPlayers.Of(SegmentSequence::Player::ZUNO); }
     PlayerContainer* YouTubePlayer() const { return mPlayers.Of(SegmentSequence::Player::YouTube); }
+    // The player prepared for the segment after the current one, not yet shown; or none.
+    MovieContainer* PreparedPlayer() const;
+    // The view every movie segment's frames are shown in; none before the first.
+    VideoStage* Stage() const { return mStage; }
 
     // The floating QR code window over the current marketing segment, or none.
     QWidget* thisQRWindow() const { return mQRWindow; }
@@ -77,6 +89,9 @@ signals:
     void PlaybackEnded();
     // The sequencer step chose `row` and started `player` in it (nullptr: a Kind without one).
     void SegmentStarted(int row, PlayerContainer* player);
+    // Preparing found `row` unplayable (a missing or broken movie, a service video without its
+    // token): it was passed over.
+    void SegmentSkipped(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +103,20 @@ private:
     void Event_Open();
     void Event_Close();
     void NextSegmentTimer_Action();
+    // The sequencer step: the next row is shown, at once when it is prepared.
+    void Advance();
+    void SwitchTo(MovieContainer* player, int row);
+    // A row that is not prepared ahead: a YouTube segment, or a Kind without a player.
+    void StartPlain(int row, const QStringList& cells);
+    void PrepareAhead();
+    void PrepareAheadSoon();
+    void PrepareRow(int row);
+    void AheadPrepared(MovieContainer* player);
+    void AheadFailed(MovieContainer* player);
+    // The rows looked at ahead are still the rows after the current one, as they stand.
+    bool AheadHolds() const;
+    void DropAhead();
+    VideoStage* EnsureStage();
     void KeyDownTimer_Action();
     void Skip();
     // Stops the downloads of DownloadAllVideos and removes their unfinished files.
@@ -98,7 +127,25 @@ private:
     // A service video player asks for its floating QR code.
     void ShowQRWindow(ZUNOContainer* player);
 
+    // What preparing has found after row `from`: the rows looked at, with their cells then, the
+    // last one the row to play; its player when it is a movie.
+    struct Ahead {
+        bool started = false;
+        int from = -1;
+        QList<QPair<int, QStringList>> rows;
+        MovieContainer* player = nullptr;
+        bool done = false;
+        bool allFailed = false;
+    };
+
     int mCurrentSegment = -1;
+    Ahead mAhead;
+    // The step ran before the next segment was prepared: it runs again once it is.
+    bool mWaiting = false;
+    static constexpr int PrepareDelayMs = 200;
+    VideoStage* mStage = nullptr;
+    // When every row failed: black for the give-up time, then all are tried again.
+    QTimer* mGiveUpTimer;
     SkipRule mSkipRule;
     QPointer<PlaylistModel> mPlaylist;
     QPointer<QScreen> mScreen;

@@ -1,6 +1,7 @@
 #include "playback/FileContainer.h"
 
 #include "app/MessageBox.h"
+#include "app/SystemLog.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 
@@ -31,6 +32,27 @@ void FileContainer::Tick() {
     }
 }
 
+QString FileContainer::ResolvedFile() const {
+    const QUrl url(mFilePath);
+    if (!url.isLocalFile())
+        return {};
+    // canonicalFilePath follows symbolic links and is empty for a missing file.
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+}
+
+void FileContainer::FindMovie() {
+    if (!QUrl(mFilePath).isLocalFile())
+        SystemLog::error(PlaybackError::LogLine(QStringLiteral("Not a file location: ") + mFilePath,
+                                                PlaybackError::NotAFileLocation));
+    const QString file = ResolvedFile();
+    if (file.isEmpty()) {
+        FailPreparation();
+        return;
+    }
+    OpenPaused(QUrl::fromLocalFile(file));
+}
+
 void FileContainer::FirstTick() {
     mWatch.SetMovieStatus(MovieWatch::StartRequested);
     const QUrl url(mFilePath);
@@ -43,9 +65,8 @@ void FileContainer::FirstTick() {
         throw PlaybackError(QStringLiteral("Not a file location: ") + mFilePath,
                             PlaybackError::NotAFileLocation);
     }
-    // canonicalFilePath follows symbolic links and is empty for a missing file.
-    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+    const QString file = ResolvedFile();
+    if (!file.isEmpty()) {
         mPlayer->setSource(QUrl::fromLocalFile(file));
         PlayAtSegmentVolume();
         if (!IsPreview())

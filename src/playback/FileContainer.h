@@ -16,9 +16,12 @@ public:
 
 protected:
     void Tick() override;
+    void FindMovie() override;
 
 private:
     void FirstTick();
+    // The movie file that FilePath names, following links; empty when there is none.
+    QString ResolvedFile() const;
     // The missing-file alert of a preview.
     void ShowMissingFileAlert();
 

@@ -2,33 +2,48 @@
 
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
+#include "playback/VideoStage.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+#include <QVideoSink>
+#include <algorithm>
 #include <exception>
 
 MovieContainer::MovieContainer(const QString& name, QWidget* parent)
-    : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)),
-      mVideo(VideoOutput::Attach(mPlayer, this)) {
+    : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)) {
     setObjectName(name);
-    mVideo->setObjectName(QStringLiteral("MoviePlayer1"));
-    mVideo->move(0, 0);
     mPlayer->setAudioOutput(mAudio);
 
     connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
-                if (state == QMediaPlayer::PlayingState)
+                if (state == QMediaPlayer::PlayingState) {
                     mWatch.PlayReported(PlaybackTiming::Now()); // MoviePlayer1_Play
-                else if (state == QMediaPlayer::StoppedState &&
-                         mWatch.MovieStatus() == MovieWatch::Playing)
+                } else if (state == QMediaPlayer::StoppedState &&
+                           mWatch.MovieStatus() == MovieWatch::Playing) {
                     mWatch.StopReported(); // MoviePlayer1_Stop
+                    MovieEnded();
+                }
+            });
+    connect(mPlayer, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia)
+                    MovieEnded();
+                else if (status == QMediaPlayer::InvalidMedia)
+                    FailPreparation();
             });
     connect(mPlayer, &QMediaPlayer::positionChanged, this,
             [this](qint64 position) { mWatch.PositionChanged(position, PlaybackTiming::Now()); });
     connect(mPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            mWatch.ErrorReported();
+        if (error == QMediaPlayer::NoError)
+            return;
+        FailPreparation();
+        mWatch.ErrorReported();
+        MovieEnded();
     });
 }
 
@@ -38,21 +53,46 @@ MovieContainer::~MovieContainer() {
     // the source away first removes the decoder while the player is whole. Its signals no longer
     // reach this half-destroyed container.
     mPlayer->disconnect(this);
+    if (mTap)
+        mTap->disconnect(this);
     mPlayer->setSource(QUrl());
+}
+
+QWidget* MovieContainer::MoviePlayer1() const {
+    if (mStage)
+        return mStage->View();
+    // Made when first needed, so a player prepared for the stage never makes a view of its own.
+    if (!mVideo && !mTap) {
+        auto* self = const_cast<MovieContainer*>(this);
+        mVideo = VideoOutput::Attach(mPlayer, self);
+        mVideo->setObjectName(QStringLiteral("MoviePlayer1"));
+        mVideo->move(0, 0);
+    }
+    return mVideo;
 }
 
 void MovieContainer::Event_Open() {
     PlayerContainer::Event_Open();
-    mVideo->resize(size());
+    if (IsStaged())
+        return;
+    MoviePlayer1()->resize(size());
     mVideo->show();
 }
 
 void MovieContainer::resizeEvent(QResizeEvent* event) {
     PlayerContainer::resizeEvent(event);
-    mVideo->resize(size());
+    if (mVideo)
+        mVideo->resize(size());
 }
 
 void MovieContainer::Shutdown() {
+    mOnStage = false;
+    if (mPrepareLimit)
+        mPrepareLimit->stop();
+    if (mLastFrameTimer)
+        mLastFrameTimer->stop();
+    // On the stage the empty frame this sends is ignored: the picture stays until the next
+    // segment's first frame.
     mPlayer->stop();
 }
 
@@ -69,4 +109,137 @@ void MovieContainer::PlayAtSegmentVolume() {
 void MovieContainer::TimeOutTest() {
     if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
         Finish();
+}
+
+int MovieContainer::PrepareLimitMs() {
+    return std::max(PlaybackTiming::GiveUpMs(), 3000);
+}
+
+void MovieContainer::Prepare(VideoStage* stage) {
+    if (mTap)
+        return;
+    mStage = stage;
+    mTap = new QVideoSink(this);
+    mPlayer->setVideoSink(mTap);
+    connect(mTap, &QVideoSink::videoFrameChanged, this, &MovieContainer::StagedFrame);
+    mPrepareLimit = new QTimer(this);
+    mPrepareLimit->setSingleShot(true);
+    mPrepareLimit->setInterval(PrepareLimitMs());
+    connect(mPrepareLimit, &QTimer::timeout, this, &MovieContainer::FailPreparation);
+    mLastFrameTimer = new QTimer(this);
+    mLastFrameTimer->setSingleShot(true);
+    connect(mLastFrameTimer, &QTimer::timeout, this, &MovieContainer::MovieEnded);
+    mWatch.SetMovieStatus(MovieWatch::StartRequested);
+    mPrepareLimit->start();
+    // Never at once: the owner hears of the outcome after it has stored the player.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!IsClosed() && !mPrepareFailed)
+                FindMovie();
+        },
+        Qt::QueuedConnection);
+}
+
+void MovieContainer::OpenPaused(const QUrl& movie) {
+    mPlayer->setSource(movie);
+    SetMoviePlayerVolume(Volume());
+    // Paused, the movie player decodes the first frame and hands it over: that is "ready".
+    mPlayer->pause();
+}
+
+void MovieContainer::FailPreparation() {
+    if (!mTap || mPrepared || mPrepareFailed || IsClosed())
+        return;
+    mPrepareFailed = true;
+    mPrepareLimit->stop();
+    emit PrepareFailed(this);
+}
+
+void MovieContainer::StagedFrame(const QVideoFrame& frame) {
+    if (!frame.isValid())
+        return;
+    if (mOnStage) {
+        const qint64 start = frame.startTime();
+        // Playing from the paused first frame may hand that frame over again.
+        if (start == mFirstStart && mLastStart == mFirstStart && mFrameUs == 0)
+            return;
+        if (mStage)
+            mStage->Present(frame);
+        if (mLastStart >= 0 && start > mLastStart)
+            mFrameUs = start - mLastStart;
+        mLastStart = start;
+        const qint64 frameUs = frame.endTime() > start ? frame.endTime() - start
+                               : mFrameUs > 0          ? mFrameUs
+                                                       : 33333;
+        // The last frame, counted from the first frame's time (which need not be 0): the
+        // segment is over one frame time later, usually well before EndOfMedia arrives.
+        const qint64 durationUs = mPlayer->duration() * 1000;
+        if (durationUs > 0 && start >= 0 && mFirstStart >= 0 &&
+            start - mFirstStart + frameUs + frameUs / 2 >= durationUs)
+            mLastFrameTimer->start(int(std::max<qint64>(1, frameUs / 1000)));
+        return;
+    }
+    if (mPrepared || mPrepareFailed || mFirstFrame.isValid())
+        return;
+    mFirstFrame = frame;
+    mFirstStart = frame.startTime();
+    if (!mStage || !mStage->WantsImages()) {
+        FirstFrameReady();
+        return;
+    }
+    // Converting a large frame takes tens of milliseconds: not on the thread that paints the
+    // segment now playing.
+    QPointer<MovieContainer> self(this);
+    QThreadPool::globalInstance()->start([self, frame]() mutable {
+        QImage image = VideoOutput::ToImage(frame);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), image = std::move(image)] {
+                if (!self)
+                    return;
+                self->mFirstImage = image;
+                self->FirstFrameReady();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MovieContainer::FirstFrameReady() {
+    if (mPrepared || mPrepareFailed || IsClosed())
+        return;
+    mPrepared = true;
+    mPrepareLimit->stop();
+    emit Prepared(this);
+}
+
+void MovieContainer::GoOnStage() {
+    if (!mPrepared || mOnStage || IsClosed())
+        return;
+    mOnStage = true;
+    PlayerContainer::Event_Open(); // the segment's start time
+    setGeometry(IntoViewRect());
+    mLastStart = mFirstStart;
+    if (mStage)
+        mStage->Present(mFirstFrame, mFirstImage);
+    mFirstImage = QImage(); // the stage holds it now
+    PlayAtSegmentVolume();
+    Start();
+}
+
+void MovieContainer::MovieEnded() {
+    if (!mOnStage || mEnded)
+        return;
+    mEnded = true;
+    mLastFrameTimer->stop();
+    mWatch.SetMovieStatus(MovieWatch::Stopped);
+    TimeOutTest();
+    if (IsClosed())
+        return;
+    // A movie shorter than the give-up time keeps its last picture until then.
+    const double left = StartTime() + PlaybackTiming::GiveUpMs() / 1000.0 - PlaybackTiming::Now();
+    QTimer::singleShot(std::max(1, int(left * 1000) + 2), this, [this] {
+        if (!IsClosed())
+            TimeOutTest();
+    });
 }

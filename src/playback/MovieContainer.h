@@ -3,12 +3,24 @@
 #include "playback/MovieWatch.h"
 #include "playback/PlayerContainer.h"
 
+#include <QImage>
+#include <QPointer>
+#include <QVideoFrame>
+
 class QAudioOutput;
 class QMediaPlayer;
+class QVideoSink;
+class VideoStage;
 
 // What the local and the service video players share: the movie player with its picture and
 // sound, the watch over its start and stop reports, the volume, and the status tick that logs a
 // failed tick instead of letting it escape.
+//
+// In the playback window a player is prepared ahead (Prepare): it opens its movie paused, out of
+// sight, and reports Prepared once its first frame is in hand, or PrepareFailed when the movie is
+// missing or does not open. Put on the window's stage (GoOnStage) it shows that first frame at
+// once and plays on from it; its frames go to the stage, never to a view of its own. Its movie is
+// over at EndOfMedia or one frame time after its last frame, whichever comes first.
 class MovieContainer : public PlayerContainer {
     Q_OBJECT
 public:
@@ -18,12 +30,30 @@ public:
     void SetMovieStatus(int status) { mWatch.SetMovieStatus(status); }
 
     QMediaPlayer* MoviePlayer() const { return mPlayer; }
-    // The picture: a QVideoWidget or a FrameView, as VideoOutput chose for this machine.
-    QWidget* MoviePlayer1() const { return mVideo; }
+    // The picture: a QVideoWidget or a FrameView, as VideoOutput chose for this machine; for a
+    // player on the playback window's stage, the stage's view.
+    QWidget* MoviePlayer1() const;
     // The volume given to the movie player, on its 0..255 scale; -1 before the movie opened.
     int MoviePlayerVolume() const { return mMoviePlayerVolume; }
     // A new volume (0..100) for the running movie at once.
     void SetMoviePlayerVolume(int percent);
+
+    // Opens the movie paused for `stage`; Prepared or PrepareFailed follows (never at once).
+    void Prepare(VideoStage* stage);
+    bool IsPrepared() const { return mPrepared; }
+    // Shows the first frame on the stage and plays: the segment starts now.
+    virtual void GoOnStage();
+    bool IsOnStage() const { return mOnStage; }
+    // The first frame's picture, as prepared (null on the gl path).
+    QImage FirstImage() const { return mFirstImage; }
+
+    // How long preparing may take before the movie counts as one that does not open: the
+    // give-up time, but never so short that a slow first frame on a busy machine counts.
+    static int PrepareLimitMs();
+
+signals:
+    void Prepared(MovieContainer* player);
+    void PrepareFailed(MovieContainer* player);
 
 protected:
     MovieContainer(const QString& name, QWidget* parent);
@@ -37,11 +67,35 @@ protected:
     // Ends the segment once the give-up time after opening has passed.
     void TimeOutTest();
 
+    // Preparing: the subclass finds its movie and calls OpenPaused, or FailPreparation.
+    virtual void FindMovie() = 0;
+    void OpenPaused(const QUrl& movie);
+    void FailPreparation();
+    bool IsStaged() const { return mTap != nullptr; }
+
     MovieWatch mWatch;
     QMediaPlayer* mPlayer;
     QAudioOutput* mAudio;
-    QWidget* mVideo;
+    mutable QWidget* mVideo = nullptr;
 
 private:
+    void StagedFrame(const QVideoFrame& frame);
+    void FirstFrameReady();
+    // The movie has played to its end: the segment is over, no earlier than the give-up time.
+    void MovieEnded();
+
     int mMoviePlayerVolume = -1;
+    QPointer<VideoStage> mStage;
+    QVideoSink* mTap = nullptr;
+    QVideoFrame mFirstFrame;
+    QImage mFirstImage;
+    qint64 mFirstStart = -1;
+    qint64 mLastStart = -1;
+    qint64 mFrameUs = 0;
+    bool mPrepared = false;
+    bool mPrepareFailed = false;
+    bool mOnStage = false;
+    bool mEnded = false;
+    QTimer* mPrepareLimit = nullptr;
+    QTimer* mLastFrameTimer = nullptr;
 };

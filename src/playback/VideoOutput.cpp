@@ -298,20 +298,31 @@ FrameView::FrameView(QWidget* parent) : QWidget(parent), mSink(new QVideoSink(th
 }
 
 void FrameView::ShowFrame(const QVideoFrame& frame) {
+    Show(frame);
+}
+
+void FrameView::Show(const QVideoFrame& frame, const QImage& converted) {
+    if (!frame.isValid())
+        return;
     const QRect before = PictureRect();
-    if (frame.isValid()) {
+    if (!converted.isNull()) {
+        mImage = converted;
+    } else {
         // Reuses the buffer of the previous frame when nothing else holds it.
         QImage next = std::move(mImage);
         mImage = VideoOutput::ToImage(frame, std::move(next));
-        ++mFramesShown;
-    } else {
-        mImage = QImage();
     }
+    ++mFramesShown;
     const QRect after = PictureRect();
     if (before == after && !after.isEmpty())
         update(after);
     else
         update();
+}
+
+void FrameView::Clear() {
+    mImage = QImage();
+    update();
 }
 
 QRect FrameView::PictureRect() const {

@@ -61,9 +61,15 @@ public:
     explicit FrameView(QWidget* parent = nullptr);
 
     QVideoSink* videoSink() const { return mSink; }
-    // The picture now shown (null before the first frame and after the end).
+    // The picture now shown (null before the first frame). The empty frame that a stopping
+    // player sends leaves it in place: blanking there is what made black between clips.
     QImage CurrentImage() const { return mImage; }
     int FramesShown() const { return mFramesShown; }
+
+    // Shows `frame`, or `converted` when that is its image already made.
+    void Show(const QVideoFrame& frame, const QImage& converted = QImage());
+    // Black.
+    void Clear();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

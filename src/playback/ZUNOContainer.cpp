@@ -66,6 +66,21 @@ void ZUNOContainer::Tick() {
 void ZUNOContainer::FirstTick() {
     mWatch.SetMovieStatus(MovieWatch::StartRequested);
     // The token comes back asynchronously; the ticks in between apply the time-out test.
+    AskForToken();
+}
+
+void ZUNOContainer::FindMovie() {
+    // Asked while the segment before plays: the video opens only when the service answers.
+    AskForToken();
+}
+
+void ZUNOContainer::GoOnStage() {
+    MovieContainer::GoOnStage();
+    if (IsOnStage())
+        QRStep();
+}
+
+void ZUNOContainer::AskForToken() {
     if (!mToken) {
         mToken = new SasTokenRequest(this);
         connect(mToken, &SasTokenRequest::Answered, this, &ZUNOContainer::TokenAnswered);
@@ -80,6 +95,7 @@ void ZUNOContainer::TokenAnswered(const RequestResult& token) {
         // An answer other than 200 is no error of ours; a request that got no answer is.
         if (!token.answered)
             SystemLog::error(PlaybackError::LogLine(token.reason, token.errorCode));
+        FailPreparation();
         return;
     }
     // A slug that is not a plain file name is given up like a missing video.
@@ -90,8 +106,15 @@ void ZUNOContainer::TokenAnswered(const RequestResult& token) {
         return;
     }
     const QString file = ContentCache::FilePath(ContentFolder(), mVideoID);
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        FailPreparation();
         return;
+    }
+    if (IsStaged()) {
+        // The file is not checked first: one that is missing or broken fails to open.
+        OpenPaused(QUrl::fromLocalFile(file));
+        return;
+    }
     mPlayer->setSource(QUrl::fromLocalFile(file));
     PlayAtSegmentVolume();
     RepositionTimer()->start();

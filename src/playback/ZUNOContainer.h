@@ -38,6 +38,9 @@ public:
     // The content folder: the application's, or the default one without an application object.
     static QString ContentFolder();
 
+    // On the stage the QR code is due with the first frame.
+    void GoOnStage() override;
+
 signals:
     // Playback is under way and the segment carries a QR code: the owner shows it now. Once per
     // player, never for a preview.
@@ -45,6 +48,7 @@ signals:
 
 protected:
     void Tick() override;
+    void FindMovie() override;
     QRect IntoViewRect() const override;
     void Shutdown() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -52,6 +56,7 @@ protected:
 
 private:
     void FirstTick();
+    void AskForToken();
     void TokenAnswered(const RequestResult& token);
     void QRStep();
     void OpenStream(const QUrl& url);

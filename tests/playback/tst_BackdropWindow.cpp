@@ -3,11 +3,14 @@
 #include "playback/FileContainer.h"
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
+#include "playback/VideoStage.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
+#include "support/CounterScreen.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -28,7 +31,71 @@ class BackdropWindowTest : public QObject {
         bool played = false;
     };
     QList<Step> mSteps;
+    QList<int> mSkipped;
     PlaylistModel mPlaylist;
+
+    // What the screen shows of counter clips, sampled as often as the event loop allows.
+    struct Sample {
+        qint64 ms;
+        CounterScreen::Seen seen;
+    };
+    QList<Sample> mSamples;
+    int mMostPlayers = 0;
+    QTimer mSampler;
+    QElapsedTimer mClock;
+
+    void startSampling() {
+        mSamples.clear();
+        mMostPlayers = 0;
+        mClock.start();
+        mSampler.setTimerType(Qt::PreciseTimer);
+        mSampler.setInterval(1);
+        connect(&mSampler, &QTimer::timeout, this, [this] {
+            mSamples.append({mClock.elapsed(), CounterScreen::ReadScreen()});
+            mMostPlayers = std::max(mMostPlayers, PlayerContainer::LiveCount());
+        });
+        mSampler.start();
+    }
+    // Every fault in the samples after the first clip showed: black, something that is no
+    // counter clip, a clip that did not start at its first frame, a change to a colour other than
+    // `order` says. Empty when there is none.
+    QStringList samplingFaults(const QList<int>& order, int* changes) const {
+        QStringList faults;
+        int colour = -1;
+        int index = 0;
+        *changes = 0;
+        for (const Sample& sample : mSamples) {
+            const CounterScreen::Seen& seen = sample.seen;
+            if (colour == -1) {
+                if (seen.colour < 0)
+                    continue; // before the first clip
+                colour = seen.colour;
+                continue;
+            }
+            if (seen.colour < 0) {
+                faults << QStringLiteral("%1 at %2 ms")
+                              .arg(seen.colour == -1 ? "black" : "no clip")
+                              .arg(sample.ms);
+                continue;
+            }
+            if (seen.colour == colour)
+                continue;
+            ++*changes;
+            index = (index + 1) % int(order.size());
+            if (seen.colour != order[index])
+                faults << QStringLiteral("colour %1 instead of %2 at %3 ms")
+                              .arg(seen.colour)
+                              .arg(order[index])
+                              .arg(sample.ms);
+            if (seen.frame != 0)
+                faults << QStringLiteral("clip %1 began at frame %2 at %3 ms")
+                              .arg(seen.colour)
+                              .arg(seen.frame)
+                              .arg(sample.ms);
+            colour = seen.colour;
+        }
+        return faults;
+    }
 
     static QString fileRow(const QString& file) {
         return QStringLiteral("0\t") + QUrl::fromLocalFile(file).toString() +
@@ -46,15 +113,14 @@ class BackdropWindowTest : public QObject {
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     Step step{row, player ? player->Serial() : 0, PlaybackTiming::Now(), player};
-                    mSteps << step;
-                    const int index = mSteps.size() - 1;
+                    // A prepared movie plays from the moment its step shows it.
                     if (auto* file = qobject_cast<FileContainer*>(player))
-                        connect(file->MoviePlayer(), &QMediaPlayer::playbackStateChanged, this,
-                                [this, index](QMediaPlayer::PlaybackState state) {
-                                    if (state == QMediaPlayer::PlayingState)
-                                        mSteps[index].played = true;
-                                });
+                        step.played =
+                            file->MoviePlayer()->playbackState() == QMediaPlayer::PlayingState;
+                    mSteps << step;
                 });
+        connect(window, &BackdropWindow::SegmentSkipped, this,
+                [this](int row) { mSkipped << row; });
         window->Play(&mPlaylist);
         return window;
     }
@@ -72,8 +138,14 @@ private slots:
         // No service here: the download step's token request is refused at once, on loopback.
         ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
     }
-    void init() { mSteps.clear(); }
+    void init() {
+        mSteps.clear();
+        mSkipped.clear();
+    }
     void cleanup() {
+        mSampler.stop();
+        mSampler.disconnect(this);
+        qunsetenv("REELMONT_VIDEO_OUTPUT");
         closeAndWait();
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
@@ -162,17 +234,115 @@ private slots:
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
     }
 
-    // A missing movie file keeps the screen black for the real 10 seconds, without an alert.
-    void missingFileGivenUpAfterTenSeconds() {
+    // A row that cannot play is found while the segment before it plays and passed over then:
+    // the next playable segment follows at once, with no black, no alert, and no wait for the
+    // give-up time (which is the real 10 seconds here).
+    void unplayableRowPassedOverWhilePreparing_data() {
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("missing file") << fileRow(QDir::tempPath() + "/renamed.mp4");
+        QTest::newRow("not a movie") << fileRow(Clips::NotAMovie());
+        QTest::newRow("not a file location")
+            << QStringLiteral("0\thttp://example.com/a.mp4\t\tx\t100");
+    }
+    void unplayableRowPassedOverWhilePreparing() {
+        QFETCH(QString, bad);
         AlertCapture alerts;
         QCOMPARE(PlaybackTiming::GiveUpMs(), 10000);
-        play({fileRow(QDir::tempPath() + "/renamed.mp4"), fileRow(Clips::Make(1))});
-        QTRY_COMPARE(mSteps.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 13000);
-        const double black = mSteps[1].at - mSteps[0].at;
-        QVERIFY2(black >= 10.0 && black < 10.5, qPrintable(QString::number(black)));
-        QCOMPARE(mSteps[1].row, 1);
+        startSampling();
+        play({fileRow(Clips::Counter(1, 0)), bad, fileRow(Clips::Counter(1, 1))});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
+        QCOMPARE(mSteps[1].row, 2);
+        QCOMPARE(mSkipped, QList<int>{1});
+        mSampler.stop();
+        int changes = 0;
+        const QStringList faults = samplingFaults({0, 1}, &changes);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+        QCOMPARE(changes, 1);
         QCOMPARE(alerts.alerts(), QStringList());
+    }
+
+    // When no row plays, the screen is black for the give-up time, then every row is tried again.
+    void nothingPlayableStaysBlackAndTriesAgain() {
+        PlaybackTiming::SetGiveUpMs(700);
+        BackdropWindow* window =
+            play({fileRow(QDir::tempPath() + "/gone-1.mp4"), fileRow(Clips::NotAMovie())});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 10000);
+        QCOMPARE(mSteps[0].serial, 0);
+        QCOMPARE(mSteps[1].serial, 0);
+        const double wait = mSteps[1].at - mSteps[0].at;
+        QVERIFY2(wait >= 0.7 && wait < 3.5, qPrintable(QString::number(wait)));
+        QVERIFY(mSkipped.count(0) >= 2 && mSkipped.count(1) >= 2);
+        QCOMPARE(window->Stage()->FramesPresented(), 0);
+    }
+
+    // Changes between movie segments, on both video paths: nothing black, every clip from its
+    // first frame, in order, the right arrow as well as the ends of clips; never more than two
+    // players alive.
+    void changesShowNoBlackAndEveryFirstFrame_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("raster") << "raster";
+        QTest::newRow("gl") << "gl";
+    }
+    void changesShowNoBlackAndEveryFirstFrame() {
+        QFETCH(QString, path);
+        qputenv("REELMONT_VIDEO_OUTPUT", path.toLatin1());
+        PlaybackTiming::SetGiveUpMs(300);
+        startSampling();
+        BackdropWindow* window = play({fileRow(Clips::Counter(1, 0)), fileRow(Clips::Counter(1, 1)),
+                                       fileRow(Clips::Counter(1, 2))});
+        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 4, 20000);
+        QCOMPARE(window->Stage()->View()->property("videoPath").toString(), path);
+        // Skipped a little into the segment, once its successor is ready.
+        QTRY_VERIFY(window->PreparedPlayer() && window->PreparedPlayer()->IsPrepared());
+        const int before = int(mSteps.size());
+        press(Qt::Key_Right);
+        QTRY_COMPARE(int(mSteps.size()), before + 1);
+        release(Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= before + 2, 5000);
+        mSampler.stop();
+        int changes = 0;
+        const QStringList faults = samplingFaults({0, 1, 2}, &changes);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+        QVERIFY2(changes >= 4, qPrintable(QString::number(changes)));
+        QVERIFY2(mMostPlayers <= 2, qPrintable(QString::number(mMostPlayers)));
+        for (int i = 0; i < mSteps.size(); ++i)
+            QCOMPARE(mSteps[i].row, i % 3);
+    }
+
+    // A row the editor changed or removed after its segment was prepared is prepared again, as
+    // it stands when its turn comes.
+    void rowEditedAfterPreparingIsPreparedAgain_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("changed") << false;
+        QTest::newRow("removed") << true;
+    }
+    void rowEditedAfterPreparingIsPreparedAgain() {
+        QFETCH(bool, remove);
+        PlaybackTiming::SetGiveUpMs(300);
+        const QString first = Clips::Counter(1, 0);
+        const QString second = Clips::Counter(1, 1);
+        const QString replacement = Clips::Counter(1, 2);
+        BackdropWindow* window = play({fileRow(first), fileRow(second)});
+        QTRY_COMPARE(mSteps.size(), 1);
+        QTRY_VERIFY(window->PreparedPlayer() && window->PreparedPlayer()->IsPrepared());
+        QPointer<MovieContainer> prepared(window->PreparedPlayer());
+        QCOMPARE(qobject_cast<FileContainer*>(prepared.data())->FilePath(),
+                 QUrl::fromLocalFile(second).toString());
+        if (remove)
+            mPlaylist.RemoveRow(1);
+        else
+            mPlaylist.SetCell(1, Segment::Source, QUrl::fromLocalFile(replacement).toString());
+        startSampling();
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        mSampler.stop();
+        QVERIFY(!prepared);
+        auto* file = qobject_cast<FileContainer*>(mSteps[1].player.data());
+        QVERIFY(file);
+        QCOMPARE(mSteps[1].row, remove ? 0 : 1);
+        QCOMPARE(file->FilePath(), QUrl::fromLocalFile(remove ? first : replacement).toString());
+        int changes = 0;
+        const QStringList faults = samplingFaults({0, remove ? 0 : 2}, &changes);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
     }
 
     // Opening again after Escape starts at the first row with a fresh window.
@@ -204,7 +374,9 @@ private slots:
         QSignalSpy steps(window, &BackdropWindow::SegmentStarted);
         QVERIFY(!steps.wait(1500)); // far past every give-up time
         QCOMPARE(window->CurrentSegment(), 0);
-        QCOMPARE(PlayerContainer::LiveCount(), 0);
+        // Only the next segment, prepared and waiting.
+        QCOMPARE(PlayerContainer::LiveCount(), 1);
+        QVERIFY(window->PreparedPlayer());
         press(Qt::Key_Right);
         QTRY_COMPARE(mSteps.size(), 2);
         release(Qt::Key_Right);
@@ -216,14 +388,18 @@ private slots:
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 
-    // Service rows without a service to ask, and a YouTube row whose video ID cannot be one (its
-    // page is never asked for; the player gives up at its first status tick, 2.5 s in): given up.
+    // Service rows without a service to ask (no token) are passed over while preparing; a
+    // YouTube row whose video ID cannot be one (its page is never asked for; the player gives up
+    // at its first status tick, 2.5 s in) is given up. Each time round only the YouTube row
+    // starts.
     void unplayableServiceAndYouTubeRowsGivenUp() {
         PlaybackTiming::SetGiveUpMs(300);
         play({otherRow(1), QStringLiteral("2\tnot/an id\t\tother\t100"), otherRow(3)});
-        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 4, 15000);
-        QCOMPARE(mSteps[3].row, 0);
-        QVERIFY(mSteps[1].at - mSteps[0].at >= 0.3);
+        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 3, 15000);
+        for (const Step& step : mSteps)
+            QCOMPARE(step.row, 1);
+        QVERIFY(mSteps[1].at - mSteps[0].at >= 2.5);
+        QVERIFY(mSkipped.count(0) >= 2 && mSkipped.count(2) >= 2);
     }
 
     void emptyPlaylistStaysBlack() {
@@ -234,16 +410,14 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
-    // The playing clip is on the screen: the X screen shows its picture, not black.
+    // The playing clip is on the screen as soon as its step has run.
     void screenShowsMovieFrame() {
         BackdropWindow* window = play({fileRow(Clips::Make(3, 1280, 720))});
         QTRY_COMPARE(mSteps.size(), 1);
         FileContainer* player = window->FilePlayer();
         QTRY_COMPARE(player->MovieStatus(), 2);
-        QVERIFY(player->geometry() != QGuiApplication::primaryScreen()->geometry());
-        QCOMPARE(colourShare(), 0); // out of view: nothing coloured on the screen yet
-        QTRY_COMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());
-        QTRY_VERIFY_WITH_TIMEOUT(colourShare() > 40, 3000);
+        QCOMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(colourShare() > 40, 1000);
     }
 
 private:

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -41,8 +42,10 @@ class ServiceVideoPlaybackTest : public QObject {
         int row;
         double at;
         QPointer<PlayerContainer> player;
+        QPointer<QWidget> qr; // the QR code window shown when the step ran
     };
     QList<Step> mSteps;
+    QList<int> mSkipped;
     PlaylistModel mPlaylist;
     int mEnded = 0;
 
@@ -85,9 +88,13 @@ class ServiceVideoPlaybackTest : public QObject {
         mEnded = 0;
         BackdropWindow* window = BackdropWindow::instance();
         connect(window, &BackdropWindow::SegmentStarted, this,
-                [this](int row, PlayerContainer* player) {
-                    mSteps << Step{row, PlaybackTiming::Now(), player};
+                [this, window](int row, PlayerContainer* player) {
+                    QWidget* qr = window->thisQRWindow();
+                    mSteps << Step{row, PlaybackTiming::Now(), player,
+                                   qr && qr->isVisible() ? qr : nullptr};
                 });
+        connect(window, &BackdropWindow::SegmentSkipped, this,
+                [this](int row) { mSkipped << row; });
         connect(window, &BackdropWindow::PlaybackEnded, this, [this] { ++mEnded; });
         window->Play(&mPlaylist);
         return window;
@@ -116,6 +123,7 @@ private slots:
     }
     void init() {
         mSteps.clear();
+        mSkipped.clear();
         QVERIFY(mService.reset());
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
@@ -168,11 +176,10 @@ private slots:
         QCOMPARE(player->MoviePlayer()->source(),
                  QUrl::fromLocalFile(folder() + "/dental-implants-explained.mp4"));
         QCOMPARE(player->MoviePlayerVolume(), 127);
-        // Out of view until half a second after it started, then the playback window's size.
-        QVERIFY(player->geometry().top() < 0);
-        QTRY_COMPARE(player->geometry(), QRect(QPoint(0, 0), window->size()));
-        // The download step's token and the player's own.
-        QCOMPARE(tokenRequests(), 2);
+        // Prepared out of sight, it is in view from its first frame, at the window's size.
+        QCOMPARE(player->geometry(), QRect(QPoint(0, 0), window->size()));
+        // The download step's token and the player's own (the next segment's may follow).
+        QVERIFY(tokenRequests() >= 2);
         QVERIFY(!player->QRRendered());
         QVERIFY(!window->thisQRWindow());
     }
@@ -252,24 +259,22 @@ private slots:
         QVERIFY(mSteps.isEmpty());
     }
 
-    // A 401 for the token: the file in the folder is not played; black for the give-up time
-    // (the real ten seconds), then the next segment.
-    void tokenRefusedGivesUpAfterTenSeconds() {
+    // A 401 for the token: the file in the folder is not played. Found while preparing, the
+    // segment is passed over at once, not after the give-up time (the real ten seconds here).
+    void tokenRefusedPassesOver() {
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
         cache("smile-club");
         QVERIFY(mService.setOverride("GET", "/api/sas-token", 401,
                                      R"({"message":"Unauthenticated."})"));
-        BackdropWindow* window = play({row("3", "smile-club"), fileRow(Clips::Make(3))});
-        QTRY_COMPARE(mSteps.size(), 1);
-        ZUNOContainer* player = zuno(window);
-        QVERIFY(player);
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 12000);
-        const double waited = mSteps[1].at - mSteps[0].at;
-        QVERIFY2(waited >= 10.0 && waited < 10.6, qPrintable(QString::number(waited)));
-        QVERIFY(!mSteps[0].player);
+        const double opened = PlaybackTiming::Now();
+        play({row("3", "smile-club"), fileRow(Clips::Make(3))});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 5000);
+        QCOMPARE(mSteps[0].row, 1);
+        QVERIFY2(mSteps[0].at - opened < 5.0, qPrintable(QString::number(mSteps[0].at - opened)));
+        QCOMPARE(mSkipped, QList<int>{0});
         QVERIFY(assetRequests().isEmpty());
-        QCOMPARE(tokenRequests(), 2);
+        QVERIFY(tokenRequests() >= 2);
         // An answer, even a refusal, is no failure of the player: nothing is logged.
         QCOMPARE(SystemLog::Captured(), QStringList());
         SystemLog::SetCapture(false);
@@ -311,13 +316,12 @@ private slots:
         QFile outside(QDir(folder()).filePath("../escape.mp4"));
         BackdropWindow* window =
             play({row("1", "../escape"), row("3", "../../x", 100, wifiQR("WIFI:T:WPA;S:a;P:b;;"))});
-        QTRY_COMPARE(mSteps.size(), 1);
-        QVERIFY(zuno(window));
+        // Neither plays: black for the give-up time, then both are tried again.
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        QVERIFY(!mSteps[0].player && !mSteps[1].player);
+        QVERIFY(mSkipped.count(0) >= 2 && mSkipped.count(1) >= 2);
         QVERIFY(assetRequests().isEmpty());
         QVERIFY(!outside.exists());
-        QVERIFY(!mSteps[0].player);
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 5000);
         QVERIFY(!window->thisQRWindow());
     }
 
@@ -332,10 +336,11 @@ private slots:
         QTRY_COMPARE(mSteps.size(), 1);
         ZUNOContainer* player = zuno(window);
         QVERIFY(player);
-        QVERIFY(!window->thisQRWindow());
-        QTRY_COMPARE(player->MovieStatus(), 2);
-        QTRY_VERIFY(window->thisQRWindow());
+        // Shown with the segment's first frame.
+        QVERIFY(mSteps[0].qr);
+        QCOMPARE(window->thisQRWindow(), mSteps[0].qr.data());
         QVERIFY(player->QRRendered());
+        QTRY_COMPARE(player->MovieStatus(), 2);
         auto* qr = qobject_cast<FloatingQRWindow*>(window->thisQRWindow());
         QVERIFY(qr);
         QVERIFY(QTest::qWaitForWindowExposed(qr));
@@ -359,9 +364,17 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(window->thisQRWindow(), qr);
 
-        // The clip ends, the give-up time passes, the next segment starts: the code goes.
+        // The clip ends, the give-up time passes, the next segment's first frame shows: the code
+        // has gone by then, not before the step.
         QPointer<QWidget> guard(qr);
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 10000);
+        QSignalSpy stepping(window, &BackdropWindow::SegmentStarted);
+        while (stepping.isEmpty()) {
+            QVERIFY(guard && guard->isVisible());
+            QVERIFY(PlaybackTiming::Now() - mSteps[0].at < 10);
+            stepping.wait(20);
+        }
+        QCOMPARE(mSteps.size(), 2);
+        QVERIFY(!mSteps[1].qr);
         QTRY_VERIFY(!guard);
         QVERIFY(!window->thisQRWindow());
     }

@@ -45,6 +45,10 @@ class MovieFaultsTest : public QObject {
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
                 });
+        // A row found unplayable while the one before plays is passed over: reached all the same.
+        connect(window, &BackdropWindow::SegmentSkipped, this, [this](int row) {
+            mSteps << Step{row, PlaybackTiming::Now(), nullptr};
+        });
         window->Play(&mPlaylist);
         return window;
     }

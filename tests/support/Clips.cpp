@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <array>
 
 namespace Clips {
 
@@ -50,6 +51,69 @@ QString Make(double seconds, int width, int height, const QString& name) {
                   QStringLiteral("-shortest"),
                   file});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+        QFile::remove(file);
+        return QString();
+    }
+    return file;
+}
+
+Ycc CounterColour(int colour) {
+    // Strong, well separated colours: red, green, blue, yellow, cyan and magenta.
+    static constexpr std::array<Ycc, CounterColours> colours = {{{81, 90, 240},
+                                                                 {145, 54, 34},
+                                                                 {41, 240, 110},
+                                                                 {210, 16, 146},
+                                                                 {170, 166, 16},
+                                                                 {106, 202, 222}}};
+    return colours[std::size_t(colour % CounterColours)];
+}
+
+QString Counter(double seconds, int colour, int width, int height) {
+    const QString file =
+        folder() +
+        QStringLiteral("/counter-%1s-%2-%3x%4.mp4").arg(seconds).arg(colour).arg(width).arg(height);
+    if (QFile::exists(file))
+        return file;
+    const Ycc c = CounterColour(colour);
+    const QString duration = QString::number(seconds);
+    const QString video =
+        QStringLiteral("color=c=black:s=%1x%2:r=30:d=%3,format=yuv444p,"
+                       "geq=lum='if(lt(X,W/2),%4,16+7*N)':cb='if(lt(X,W/2),%5,128)':"
+                       "cr='if(lt(X,W/2),%6,128)'")
+            .arg(width)
+            .arg(height)
+            .arg(duration)
+            .arg(c.y)
+            .arg(c.cb)
+            .arg(c.cr);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner",
+                  "-loglevel",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  video,
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "ultrafast",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  "-movflags",
+                  "+faststart",
+                  "-shortest",
+                  file});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
         qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
         QFile::remove(file);
         return QString();

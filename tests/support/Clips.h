@@ -6,6 +6,17 @@
 namespace Clips {
 // An H.264/AAC MP4 of `seconds` seconds at `width`x`height`; empty when ffmpeg failed.
 QString Make(double seconds, int width = 640, int height = 360, const QString& name = QString());
+// A frame-counter clip at 30 frames a second: the left half in the solid colour of `colour`
+// (0..5), the right half a grey that counts the frame (frame n at luma 16 + 7n, so up to 34
+// frames read back exactly); with sound, as the other clips.
+QString Counter(double seconds, int colour, int width = 320, int height = 180);
+// The colour `colour` of counter clips, as limited-range BT.601 luma and chroma.
+struct Ycc {
+    int y, cb, cr;
+};
+Ycc CounterColour(int colour);
+constexpr int CounterColours = 6;
+
 // A file with a movie extension that holds no movie.
 QString NotAMovie(const QString& name = QStringLiteral("broken.mp4"));
 } // namespace Clips
