@@ -91,9 +91,23 @@ void MovieContainer::Shutdown() {
         mPrepareLimit->stop();
     if (mLastFrameTimer)
         mLastFrameTimer->stop();
-    // On the stage the empty frame this sends is ignored: the picture stays until the next
-    // segment's first frame.
-    mPlayer->stop();
+    if (!IsStaged()) {
+        mPlayer->stop();
+        return;
+    }
+    // Tearing the movie down takes milliseconds that belong to the next segment's first frame:
+    // silenced and held now, taken down with the player a little later.
+    mAudio->setMuted(true);
+    if (!mEnded)
+        mPlayer->pause();
+}
+
+void MovieContainer::closeEvent(QCloseEvent* event) {
+    if (IsStaged() && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        QTimer::singleShot(TeardownDelayMs, this, &QObject::deleteLater);
+    }
+    PlayerContainer::closeEvent(event);
 }
 
 void MovieContainer::SetMoviePlayerVolume(int percent) {
@@ -221,7 +235,7 @@ void MovieContainer::GoOnStage() {
     setGeometry(IntoViewRect());
     mLastStart = mFirstStart;
     if (mStage)
-        mStage->Present(mFirstFrame, mFirstImage);
+        mStage->Present(mFirstFrame, mFirstImage, true);
     mFirstImage = QImage(); // the stage holds it now
     PlayAtSegmentVolume();
     Start();

@@ -61,6 +61,7 @@ protected:
     void Event_Open() override;
     void resizeEvent(QResizeEvent* event) override;
     void Shutdown() override;
+    void closeEvent(QCloseEvent* event) override;
 
     // Gives the movie player the segment's volume and starts it.
     void PlayAtSegmentVolume();
@@ -79,6 +80,10 @@ protected:
     mutable QWidget* mVideo = nullptr;
 
 private:
+    // A staged player is deleted this long after it closed, once the next segment's first frame
+    // is on the screen.
+    static constexpr int TeardownDelayMs = 100;
+
     void StagedFrame(const QVideoFrame& frame);
     void FirstFrameReady();
     // The movie has played to its end: the segment is over, no earlier than the give-up time.

@@ -22,12 +22,14 @@ VideoStage::VideoStage(QWidget* parent, VideoOutput::Path path) : QWidget(parent
     mView->setGeometry(rect());
 }
 
-void VideoStage::Present(const QVideoFrame& frame, const QImage& converted) {
+void VideoStage::Present(const QVideoFrame& frame, const QImage& converted, bool now) {
     if (!frame.isValid())
         return;
-    if (auto* view = qobject_cast<FrameView*>(mView))
+    if (auto* view = qobject_cast<FrameView*>(mView)) {
         view->Show(frame, converted);
-    else
+        if (now)
+            view->repaint();
+    } else
         static_cast<QVideoWidget*>(mView)->videoSink()->setVideoFrame(frame);
     ++mPresented;
     emit FramePresented();

@@ -23,9 +23,10 @@ public:
     // prepared ahead is best converted off the user-interface thread.
     bool WantsImages() const { return mPath == VideoOutput::Path::Raster; }
 
-    // Shows a valid frame; `converted` is its image when already made (raster path). An invalid
-    // frame is ignored.
-    void Present(const QVideoFrame& frame, const QImage& converted = QImage());
+    // Shows a valid frame; `converted` is its image when already made (raster path); `now`
+    // paints it before returning where the view can (a segment's first frame). An invalid frame
+    // is ignored.
+    void Present(const QVideoFrame& frame, const QImage& converted = QImage(), bool now = false);
     // Black, for a segment that is not a movie.
     void Clear();
     // Valid frames presented so far.

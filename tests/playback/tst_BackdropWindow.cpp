@@ -196,7 +196,8 @@ private slots:
         release(Qt::Key_Right);
         const qint64 firstSkip = window->LastSkipCommand();
         QCOMPARE(firstSkip, qint64(std::floor(mSteps[1].at)));
-        QVERIFY(!mSteps[0].player);
+        // Closed at once; deleted once the next first frame is on the screen.
+        QVERIFY(!mSteps[0].player || mSteps[0].player->IsClosed());
 
         press(Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 2500);

@@ -1,0 +1,283 @@
+// What a viewer sees when one segment follows another: plays a looping playlist of short
+// frame-counter clips (each a solid colour with its frame number in grey, Clips::Counter) in the
+// playback window on each video path, and in the same run the same files as a playlist in
+// `mpv --vo=x11`, while this process reads the middle row of the X screen as fast as it can. For
+// every change of clip it finds the black shown, the time from the old clip's last frame to the
+// new clip's first, the frames lost at the change, and whether the new clip began at its first
+// frame; it prints medians and the worst, the time from start to the first picture, and the
+// player's CPU and peak resident memory over the changes.
+//
+// usage: bench_seamless [--changes N=24] [--size WxH=1920x1080] [--only gl,raster,mpv]
+//   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
+//   mpv (scripts/install-deps.sh --tests).
+#include "account/ServiceRequest.h"
+#include "playback/BackdropWindow.h"
+#include "playback/PlaybackTiming.h"
+#include "playback/VideoOutput.h"
+#include "playlist/PlaylistModel.h"
+#include "support/Clips.h"
+#include "support/CounterScreen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kClipFrames = 30; // 1 s at 30 frames a second
+constexpr double kFrameMs = 1000.0 / 30;
+
+// Plays `clips` in a loop in the playback window, as the program would, until killed.
+int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
+    VideoOutput::PrepareProcess(); // as the program does
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+    // Each clip's segment ends with the clip (a clip shorter than the give-up time would keep
+    // the screen until then).
+    PlaybackTiming::SetGiveUpMs(100);
+    QStringList rows;
+    for (const QString& clip : clips)
+        rows << QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
+                    QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t");
+    PlaylistModel playlist;
+    playlist.LoadPlaylistText(rows.join(u'\n'));
+    BackdropWindow::instance()->Play(&playlist);
+    return app.exec();
+}
+
+double CpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+long ResidentKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QString LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
+}
+
+struct Change {
+    double blackMs = 0;
+    double gapMs = 0; // first sight of the old clip's last frame to first sight of the new clip
+    int lost = 0;     // frames never seen: at the old clip's end and the new clip's start
+    bool firstShown = false;
+};
+
+struct Run {
+    QList<Change> changes;
+    double startMs = -1; // process start to the first picture
+    double cpu = -1;     // CPU-seconds over the changes
+    double windowS = 0;
+    long peakKb = -1;
+    int samples = 0;
+    QString note;
+};
+
+Run Measure(const QString& program, const QStringList& arguments, const QStringList& env,
+            int wanted) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("REELMONT_VIDEO_OUTPUT"));
+    for (const QString& pair : env)
+        environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(10000)) {
+        run.note = QStringLiteral("did not start");
+        return run;
+    }
+    const qint64 pid = process.processId();
+
+    struct Shown {
+        int colour = -1;
+        int first = -1, last = -1; // frame numbers
+        double firstAt = 0, lastFrameAt = 0;
+    };
+    Shown current;
+    double blackSince = -1;
+    double black = 0;
+    double cpuStart = -1;
+    double windowStart = 0;
+    QElapsedTimer rssClock;
+    rssClock.start();
+    while (int(run.changes.size()) < wanted && clock.elapsed() < 60000 + wanted * 3000) {
+        const CounterScreen::Seen seen = CounterScreen::ReadScreen();
+        const double now = clock.nsecsElapsed() / 1e6;
+        ++run.samples;
+        if (rssClock.elapsed() > 100) {
+            run.peakKb = std::max(run.peakKb, ResidentKb(pid));
+            rssClock.restart();
+        }
+        if (seen.colour == -2) {
+            continue; // a blend or a tear: neither black nor a clip
+        }
+        if (seen.colour == -1) {
+            if (current.colour >= 0 && blackSince < 0)
+                blackSince = now;
+            continue;
+        }
+        if (blackSince >= 0) {
+            black += now - blackSince;
+            blackSince = -1;
+        }
+        if (current.colour < 0) {
+            run.startMs = now;
+            cpuStart = CpuSeconds(pid);
+            windowStart = now;
+        } else if (seen.colour == current.colour) {
+            if (seen.frame > current.last) {
+                current.last = seen.frame;
+                current.lastFrameAt = now;
+            }
+            continue;
+        } else if (current.first >= 0) {
+            Change change;
+            change.blackMs = black;
+            change.gapMs = now - current.lastFrameAt;
+            change.lost = std::max(0, kClipFrames - 1 - current.last) + std::max(0, seen.frame);
+            change.firstShown = seen.frame == 0;
+            run.changes << change;
+        }
+        black = 0;
+        current = Shown{seen.colour, seen.frame, seen.frame, now, now};
+        QThread::usleep(200);
+    }
+    const double cpuEnd = CpuSeconds(pid);
+    run.windowS = (clock.nsecsElapsed() / 1e6 - windowStart) / 1000;
+    if (cpuStart >= 0 && cpuEnd >= 0)
+        run.cpu = cpuEnd - cpuStart;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    if (run.changes.size() < wanted)
+        run.note = QStringLiteral("only %1 changes seen").arg(run.changes.size());
+    return run;
+}
+
+double Percentile(QList<double> values, double p) {
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype index =
+        std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc >= 3 && QByteArray(argv[1]) == "--play") {
+        QStringList clips;
+        for (int i = 2; i < argc; ++i)
+            clips << QString::fromLocal8Bit(argv[i]);
+        return PlayInReelmont(argc, argv, clips);
+    }
+    QGuiApplication app(argc, argv); // reads the X screen
+    int wanted = 24;
+    QSize size(1920, 1080);
+    QStringList only;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--changes"))
+            wanted = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--size"))
+            size = QSize(args[i + 1].section('x', 0, 0).toInt(),
+                         args[i + 1].section('x', 1, 1).toInt());
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1].split(',');
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb)\n");
+        return 2;
+    }
+    QStringList clips;
+    for (int colour = 0; colour < 4; ++colour) {
+        const QString clip = Clips::Counter(1, colour, size.width(), size.height());
+        if (clip.isEmpty())
+            return 1;
+        clips << clip;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Candidate {
+        QString name;
+        QString program;
+        QStringList arguments;
+        QStringList env;
+    };
+    const QList<Candidate> candidates = {
+        {"gl", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
+        {"raster", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=raster"}},
+        {"mpv",
+         "mpv",
+         QStringList{"--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--fs",
+                     "--geometry=1920x1080+0+0", "--loop-playlist=inf"} +
+             clips,
+         {}}};
+
+    std::printf("%d changes between 1 s clips of %dx%d at 30 frames/s, screen read every "
+                "~1 ms; load average before: %s\n",
+                wanted, size.width(), size.height(), qPrintable(LoadAverage()));
+    std::printf("%-7s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "player", "changes",
+                "black ms", "black>0", "last->first ms", "lost fr", "first", "start ms", "CPU-s",
+                "% core", "RSS MB");
+    std::printf("%-7s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "", "", "med/worst", "",
+                "med/p95/worst", "med/worst", "shown", "", "", "", "peak");
+    std::fflush(stdout);
+    for (const Candidate& candidate : candidates) {
+        if (!only.isEmpty() && !only.contains(candidate.name))
+            continue;
+        const Run run = Measure(candidate.program, candidate.arguments, candidate.env, wanted);
+        QList<double> black, gap, lost;
+        int blackChanges = 0, first = 0;
+        for (const Change& change : run.changes) {
+            black << change.blackMs;
+            gap << change.gapMs;
+            lost << change.lost;
+            blackChanges += change.blackMs > 0;
+            first += change.firstShown;
+        }
+        std::printf("%-7s %7lld %5.0f/%-5.0f %11d %5.0f/%4.0f/%-5.0f %5.0f/%-5.0f %3d/%-3lld %8.0f "
+                    "%7.2f %7.0f%% %7.0f  %s\n",
+                    qPrintable(candidate.name), qint64(run.changes.size()), Percentile(black, 0.5),
+                    Percentile(black, 1), blackChanges, Percentile(gap, 0.5), Percentile(gap, 0.95),
+                    Percentile(gap, 1), Percentile(lost, 0.5), Percentile(lost, 1), first,
+                    qint64(run.changes.size()), run.startMs, run.cpu,
+                    run.windowS > 0 ? 100 * run.cpu / run.windowS : 0.0, run.peakKb / 1024.0,
+                    qPrintable(run.note));
+        std::fflush(stdout);
+    }
+    std::printf("one frame interval: %.1f ms; load average after: %s\n", kFrameMs,
+                qPrintable(LoadAverage()));
+    return 0;
+}
