@@ -139,6 +139,14 @@ void BackdropWindow::Event_Open() {
         mCursorHidden = true;
     }
     DownloadAllVideos();
+    // The first local movie is prepared while the downloads run: on the next turn of the event
+    // loop, after the stage exists (on the gl path a movie opened before that may never hand
+    // over its first frame).
+    EnsureStage();
+    QTimer::singleShot(0, this, [this] {
+        if (!mClosed && !mAhead.started && !mPlaybackStarted)
+            PrepareAhead();
+    });
 }
 
 void BackdropWindow::DownloadAllVideos() {
@@ -155,8 +163,11 @@ void BackdropWindow::DownloadAllVideos() {
         });
         connect(mDownloads, &ContentDownloads::DownloadFinished, this,
                 [this] { mVideoDownloadProgressBar->setValue(mDownloads->FinishedCount()); });
-        connect(mDownloads, &ContentDownloads::Ready, mVideoDownloadProgressTimer,
-                qOverload<>(&QTimer::start));
+        // The first check at once: with the content already in, playback need not wait a period.
+        connect(mDownloads, &ContentDownloads::Ready, this, [this] {
+            mVideoDownloadProgressTimer->start();
+            VideoDownloadProgressTimer_Action();
+        });
         connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
     }
     PlaylistModel* list = mPlaylist;
@@ -217,6 +228,10 @@ void BackdropWindow::Advance() {
     }
     if (!AheadHolds())
         PrepareAhead();
+    if (mAhead.waitsForDownloads && mPlaybackStarted) {
+        mAhead.waitsForDownloads = false;
+        PrepareRow(mAhead.rows.takeLast().first);
+    }
     if (!mAhead.done) {
         // The current picture stays until the next one is ready.
         mWaiting = true;
@@ -308,6 +323,11 @@ void BackdropWindow::PrepareRow(int row) {
     // YouTube pages are not prepared ahead: their title protocol starts playing when they load.
     if (which != Player::File && which != Player::ZUNO) {
         mAhead.done = true;
+        return;
+    }
+    if (which == Player::ZUNO && !mPlaybackStarted) {
+        // Its file may still be coming in: prepared once the downloads are done.
+        mAhead.waitsForDownloads = true;
         return;
     }
     auto* player =

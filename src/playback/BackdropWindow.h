@@ -136,6 +136,8 @@ private:
         MovieContainer* player = nullptr;
         bool done = false;
         bool allFailed = false;
+        // Stopped at a service video before the downloads were done.
+        bool waitsForDownloads = false;
     };
 
     int mCurrentSegment = -1;

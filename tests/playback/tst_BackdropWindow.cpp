@@ -303,6 +303,7 @@ private slots:
         mSampler.stop();
         int changes = 0;
         const QStringList faults = samplingFaults({0, 1, 2}, &changes);
+        QCOMPARE(mSkipped, QList<int>());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
         QVERIFY2(changes >= 4, qPrintable(QString::number(changes)));
         QVERIFY2(mMostPlayers <= 2, qPrintable(QString::number(mMostPlayers)));

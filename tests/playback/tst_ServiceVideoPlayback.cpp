@@ -286,13 +286,14 @@ private slots:
         SystemLog::ClearCaptured();
         PlaybackTiming::SetGiveUpMs(3000);
         cache("smile-club");
-        BackdropWindow* window = play({row("3", "smile-club")});
-        // The download step's token first, then the player's, which is dropped unanswered.
-        QTRY_COMPARE_WITH_TIMEOUT(tokenRequests(), 1, 10000);
+        play({fileRow(Clips::Make(3)), row("3", "smile-club")});
+        // The download step's token is answered; the service segment's, asked while the movie
+        // before it plays, is dropped unanswered.
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 10000);
+        QCOMPARE(tokenRequests(), 1);
         QVERIFY(mService.setOverride("GET", "/api/sas-token", -1, {}, 0, true));
         QTRY_COMPARE_WITH_TIMEOUT(SystemLog::Captured().size(), 1, 10000);
         QCOMPARE(SystemLog::Captured().first(), QString("Connection closed. Error Code: 2"));
-        Q_UNUSED(window);
         SystemLog::SetCapture(false);
     }
 
