@@ -1,9 +1,9 @@
 // Downloads a set of service videos from the local stand-in with the program's download step
 // and prints the time and the memory it took, next to curl fetching the same files in parallel.
 // usage: bench_download [FILES [MEGABYTES]]   (default: 8 files of 50 MB)
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
+#include "net/ServiceRequest.h"
 #include "playback/ContentDownloads.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"

@@ -4,8 +4,8 @@
 // windows, open file descriptors and threads. None of them may grow with the transitions.
 // usage: bench_playback_soak [transitions=2000] [cycles=100] [warm-up=100]
 // (needs a display: Xvfb, or QT_QPA_PLATFORM=offscreen). Runs in a temporary home of its own.
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FloatingQRWindow.h"
 #include "playback/PlaybackTiming.h"

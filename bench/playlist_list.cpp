@@ -1,7 +1,7 @@
 // Prints how long the playlist list takes to load 5,000 rows and to paint a screenful of them,
 // and what a selection change (which stores the whole playlist) costs at that size.
-#include "app/FileTypes.h"
-#include "app/Prefs.h"
+#include "base/FileTypes.h"
+#include "base/Prefs.h"
 #include "editor/SegmentsList.h"
 #include "playlist/PlaylistModel.h"
 

@@ -10,7 +10,7 @@
 // usage: bench_seamless [--changes N=24] [--size WxH=1920x1080] [--only gl,raster,mpv]
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
 //   mpv (scripts/install-deps.sh --tests).
-#include "account/ServiceRequest.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"

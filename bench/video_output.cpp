@@ -13,7 +13,7 @@
 // raster-in-gl (the plain widget in a process that keeps its software OpenGL, as when the
 // choice is made per player), xcb-none (QVideoWidget with Qt's OpenGL turned off: Qt's own
 // raster fallback), mpv, gst.
-#include "account/ServiceRequest.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/MovieContainer.h"
 #include "playback/VideoOutput.h"

@@ -4,9 +4,9 @@
 // the warm-up and at the end, and how many web engine processes are alive between YouTube
 // segments. The anchor is the same program before the web engine first ran.
 // usage: tests/support/run-test.sh media build/bin/bench_youtube_soak [transitions=50] [warm-up=6]
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 #include "editor/SegmentsList.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaybackTiming.h"

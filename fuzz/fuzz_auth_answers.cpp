@@ -2,7 +2,7 @@
 // validation. The first byte picks the answer; the rest is its body.
 #include "FuzzSupport.h"
 #include "account/UserAuthenticator.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();

@@ -1,6 +1,6 @@
 // A playlist file as Import and an opened document read it: from disk, then into the list.
 #include "FuzzSupport.h"
-#include "editor/PlaylistFiles.h"
+#include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

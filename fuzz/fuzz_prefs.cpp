@@ -1,6 +1,6 @@
 // The preferences file as the program finds it at start: any bytes at all.
 #include "FuzzSupport.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 // ~/.config/Reelmont/service.json, written by hand.
 #include "FuzzSupport.h"
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();

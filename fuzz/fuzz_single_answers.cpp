@@ -2,8 +2,8 @@
 // check's latest build. The first byte is our own build number for the update check; the rest is
 // the body.
 #include "FuzzSupport.h"
-#include "app/CheckForUpdates.h"
 #include "choosers/YouTubeLink.h"
+#include "net/CheckForUpdates.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

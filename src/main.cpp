@@ -1,10 +1,10 @@
 #include "app/App.h"
-#include "app/AppMenu.h"
 #include "app/CommandLine.h"
-#include "app/FileTypes.h"
-#include "app/MessageBox.h"
 #include "app/TerminationSignals.h"
+#include "base/FileTypes.h"
 #include "playback/VideoOutput.h"
+#include "widgets/AppMenu.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "account/ConnectWindow.h"
 
-#include "account/CentreWindow.h"
-#include "account/ProgressWheel.h"
 #include "account/UserAuthenticator.h"
-#include "app/AppMenu.h"
+#include "widgets/AppMenu.h"
+#include "widgets/CentreWindow.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QCloseEvent>
 

@@ -1,11 +1,11 @@
 #include "account/EULAWindow.h"
 
-#include "account/CentreWindow.h"
 #include "account/RtfReader.h"
 #include "account/UserAuthenticator.h"
-#include "app/AppMenu.h"
-#include "app/Prefs.h"
-#include "app/UserPaths.h"
+#include "base/Prefs.h"
+#include "base/UserPaths.h"
+#include "widgets/AppMenu.h"
+#include "widgets/CentreWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "account/LoginWindow.h"
 
-#include "account/CentreWindow.h"
-#include "account/ServiceRequest.h"
 #include "account/UserAuthenticator.h"
-#include "app/AppMenu.h"
-#include "app/ServiceSettings.h"
-#include "app/Version.h"
+#include "base/ServiceSettings.h"
+#include "base/Version.h"
+#include "net/ServiceRequest.h"
+#include "widgets/AppMenu.h"
+#include "widgets/CentreWindow.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SharedWindow.h"
+#include "widgets/SharedWindow.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "account/UserAuthenticator.h"
 
-#include "account/ServiceRequest.h"
+#include "account/StartupDecision.h"
 #include "account/loginSocket.h"
 #include "account/refreshSocket.h"
 #include "account/validateSocket.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
-#include "app/StartupDecision.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
+#include "net/ServiceRequest.h"
 
 #include <QJsonObject>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/HttpConnection.h"
+#include "net/HttpConnection.h"
 
 // One refresh-grant request of UserAuthenticator. UserAuthenticator connects its Completed signal
 // and deletes it once the answer is handled (UserAuthenticator::SendRequest).

@@ -1,20 +1,20 @@
 #include "app/App.h"
 
-#include "account/AccountFlow.h"
 #include "account/ConnectWindow.h"
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
+#include "account/StartupDecision.h"
 #include "account/UserAuthenticator.h"
-#include "app/AppMenu.h"
+#include "app/AccountFlow.h"
 #include "app/FileSocket.h"
-#include "app/MessageBox.h"
-#include "app/Prefs.h"
 #include "app/QuitDuplicateAppTimer.h"
-#include "app/ServiceSettings.h"
-#include "app/StartupDecision.h"
-#include "app/SystemLog.h"
-#include "app/UserPaths.h"
-#include "app/Version.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
+#include "base/SystemLog.h"
+#include "base/UserPaths.h"
+#include "base/Version.h"
+#include "widgets/AppMenu.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,13 +29,13 @@ App* gApp = nullptr;
 const QString kMakerSite = QStringLiteral("https://www.brenlow.com/");
 } // namespace
 
-App::App(QObject* parent) : QObject(parent), mUpdateURL(kMakerSite) {
+App::App(QObject* parent) : MainWindowHost(parent), mUpdateURL(kMakerSite) {
     gApp = this;
     QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
     QCoreApplication::setApplicationVersion(Version::ShortVersion);
     // The menu bar's actions belong to the application object and serve every window.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        AppMenu::instance();
+        AppMenu::CreateFor(this);
 }
 
 App::~App() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "editor/MainWindowHost.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -14,7 +15,7 @@ class QuitDuplicateAppTimer;
 
 // The program's root object: the single-instance rule, the first window, the hand-over socket,
 // the document waiting for the main window, the content folder, and saving at the end.
-class App : public QObject {
+class App : public MainWindowHost {
     Q_OBJECT
 public:
     explicit App(QObject* parent = nullptr);
@@ -47,14 +48,14 @@ public:
     int ExitCode() const { return mExitCode; }
 
     // The document waiting for the main window; TakeFileToOpen empties the slot.
-    QString FileToOpen() const { return mFileToOpen; }
-    QString TakeFileToOpen();
+    QString FileToOpen() const override { return mFileToOpen; }
+    QString TakeFileToOpen() override;
     void SetFileToOpen(const QString& path);
 
     bool IsInitialRun() const { return mIsInitialRun; }
     QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
-    QString updateURL() const { return mUpdateURL; }
-    void SetUpdateURL(const QString& url) { mUpdateURL = url; }
+    QString updateURL() const override { return mUpdateURL; }
+    void SetUpdateURL(const QString& url) override { mUpdateURL = url; }
     FileSocket* aFileSocket() const { return mFileSocket; }
     bool HoldsLock() const { return mMutex && mMutex->isHeld(); }
 

@@ -1,6 +1,6 @@
 #include "app/InstanceLock.h"
 
-#include "app/UserPaths.h"
+#include "base/UserPaths.h"
 
 #include <QFile>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include "choosers/ChooserPreview.h"
 #include "choosers/QRHyperlinkWindow.h"
 #include "choosers/QRWifiWindow.h"
-#include "editor/PlaylistEditing.h"
+#include "playlist/PlaylistEditing.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "choosers/ChoosePlaylistWindow.h"
 
-#include "account/ProgressWheel.h"
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserLists.h"
 #include "choosers/ChooserPreview.h"
-#include "editor/PlaylistEditing.h"
+#include "playlist/PlaylistEditing.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,15 +1,15 @@
 #include "choosers/ChooseUserPlaylistWindow.h"
 
-#include "account/HttpConnection.h"
-#include "account/ProgressWheel.h"
-#include "account/ServiceRequest.h"
-#include "app/MessageBox.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 #include "choosers/CloudPlaylists.h"
 #include "choosers/NewPlaylist.h"
 #include "choosers/RenamePlaylist.h"
-#include "editor/PlaylistEditing.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
+#include "playlist/PlaylistEditing.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "choosers/ChooseYouTubeWindow.h"
 
-#include "account/ProgressWheel.h"
-#include "app/MessageBox.h"
 #include "choosers/GetVideoTitle.h"
 #include "choosers/YouTubeLink.h"
-#include "editor/PlaylistEditing.h"
 #include "playback/YouTubeAddress.h"
+#include "playlist/PlaylistEditing.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "choosers/ChooserLists.h"
 
-#include "account/ServiceRequest.h"
-#include "editor/PlaylistFiles.h"
+#include "net/ServiceRequest.h"
+#include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QJsonArray>

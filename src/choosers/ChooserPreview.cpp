@@ -1,8 +1,8 @@
 #include "choosers/ChooserPreview.h"
 
-#include "editor/PictureCanvas.h"
 #include "playback/PlayerContainer.h"
 #include "playback/PlayerFactory.h"
+#include "widgets/PictureCanvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "choosers/ChooserSheet.h"
 
-#include "account/HttpConnection.h"
-#include "account/ProgressWheel.h"
-#include "account/ServiceRequest.h"
-#include "app/MessageBox.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QLabel>
 #include <QPointer>

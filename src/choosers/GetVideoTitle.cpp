@@ -1,6 +1,6 @@
 #include "choosers/GetVideoTitle.h"
 
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 #include "choosers/YouTubeLink.h"
 
 GetVideoTitle::GetVideoTitle(QObject* parent) : HttpConnection(parent) {

@@ -1,8 +1,8 @@
 #include "choosers/ListPreviewSheet.h"
 
-#include "account/ProgressWheel.h"
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserPreview.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

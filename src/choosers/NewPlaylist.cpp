@@ -1,11 +1,11 @@
 #include "choosers/NewPlaylist.h"
 
-#include "account/HttpConnection.h"
-#include "account/ServiceRequest.h"
-#include "app/MessageBox.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 #include "choosers/CloudPlaylists.h"
-#include "editor/PlaylistEditing.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
+#include "playlist/PlaylistEditing.h"
+#include "widgets/MessageBox.h"
 
 namespace {
 const QString kSaveFailed = QStringLiteral(

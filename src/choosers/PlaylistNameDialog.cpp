@@ -1,8 +1,8 @@
 #include "choosers/PlaylistNameDialog.h"
 
-#include "account/HttpConnection.h"
-#include "account/ProgressWheel.h"
-#include "editor/PlaylistEditing.h"
+#include "net/HttpConnection.h"
+#include "playlist/PlaylistEditing.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QCloseEvent>
 #include <QLabel>

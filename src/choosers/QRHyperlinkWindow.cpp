@@ -1,7 +1,7 @@
 #include "choosers/QRHyperlinkWindow.h"
 
 #include "choosers/QRDialogParts.h"
-#include "editor/PlaylistEditing.h"
+#include "playlist/PlaylistEditing.h"
 #include "playlist/PlaylistModel.h"
 
 QRHyperlinkWindow::QRHyperlinkWindow(PlaylistEditing* playlist, QWidget* parent)

@@ -2,7 +2,7 @@
 
 #include "choosers/QRDialogParts.h"
 #include "choosers/QRText.h"
-#include "editor/PlaylistEditing.h"
+#include "playlist/PlaylistEditing.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "choosers/RenamePlaylist.h"
 
-#include "account/HttpConnection.h"
-#include "account/ServiceRequest.h"
-#include "app/MessageBox.h"
 #include "choosers/CloudPlaylists.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
+#include "widgets/MessageBox.h"
 
 namespace {
 const QString kRenameFailed = QStringLiteral(

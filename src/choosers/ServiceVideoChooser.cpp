@@ -1,8 +1,8 @@
 #include "choosers/ServiceVideoChooser.h"
 
-#include "account/ProgressWheel.h"
 #include "choosers/ChooserLists.h"
-#include "editor/PlaylistEditing.h"
+#include "playlist/PlaylistEditing.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

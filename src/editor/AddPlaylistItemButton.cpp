@@ -1,6 +1,6 @@
 #include "editor/AddPlaylistItemButton.h"
 
-#include "editor/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QMouseEvent>
 #include <QPainter>

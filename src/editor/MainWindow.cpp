@@ -1,15 +1,10 @@
 #include "editor/MainWindow.h"
 
 #include "account/UserAuthenticator.h"
-#include "app/App.h"
-#include "app/AppMenu.h"
-#include "app/CheckForUpdates.h"
-#include "app/FileDialog.h"
-#include "app/FileTypes.h"
-#include "app/MessageBox.h"
-#include "app/Prefs.h"
-#include "app/UserPaths.h"
-#include "app/Version.h"
+#include "base/FileTypes.h"
+#include "base/Prefs.h"
+#include "base/UserPaths.h"
+#include "base/Version.h"
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
@@ -18,13 +13,17 @@
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
-#include "editor/MovieFiles.h"
-#include "editor/PictureCanvas.h"
-#include "editor/PlaylistFiles.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
+#include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
+#include "playlist/MovieFiles.h"
+#include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/AppMenu.h"
+#include "widgets/FileDialog.h"
+#include "widgets/MessageBox.h"
+#include "widgets/PictureCanvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -355,8 +354,8 @@ void MainWindow::CheckForUpdate() {
 }
 
 void MainWindow::UpdateFound(const QString& url) {
-    if (App* app = App::instance())
-        app->SetUpdateURL(url);
+    if (mHost)
+        mHost->SetUpdateURL(url);
     // Once shown, the corner stays: later checks only replace the address.
     mUpdateIcon->show();
     mUpdateLabel->show();
@@ -364,8 +363,8 @@ void MainWindow::UpdateFound(const QString& url) {
 }
 
 void MainWindow::UpdateButton_Action() {
-    if (App* app = App::instance())
-        QDesktopServices::openUrl(QUrl(app->updateURL()));
+    if (mHost)
+        QDesktopServices::openUrl(QUrl(mHost->updateURL()));
 }
 
 void MainWindow::FileStartPlaylist_Action(bool checked) {
@@ -456,7 +455,7 @@ void MainWindow::ImportPlaylist() {
 }
 
 void MainWindow::OpenFileHandlerTimer_Action() {
-    App* app = App::instance();
+    MainWindowHost* app = mHost;
     if (!app || app->FileToOpen().isEmpty())
         return;
     const QString path = app->FileToOpen();

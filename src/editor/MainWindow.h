@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/SharedWindow.h"
-#include "editor/PictureCanvas.h"
+#include "editor/MainWindowHost.h"
+#include "widgets/PictureCanvas.h"
+#include "widgets/SharedWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +22,8 @@ class MainWindow : public QMainWindow, public SharedWindow<MainWindow> {
     Q_OBJECT
 public:
     MainWindow();
+    // The program that opened the window: handed-over documents and the update page.
+    void SetHost(MainWindowHost* host) { mHost = host; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
     PreviewPane* previewPane() const { return mPreviewPane; }
 
@@ -83,4 +86,5 @@ private:
     QTimer* mCheckForUpdatesTimer;
     // The playback window this window opened, until it reports its end.
     QPointer<BackdropWindow> mPlayback;
+    QPointer<MainWindowHost> mHost;
 };

@@ -1,12 +1,12 @@
 #include "editor/PreviewPane.h"
 
-#include "editor/Artwork.h"
-#include "editor/PictureCanvas.h"
 #include "editor/SegmentsList.h"
 #include "playback/PlayerFactory.h"
 #include "playback/YouTubeContainer.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/Artwork.h"
+#include "widgets/PictureCanvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,13 +1,12 @@
 #include "editor/SegmentsList.h"
 
-#include "app/App.h"
-#include "app/FileTypes.h"
-#include "app/MessageBox.h"
-#include "app/Prefs.h"
+#include "base/FileTypes.h"
+#include "base/Prefs.h"
 #include "choosers/ChooserLists.h"
-#include "editor/Artwork.h"
-#include "editor/MovieFiles.h"
+#include "playlist/MovieFiles.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/Artwork.h"
+#include "widgets/MessageBox.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

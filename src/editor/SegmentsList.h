@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PlaylistEditing.h"
+#include "playlist/PlaylistEditing.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,5 @@
 #include "playback/BackdropWindow.h"
 
-#include "app/MessageBox.h"
-#include "app/PlaylistModule.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FileContainer.h"
@@ -13,6 +11,8 @@
 #include "playback/VideoStage.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WindowLevel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -113,7 +113,7 @@ void BackdropWindow::ShowQRWindow(ZUNOContainer* player) {
     auto* qr = new FloatingQRWindow(playback, player->QR(), this);
     mQRWindow = qr;
     qr->show();
-    PlaylistModule::TopMost(qr, true);
+    WindowLevel::TopMost(qr, true);
 }
 
 void BackdropWindow::showEvent(QShowEvent* event) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/SharedWindow.h"
 #include "playback/PlayerContainer.h"
 #include "playback/PlayerSlots.h"
 #include "playback/SegmentSequence.h"
+#include "widgets/SharedWindow.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "playback/ContentCache.h"
 
-#include "app/ServiceSettings.h"
-#include "app/UserPaths.h"
+#include "base/ServiceSettings.h"
+#include "base/UserPaths.h"
 
 #include <QDir>
 #include <QFile>

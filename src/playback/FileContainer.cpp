@@ -1,9 +1,9 @@
 #include "playback/FileContainer.h"
 
-#include "app/MessageBox.h"
-#include "app/SystemLog.h"
+#include "base/SystemLog.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
+#include "widgets/MessageBox.h"
 
 #include <QFileInfo>
 #include <QMediaPlayer>

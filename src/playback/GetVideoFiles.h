@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/HttpConnection.h"
+#include "net/HttpConnection.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "playback/PlayerContainer.h"
 
-#include "app/SystemLog.h"
+#include "base/SystemLog.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 

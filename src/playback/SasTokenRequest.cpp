@@ -1,6 +1,6 @@
 #include "playback/SasTokenRequest.h"
 
-#include "account/ServiceRequest.h"
+#include "net/ServiceRequest.h"
 
 #include <QNetworkReply>
 

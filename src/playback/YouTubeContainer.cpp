@@ -1,6 +1,6 @@
 #include "playback/YouTubeContainer.h"
 
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/YouTubeAddress.h"

@@ -1,7 +1,7 @@
 #include "playback/YouTubePage.h"
 
-#include "account/HttpConnection.h"
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
+#include "net/HttpConnection.h"
 #include "playback/YouTubeAddress.h"
 
 #include <QNetworkRequest>

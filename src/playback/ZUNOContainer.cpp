@@ -1,8 +1,7 @@
 #include "playback/ZUNOContainer.h"
 
-#include "account/HttpConnection.h"
-#include "app/App.h"
-#include "app/SystemLog.h"
+#include "base/SystemLog.h"
+#include "net/HttpConnection.h"
 #include "playback/ContentCache.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
@@ -22,9 +21,6 @@ ZUNOContainer::ZUNOContainer(QWidget* parent)
 ZUNOContainer::~ZUNOContainer() = default;
 
 QString ZUNOContainer::ContentFolder() {
-    if (App* app = App::instance())
-        if (!app->ReelmontTemporaryItems().isEmpty())
-            return app->ReelmontTemporaryItems();
     return ContentCache::DefaultFolder();
 }
 

@@ -1,17 +1,17 @@
-#include "account/AccountFlow.h"
 #include "account/ConnectWindow.h"
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
-#include "account/ProgressWheel.h"
 #include "account/UserAuthenticator.h"
+#include "app/AccountFlow.h"
 #include "app/App.h"
-#include "app/AppMenu.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
 #include "editor/MainWindow.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
+#include "widgets/AppMenu.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

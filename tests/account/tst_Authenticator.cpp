@@ -1,7 +1,7 @@
-#include "account/HttpConnection.h"
 #include "account/UserAuthenticator.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
+#include "net/HttpConnection.h"
 #include "support/DemoService.h"
 
 #include <QDir>

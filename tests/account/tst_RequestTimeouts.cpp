@@ -1,5 +1,5 @@
-#include "account/HttpConnection.h"
-#include "account/ServiceRequest.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
 #include "support/DemoService.h"
 
 #include <QDir>

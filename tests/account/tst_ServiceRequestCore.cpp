@@ -1,6 +1,6 @@
-#include "account/HttpConnection.h"
-#include "account/ServiceRequest.h"
 #include "account/UserAuthenticator.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
 
 #include <QUrlQuery>
 #include <QtTest>

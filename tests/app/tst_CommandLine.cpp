@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/FileSocket.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 

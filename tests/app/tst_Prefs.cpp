@@ -1,4 +1,4 @@
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/ServiceSettings.h"
-#include "app/SystemLog.h"
+#include "base/ServiceSettings.h"
+#include "base/SystemLog.h"
 
 #include <QDir>
 #include <QFile>

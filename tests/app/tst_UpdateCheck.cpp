@@ -1,10 +1,10 @@
 #include "account/UserAuthenticator.h"
 #include "app/App.h"
-#include "app/CheckForUpdates.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
+#include "net/CheckForUpdates.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
@@ -56,6 +56,7 @@ class TestUpdateCheck : public QObject {
     MainWindow* openWindow() {
         MainWindow::SetQuitFunction([] {});
         MainWindow* w = MainWindow::instance();
+        w->SetHost(App::instance());
         w->show();
         return w;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
+#include "net/ServiceRequest.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 

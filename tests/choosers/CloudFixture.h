@@ -1,16 +1,16 @@
 #pragma once
 
-#include "account/HttpConnection.h"
-#include "account/ProgressWheel.h"
-#include "account/ServiceRequest.h"
-#include "app/FileTypes.h"
-#include "app/Prefs.h"
+#include "base/FileTypes.h"
+#include "base/Prefs.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
 #include "choosers/ChooseYouTubeWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"

@@ -7,12 +7,12 @@
 #include "choosers/ChooserPreview.h"
 #include "choosers/QRHyperlinkWindow.h"
 #include "choosers/QRWifiWindow.h"
-#include "editor/PictureCanvas.h"
 #include "playback/FloatingQRWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/ZUNOContainer.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
+#include "widgets/PictureCanvas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

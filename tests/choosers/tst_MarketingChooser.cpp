@@ -1,13 +1,13 @@
 #include "ChooserFixture.h"
-#include "account/ProgressWheel.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserPreview.h"
 #include "choosers/QRHyperlinkWindow.h"
 #include "choosers/QRWifiWindow.h"
-#include "editor/PictureCanvas.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
+#include "widgets/PictureCanvas.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ChooserFixture.h"
-#include "account/ProgressWheel.h"
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserPreview.h"
-#include "editor/PictureCanvas.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
+#include "widgets/PictureCanvas.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
 #include "ChooserFixture.h"
-#include "account/HttpConnection.h"
-#include "account/ProgressWheel.h"
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/SegmentsList.h"
+#include "net/HttpConnection.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/AppMenu.h"
-#include "app/FileTypes.h"
-#include "app/Prefs.h"
+#include "base/FileTypes.h"
+#include "base/Prefs.h"
 #include "editor/MainWindow.h"
-#include "editor/MovieFiles.h"
 #include "editor/SegmentsList.h"
+#include "playlist/MovieFiles.h"
 #include "playlist/PlaylistModel.h"
+#include "widgets/AppMenu.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +59,7 @@ inline QString everyKind(const QString& moviePath) {
 inline MainWindow* openMainWindow() {
     MainWindow::SetQuitFunction([] {});
     MainWindow* w = MainWindow::instance();
+    w->SetHost(App::instance());
     return w;
 }
 

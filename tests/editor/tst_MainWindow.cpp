@@ -2,14 +2,14 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
-#include "app/MessageBox.h"
-#include "app/UserPaths.h"
+#include "base/UserPaths.h"
 #include "editor/AddPlaylistItemButton.h"
-#include "editor/PictureCanvas.h"
 #include "editor/PreviewPane.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
 #include "playback/PlayerContainer.h"
+#include "widgets/MessageBox.h"
+#include "widgets/PictureCanvas.h"
 
 #include <QAction>
 #include <QApplication>

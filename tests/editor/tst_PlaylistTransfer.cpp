@@ -4,8 +4,8 @@
 
 #include <QFileDialog>
 
-#include "app/UserPaths.h"
-#include "editor/PlaylistFiles.h"
+#include "base/UserPaths.h"
+#include "playlist/PlaylistFiles.h"
 
 #include <QRandomGenerator>
 

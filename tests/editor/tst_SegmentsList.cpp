@@ -2,9 +2,9 @@
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
-#include "app/MessageBox.h"
-#include "editor/PictureCanvas.h"
 #include "editor/PreviewPane.h"
+#include "widgets/MessageBox.h"
+#include "widgets/PictureCanvas.h"
 
 #include <QHeaderView>
 #include <QMenu>

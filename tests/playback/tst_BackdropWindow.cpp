@@ -1,4 +1,4 @@
-#include "account/ServiceRequest.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
 #include "playback/KeyboardState.h"

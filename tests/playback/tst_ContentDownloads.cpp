@@ -1,5 +1,5 @@
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
+#include "net/ServiceRequest.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/GetVideoFiles.h"

@@ -1,6 +1,6 @@
 #include "ZbarDecode.h"
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FloatingQRWindow.h"
 #include "playback/ZUNOContainer.h"

@@ -1,4 +1,4 @@
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 #include "playback/ContentCache.h"
 #include "playback/QRColor.h"
 #include "playback/QRPlacement.h"

@@ -1,8 +1,8 @@
 // The download step under faults: the disk fills up while a video arrives, and the network goes
 // away in the middle of a transfer. Neither leaves a partial file that could pass for a cached
 // video, the reason reaches the user, and the next start downloads again.
-#include "account/ServiceRequest.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
+#include "net/ServiceRequest.h"
 #include "playback/ContentDownloads.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"

@@ -1,6 +1,6 @@
 // Broken movie files in a playing programme: each is given up quietly and the programme goes on
 // to the next row and round again; the playlist keeps every row.
-#include "account/ServiceRequest.h"
+#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaybackTiming.h"

@@ -1,7 +1,7 @@
 // The preferences file under faults: a folder that refuses the save at close, a file that is
 // garbage, a folder or huge, and the program killed while it saves.
 #include "app/App.h"
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 #include "support/AlertCapture.h"
 
 #include <QApplication>

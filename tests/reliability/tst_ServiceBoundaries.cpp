@@ -1,13 +1,13 @@
 // What the service's side of a connection may not do to the program: send a request and its
 // secrets to another origin by a redirect, feed it an answer without end, make a write happen
 // twice by dropping the connection, or take the system's certificates away by adding one more.
-#include "account/HttpConnection.h"
-#include "account/ServiceRequest.h"
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 #include "choosers/ChooserLists.h"
 #include "choosers/CloudPlaylists.h"
-#include "editor/PlaylistFiles.h"
+#include "net/HttpConnection.h"
+#include "net/ServiceRequest.h"
 #include "playback/GetVideoFiles.h"
+#include "playlist/PlaylistFiles.h"
 #include "support/DemoService.h"
 
 #include <QDir>

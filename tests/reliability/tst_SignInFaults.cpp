@@ -1,8 +1,8 @@
 // The sign-in flow against a service that is down or answers with errors, at every step, with
 // the real authenticator and the service stand-in over HTTPS.
 #include "account/UserAuthenticator.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
 #include "support/DemoService.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FileDialog.h"
-#include "app/MessageBox.h"
+#include "widgets/FileDialog.h"
+#include "widgets/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

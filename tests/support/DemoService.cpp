@@ -1,6 +1,6 @@
 #include "support/DemoService.h"
 
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 #include "support/DemoService.h"
 
 #include <QDir>

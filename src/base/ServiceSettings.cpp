@@ -1,7 +1,7 @@
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 
-#include "app/BoundedRead.h"
-#include "app/SystemLog.h"
+#include "base/BoundedRead.h"
+#include "base/SystemLog.h"
 
 #include <QFile>
 #include <QFileInfo>

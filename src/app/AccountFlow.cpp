@@ -1,10 +1,11 @@
-#include "account/AccountFlow.h"
+#include "app/AccountFlow.h"
 
 #include "account/ConnectWindow.h"
 #include "account/LoginWindow.h"
 #include "account/UserAuthenticator.h"
-#include "app/MessageBox.h"
+#include "app/App.h"
 #include "editor/MainWindow.h"
+#include "widgets/MessageBox.h"
 
 #include <QTimer>
 
@@ -50,6 +51,7 @@ void Install() {
     });
     QObject::connect(auth, &UserAuthenticator::ShowMainWindow, auth, [](const QString& title) {
         MainWindow* w = MainWindow::instance();
+        w->SetHost(App::instance());
         w->show();
         w->setWindowTitle(title);
         w->raise();

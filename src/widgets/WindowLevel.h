@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace PlaylistModule {
+namespace WindowLevel {
 // Keeps a window above the others (true) or puts it back on the normal level (false).
 void TopMost(QWidget* window, bool onTop);
-} // namespace PlaylistModule
+} // namespace WindowLevel

@@ -1,6 +1,6 @@
-#include "app/StartupDecision.h"
+#include "account/StartupDecision.h"
 
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 
 namespace StartupDecision {
 FirstWindow Choose(const Prefs& prefs) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/VersionInfo.h" // generated from CMakeLists.txt
+#include "base/VersionInfo.h" // generated from CMakeLists.txt
 
 #include <QString>
 

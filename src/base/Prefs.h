@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrefKey.h"
+#include "base/PrefKey.h"
 
 #include <QString>
 #include <QVariant>

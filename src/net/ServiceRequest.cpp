@@ -1,8 +1,8 @@
-#include "account/ServiceRequest.h"
+#include "net/ServiceRequest.h"
 
-#include "account/HttpConnection.h"
-#include "app/Prefs.h"
-#include "app/ServiceSettings.h"
+#include "base/Prefs.h"
+#include "base/ServiceSettings.h"
+#include "net/HttpConnection.h"
 
 namespace ServiceRequest {
 

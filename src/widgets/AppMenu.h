@@ -21,8 +21,10 @@ class QWidget;
 class AppMenu : public QObject {
     Q_OBJECT
 public:
-    // The shared menu, created on first use (owned by the application object when there is one).
+    // The shared menu, created on first use (owned by the application when nothing owns it yet).
     static AppMenu* instance();
+    // Creates the shared menu owned by `owner` (the program's root object), unless it exists.
+    static void CreateFor(QObject* owner);
 
     static void InstallOn(QMainWindow* window);
     static QMenuBar* MenuBarFor(QWidget* window);

@@ -1,4 +1,4 @@
-#include "editor/MovieFiles.h"
+#include "playlist/MovieFiles.h"
 
 #include "playlist/PlaylistModel.h"
 

@@ -1,4 +1,4 @@
-#include "account/CentreWindow.h"
+#include "widgets/CentreWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>

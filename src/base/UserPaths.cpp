@@ -1,7 +1,7 @@
-#include "app/UserPaths.h"
+#include "base/UserPaths.h"
 
-#include "app/BoundedRead.h"
-#include "app/Prefs.h"
+#include "base/BoundedRead.h"
+#include "base/Prefs.h"
 
 #include <QCoreApplication>
 #include <QDir>

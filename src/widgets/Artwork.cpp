@@ -1,4 +1,4 @@
-#include "editor/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QHash>
 #include <QPainter>

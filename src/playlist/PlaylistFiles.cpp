@@ -1,6 +1,6 @@
-#include "editor/PlaylistFiles.h"
+#include "playlist/PlaylistFiles.h"
 
-#include "app/BoundedRead.h"
+#include "base/BoundedRead.h"
 
 #include <QFile>
 #include <QFileInfo>

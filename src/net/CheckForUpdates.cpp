@@ -1,7 +1,7 @@
-#include "app/CheckForUpdates.h"
+#include "net/CheckForUpdates.h"
 
-#include "account/ServiceRequest.h"
-#include "app/Version.h"
+#include "base/Version.h"
+#include "net/ServiceRequest.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
-#include "app/FileDialog.h"
+#include "widgets/FileDialog.h"
 
-#include "app/FileTypes.h"
+#include "base/FileTypes.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "account/HttpConnection.h"
+#include "net/HttpConnection.h"
 
-#include "app/ServiceSettings.h"
+#include "base/ServiceSettings.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,7 @@
-#include "app/AppMenu.h"
+#include "widgets/AppMenu.h"
 
-#include "app/App.h"
-#include "app/MessageBox.h"
-#include "app/Version.h"
+#include "base/Version.h"
+#include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,11 +72,14 @@ bool isText(QWidget* w) {
 } // namespace
 
 AppMenu* AppMenu::instance() {
-    if (slot().isNull()) {
-        QObject* owner = App::instance() ? static_cast<QObject*>(App::instance()) : qApp;
-        slot() = new AppMenu(owner);
-    }
+    if (slot().isNull())
+        slot() = new AppMenu(qApp);
     return slot().data();
+}
+
+void AppMenu::CreateFor(QObject* owner) {
+    if (slot().isNull())
+        slot() = new AppMenu(owner);
 }
 
 AppMenu::AppMenu(QObject* parent) : QObject(parent) {

@@ -1,6 +1,6 @@
-#include "app/Prefs.h"
+#include "base/Prefs.h"
 
-#include "app/BoundedRead.h"
+#include "base/BoundedRead.h"
 
 #include <QDir>
 #include <QFile>

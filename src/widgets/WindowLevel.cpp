@@ -1,8 +1,8 @@
-#include "app/PlaylistModule.h"
+#include "widgets/WindowLevel.h"
 
 #include <QWidget>
 
-namespace PlaylistModule {
+namespace WindowLevel {
 void TopMost(QWidget* window, bool onTop) {
     if (!window)
         return;
@@ -12,4 +12,4 @@ void TopMost(QWidget* window, bool onTop) {
     if (visible)
         window->show();
 }
-} // namespace PlaylistModule
+} // namespace WindowLevel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/RequestResult.h"
+#include "net/RequestResult.h"
 
 #include <QByteArray>
 #include <QList>

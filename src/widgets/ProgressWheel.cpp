@@ -1,4 +1,4 @@
-#include "account/ProgressWheel.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QPainter>
 #include <QTimer>
