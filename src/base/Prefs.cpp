@@ -1,6 +1,7 @@
 #include "base/Prefs.h"
 
 #include "base/BoundedRead.h"
+#include "base/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,15 +108,24 @@ bool Prefs::Load() {
     QDir().mkpath(folder);
     mPreferencesFile = folder + QLatin1Char('/') + mAppName + QStringLiteral(".prefs");
     QFile file(mPreferencesFile);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    mUnreadable = false;
+    if (!file.exists())
         return false;
+    const auto unreadable = [this, &file] {
+        mUnreadable = true;
+        SystemLog::error(QStringLiteral("Preferences ") + mPreferencesFile +
+                         QStringLiteral(" cannot be read: ") + file.errorString());
+        return false;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable();
     // A store the program wrote is far smaller; a file past the limit (replaced by something
     // else, or grown by a fault) is treated as malformed rather than read into memory whole.
     if (file.size() > MaxFileSize)
         return false;
     const std::optional<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
     if (!bytes)
-        return false;
+        return file.error() != QFileDevice::NoError ? unreadable() : false;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
     if (err.error != QJsonParseError::NoError)
@@ -133,6 +143,9 @@ bool Prefs::Load() {
 
 bool Prefs::Save() {
     if (mPreferencesFile.isEmpty())
+        return false;
+    // The store on disk may hold more than this run has seen (the playlist, the tokens).
+    if (mUnreadable)
         return false;
     QJsonObject o;
     for (auto it = mPreferences.cbegin(); it != mPreferences.cend(); ++it)

@@ -18,6 +18,9 @@ public:
     // True when the key has a stored value (a key kept with no value does not count).
     bool HasValue(PrefKey key) const { return !Get(key).isNull(); }
 
+    // False when there is no store to load or it cannot be used; a store that exists but cannot
+    // be read (no permission, an I/O error) is also logged, and Save then leaves it alone rather
+    // than replace it with what this run knows.
     bool Load();
     bool Save();
 
@@ -35,6 +38,7 @@ private:
     QString mAppName;
     QVariantMap mPreferences;
     QString mPreferencesFile;
+    bool mUnreadable = false;
 };
 
 // The program's one store.

@@ -171,6 +171,58 @@ private slots:
         }
     }
 
+    // A store that is there but cannot be read may hold the playlist and the tokens: the program
+    // starts as on a first run, and at close says it could not save instead of replacing it.
+    void unreadableStoreIsKept_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no permission") << "permission";
+        QTest::newRow("read error") << "io";
+    }
+    void unreadableStoreIsKept() {
+        QFETCH(QString, kind);
+        const QByteArray old = R"({"autoplay":false,"name":"Harbourview","playlist":"1\tx"})";
+        if (kind == QLatin1String("permission")) {
+            if (geteuid() == 0) {
+                // Root reads through permissions: run this row again as an ordinary user, in
+                // this test's own folders handed to that user for the time.
+                const QString world = QFileInfo(QDir::homePath()).absolutePath();
+                const auto handTo = [&world](const QString& owner) {
+                    return QProcess::execute(QStringLiteral("chown"),
+                                             {QStringLiteral("-R"), owner, world}) == 0;
+                };
+                if (!handTo(QStringLiteral("65534:65534")))
+                    QSKIP("cannot hand the test's folders to another user here");
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                child.start(QStringLiteral("setpriv"),
+                            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups"),
+                             QCoreApplication::applicationFilePath(),
+                             QStringLiteral("unreadableStoreIsKept:no permission")});
+                const bool finished = child.waitForFinished(60000);
+                QVERIFY(handTo(QStringLiteral("0:0")));
+                if (child.error() == QProcess::FailedToStart)
+                    QSKIP("setpriv is not available");
+                QVERIFY(finished);
+                QCOMPARE(child.exitCode(), 0);
+                return;
+            }
+            QVERIFY(writeAll(prefsFile(), old));
+            QVERIFY(QFile::setPermissions(prefsFile(), QFileDevice::WriteOwner));
+        } else {
+            // Opens, but every read fails (nothing is mapped at address 0).
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), prefsFile()));
+        }
+        QCOMPARE(startAndClose(), QStringList{kCannotSave});
+        if (kind == QLatin1String("permission")) {
+            QVERIFY(QFile::setPermissions(prefsFile(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(readAll(prefsFile()), old);
+        } else {
+            QCOMPARE(QFileInfo(prefsFile()).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+        }
+    }
+
     // Killed in the middle of saving, again and again: the file is always the old store or the
     // new one, never a broken one, and never older than the last save that finished.
     void killedWhileSaving() {
