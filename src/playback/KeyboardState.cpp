@@ -3,6 +3,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <chrono>
+
+namespace {
+qint64 (*gClock)() = nullptr;
+// The playback window polls every 30 ms; a gap this long means nothing was polling (the GUI
+// thread may stall for about a second on a broken movie, and a tap then must still count).
+constexpr qint64 PollingGapMs = 2000;
+} // namespace
+
 KeyboardState* KeyboardState::instance() {
     static KeyboardState* state = nullptr;
     if (!state) {
@@ -14,8 +23,31 @@ KeyboardState* KeyboardState::instance() {
 
 KeyboardState::KeyboardState(QObject* parent) : QObject(parent) {}
 
+void KeyboardState::SetClock(qint64 (*msNow)()) {
+    gClock = msNow;
+}
+
+qint64 KeyboardState::Now() {
+    if (gClock)
+        return gClock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool KeyboardState::Polling(qint64 now) const {
+    return mLastPoll >= 0 && now - mLastPoll <= PollingGapMs;
+}
+
 bool KeyboardState::AsyncKeyDown(int keyCode) {
-    return instance()->mHeld.contains(keyCode);
+    KeyboardState* state = instance();
+    const qint64 now = Now();
+    // Taps left from before polling began (Escape closing a message in the main window, or a key
+    // the last playback window never read) are not for this poll.
+    if (!state->Polling(now))
+        state->mTapped.clear();
+    state->mLastPoll = now;
+    const bool tapped = state->mTapped.remove(keyCode);
+    return state->mHeld.contains(keyCode) || tapped;
 }
 
 int KeyboardState::CodeFor(int qtKey) {
@@ -42,9 +74,11 @@ bool KeyboardState::eventFilter(QObject* watched, QEvent* event) {
         const int code = CodeFor(key->key());
         if (code < 0)
             break;
-        if (event->type() == QEvent::KeyPress)
+        if (event->type() == QEvent::KeyPress) {
             mHeld.insert(code);
-        else
+            if (Polling(Now()))
+                mTapped.insert(code);
+        } else
             mHeld.remove(code);
         break;
     }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
-// Which keys are held down now, asked by macOS virtual key code (0x35 Escape, 0x7B left arrow,
-// 0x7C right arrow), as the playback window polls them. An application event filter follows
+// Which keys are down, asked by macOS virtual key code (0x35 Escape, 0x7B left arrow, 0x7C right
+// arrow), as the playback window polls them every 30 ms. An application event filter follows
 // every key press and release of the program's windows.
+//
+// A poll sees a key down while it is held, and also once after a press that was released before
+// that poll came: a quick tap falls between two polls and would otherwise be lost.
 class KeyboardState : public QObject {
     Q_OBJECT
 public:
@@ -15,9 +19,18 @@ public:
 
     // The one filter, installed on the application on first use.
     static KeyboardState* instance();
+    // One poll's reading of a key: held now, or pressed since the last reading of it. Each
+    // reading takes the tap it reports, so a tap is seen by one poll only.
     static bool AsyncKeyDown(int keyCode);
-    // Forgets every held key (a release may never arrive, e.g. when the program loses focus).
-    void Clear() { mHeld.clear(); }
+    // Forgets every held key and tap (a release may never arrive, e.g. when the program loses
+    // focus).
+    void Clear() {
+        mHeld.clear();
+        mTapped.clear();
+    }
+    // Test setting: the clock in milliseconds that tells polls apart from idle times; nullptr
+    // restores the steady clock. Only tests call it.
+    static void SetClock(qint64 (*msNow)());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,5 +38,9 @@ protected:
 private:
     explicit KeyboardState(QObject* parent);
     static int CodeFor(int qtKey);
+    static qint64 Now();
+    bool Polling(qint64 now) const;
     QSet<int> mHeld;
+    QSet<int> mTapped;
+    qint64 mLastPoll = -1;
 };

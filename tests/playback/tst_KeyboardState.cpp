@@ -1,14 +1,46 @@
+#include "playback/BackdropWindow.h"
 #include "playback/KeyboardState.h"
+#include "playlist/PlaylistModel.h"
 #include "support/TestMain.h"
 
+#include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
+
+namespace {
+// A clock the tests move by hand, in milliseconds.
+qint64 gNow = 1000000;
+qint64 testClock() {
+    return gNow;
+}
+
+// What the playback window's key timer reads on one tick.
+struct Poll {
+    bool escape, left, right;
+    bool operator==(const Poll& o) const {
+        return escape == o.escape && left == o.left && right == o.right;
+    }
+};
+Poll poll() {
+    gNow += 30;
+    return {KeyboardState::AsyncKeyDown(KeyboardState::Escape),
+            KeyboardState::AsyncKeyDown(KeyboardState::LeftArrow),
+            KeyboardState::AsyncKeyDown(KeyboardState::RightArrow)};
+}
+const Poll none{false, false, false};
+} // namespace
 
 // Held keys as the playback window polls them, by macOS key code.
 class KeyboardStateTest : public QObject {
     Q_OBJECT
 private slots:
-    void tracksHeldKeys() {
+    void init() {
+        KeyboardState::SetClock(testClock);
         KeyboardState::instance()->Clear();
+    }
+    void cleanup() { KeyboardState::SetClock(nullptr); }
+
+    void tracksHeldKeys() {
         QWidget window;
         window.show();
         QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
@@ -35,9 +67,73 @@ private slots:
         QVERIFY(!KeyboardState::AsyncKeyDown(0x00));
     }
 
+    // A press and release that both fall between two polls count as one poll's "down", once;
+    // a key held across polls reads down on each of them and up once it is released, never once
+    // more for the press that began it.
+    void tapBetweenPolls_data() {
+        QTest::addColumn<QList<int>>("keys"); // Qt keys, each pressed and released in turn
+        QTest::addColumn<QList<Poll>>("polls");
+        QTest::newRow("escape") << QList<int>{Qt::Key_Escape}
+                                << QList<Poll>{{true, false, false}, none};
+        QTest::newRow("right") << QList<int>{Qt::Key_Right}
+                               << QList<Poll>{{false, false, true}, none};
+        QTest::newRow("two taps of one key count once")
+            << QList<int>{Qt::Key_Right, Qt::Key_Right} << QList<Poll>{{false, false, true}, none};
+        QTest::newRow("two keys") << QList<int>{Qt::Key_Left, Qt::Key_Right}
+                                  << QList<Poll>{{false, true, true}, none};
+        QTest::newRow("other keys") << QList<int>{Qt::Key_A, Qt::Key_Up} << QList<Poll>{none};
+    }
+    void tapBetweenPolls() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<Poll>, polls);
+        QWidget window;
+        window.show();
+        QCOMPARE(poll(), none);
+        for (const int key : keys)
+            QTest::keyClick(&window, Qt::Key(key));
+        for (int i = 0; i < polls.size(); ++i)
+            QVERIFY2(poll() == polls[i], qPrintable(QString::number(i)));
+    }
+
+    void heldKeyAcrossPolls() {
+        QWidget window;
+        window.show();
+        QCOMPARE(poll(), none);
+        QTest::keyPress(&window, Qt::Key_Right);
+        const Poll right{false, false, true};
+        QCOMPARE(poll(), right);
+        QCOMPARE(poll(), right);
+        QCOMPARE(poll(), right);
+        QTest::keyRelease(&window, Qt::Key_Right);
+        QCOMPARE(poll(), none);
+
+        // Released and pressed again between two polls: still down, then up, as it was.
+        QTest::keyPress(&window, Qt::Key_Right);
+        QCOMPARE(poll(), right);
+        QTest::keyRelease(&window, Qt::Key_Right);
+        QTest::keyPress(&window, Qt::Key_Right);
+        QCOMPARE(poll(), right);
+        QTest::keyRelease(&window, Qt::Key_Right);
+        QCOMPARE(poll(), none);
+    }
+
+    // A tap made while nothing polls (Escape closing a message in the main window) is not kept
+    // for a playback window that opens later; nor is one left over when the polling stopped.
+    void tapWhileNothingPollsIsForgotten() {
+        QWidget window;
+        window.show();
+        QCOMPARE(poll(), none);
+        gNow += 60000;
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(poll(), none);
+
+        QTest::keyClick(&window, Qt::Key_Right); // polling now: kept for the next poll
+        gNow += 60000;                           // ... which never came
+        QCOMPARE(poll(), none);
+    }
+
     // A key held when the program lost the focus is forgotten: its release goes elsewhere.
     void heldKeyForgottenWhenFocusIsLost() {
-        KeyboardState::instance()->Clear();
         QWidget window;
         window.show();
         QTest::keyPress(&window, Qt::Key_Right);
@@ -50,6 +146,23 @@ private slots:
         QCoreApplication::sendEvent(qApp, &inactive);
         QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
         QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::Escape));
+    }
+
+    // A quick Escape, pressed and released between two ticks of the playback window's key
+    // timer, still ends playback (an empty playlist: nothing plays, only Escape leaves).
+    void escapeTapEndsPlayback() {
+        KeyboardState::SetClock(nullptr);
+        PlaylistModel playlist;
+        BackdropWindow* window = BackdropWindow::instance();
+        QSignalSpy ended(window, &BackdropWindow::PlaybackEnded);
+        window->Play(&playlist);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QSignalSpy tick(window->findChild<QTimer*>(QStringLiteral("KeyDownTimer")),
+                        &QTimer::timeout);
+        QVERIFY(tick.wait()); // the keys are being polled
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(ended.size(), 1);
+        QTRY_VERIFY(!BackdropWindow::existing());
     }
 };
 
