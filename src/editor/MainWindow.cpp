@@ -21,6 +21,7 @@
 #include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/AppMenu.h"
+#include "widgets/CentreWindow.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PictureCanvas.h"
@@ -211,14 +212,19 @@ void MainWindow::Open() {
         apply(PrefKey::WinWidth, [&](int v) { frame.setWidth(v); });
         apply(PrefKey::WinHeight, [&](int v) { frame.setHeight(v); });
     }
-    if (!any) {
+    // Where the windowing system places windows itself, it also centres this one.
+    const bool placed = ProgramPlacesWindows();
+    if (!any && placed) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         frame.moveTop((screen.height() - frame.height()) / 2);
         frame.moveLeft((screen.width() - frame.width()) / 2);
     }
     frame.setWidth(qMax(frame.width(), int(MainLayout::DesignWidth)));
     frame.setHeight(qMax(frame.height(), int(MainLayout::DesignHeight)));
-    setGeometry(frame.left(), frame.top(), frame.width(), frame.height() + menuHeight);
+    if (placed)
+        setGeometry(frame.left(), frame.top(), frame.width(), frame.height() + menuHeight);
+    else
+        resize(frame.width(), frame.height() + menuHeight);
     ResizeLayout();
 
     const bool autoplay = prefs() && prefs()->Get(PrefKey::Autoplay).toBool();
@@ -257,8 +263,11 @@ void MainWindow::ResizeLayout() {
 void MainWindow::StoreState() {
     if (Prefs* p = prefs()) {
         const QRect g = geometry();
-        p->Set(PrefKey::WinTop, g.top());
-        p->Set(PrefKey::WinLeft, g.left());
+        // A position the windowing system chose reads (0, 0): it was never ours to keep.
+        if (ProgramPlacesWindows()) {
+            p->Set(PrefKey::WinTop, g.top());
+            p->Set(PrefKey::WinLeft, g.left());
+        }
         p->Set(PrefKey::WinWidth, g.width());
         p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
         p->Set(PrefKey::Playlist, mSegmentsList->Playlist()->PlaylistText());

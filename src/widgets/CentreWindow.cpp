@@ -4,7 +4,30 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace {
+QString& platformOverride() {
+    static QString name;
+    return name;
+}
+} // namespace
+
+bool ProgramPlacesWindows(const QString& platformName) {
+    // "wayland", "wayland-egl", "wayland-brcm" and the like.
+    return !platformName.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
+bool ProgramPlacesWindows() {
+    const QString& name = platformOverride();
+    return ProgramPlacesWindows(name.isEmpty() ? QGuiApplication::platformName() : name);
+}
+
+void SetWindowPlatformName(const QString& platformName) {
+    platformOverride() = platformName;
+}
+
 void CentreWindow(QWidget* window) {
+    if (!ProgramPlacesWindows())
+        return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -8,6 +8,7 @@
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
 #include "playback/PlayerContainer.h"
+#include "widgets/CentreWindow.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PictureCanvas.h"
 
@@ -204,6 +205,56 @@ private slots:
         MainWindow* again = openMainWindow(); // comes back where it was
         QCOMPARE(again->geometry().topLeft(), QPoint(70, 80));
         QCOMPARE(again->segmentsList()->Playlist()->RowCount(), 2);
+    }
+
+    // Wayland places every top-level window itself and ignores move(); elsewhere the program
+    // places its windows.
+    void programPlacesWindows_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("places");
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("offscreen") << "offscreen" << true;
+        QTest::newRow("framebuffer") << "eglfs" << true;
+        QTest::newRow("Wayland") << "wayland" << false;
+        QTest::newRow("Wayland over EGL") << "wayland-egl" << false;
+        QTest::newRow("Wayland, other case") << "Wayland" << false;
+        QTest::newRow("a name that only holds the word") << "xwayland-less" << true;
+    }
+    void programPlacesWindows() {
+        QFETCH(QString, platform);
+        QFETCH(bool, places);
+        QCOMPARE(ProgramPlacesWindows(platform), places);
+    }
+
+    // Where the windowing system places windows, the main window is not moved (no centring, no
+    // stored position), and closing stores its size but never the (0, 0) it reads as position:
+    // a position stored where it was ours stays for when it is ours again.
+    void frameWhereSystemPlaces_data() {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::newRow("first run") << QVariantMap{};
+        QTest::newRow("position from an earlier session")
+            << QVariantMap{{"winTop", 40}, {"winLeft", 30}};
+    }
+    void frameWhereSystemPlaces() {
+        QFETCH(QVariantMap, stored);
+        Prefs* p = ModernPreferences::Preferences();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            for (const PrefKey key : AllPrefKeys())
+                if (PrefKeyName(key) == it.key())
+                    p->Set(key, it.value());
+        SetWindowPlatformName(QStringLiteral("wayland"));
+        auto restore = qScopeGuard([] { SetWindowPlatformName(QString()); });
+        MainWindow* w = openMainWindow();
+        QVERIFY(!w->testAttribute(Qt::WA_Moved));
+        QCOMPARE(w->width(), 1200);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(1300, w->height() + 20);
+        closeAll();
+        QCOMPARE(p->Get(PrefKey::WinLeft), stored.value("winLeft"));
+        QCOMPARE(p->Get(PrefKey::WinTop), stored.value("winTop"));
+        QCOMPARE(p->Get(PrefKey::WinWidth).toInt(), 1300);
+        QCOMPARE(p->Get(PrefKey::WinHeight).toInt(), 620);
     }
 
     void addFile_data() {
