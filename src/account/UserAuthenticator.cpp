@@ -6,9 +6,12 @@
 #include "account/validateSocket.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
+#include "base/SystemLog.h"
 #include "net/ServiceRequest.h"
 
 #include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,7 +55,33 @@ bool ReadObject(const QByteArray& body, bool* json, QJsonObject* object) {
     return true;
 }
 
+bool IsJsonObject(const QByteArray& body) {
+    bool json = false;
+    return ServiceRequest::ParseJson(body, &json).isObject() && json;
+}
+
+constexpr int kFirstRetryMs = 15000;
+
 } // namespace
+
+int UserAuthenticator::FirstRetryInterval() {
+    static const int ms = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("REELMONT_TEST_RETRY_MS", &ok);
+        return ok && value > 0 ? value : kFirstRetryMs;
+    }();
+    return ms;
+}
+
+int UserAuthenticator::LongestRetryInterval() {
+    return 20 * FirstRetryInterval();
+}
+
+int UserAuthenticator::NextCheckInMs() const {
+    if (!mOffline || !mRetryTimer || !mRetryTimer->isActive())
+        return 0;
+    return std::max(0, mRetryTimer->remainingTime());
+}
 
 UserAuthenticator* UserAuthenticator::instance() {
     static UserAuthenticator* authenticator = new UserAuthenticator();
@@ -127,7 +156,9 @@ void UserAuthenticator::ConnectWith(const QString& account, const QString& passw
 
 void UserAuthenticator::ConnectWindowOpened() {
     SetState(State::Connecting);
+    mInBackground = false;
     if (HasPref(PrefKey::AccessToken) && HasPref(PrefKey::RefreshToken)) {
+        mCheckingStoredTokens = true;
         SetState(State::Validating);
         emit StartValidateTimer();
     } else if (!mUserAccount.isEmpty() && !mPassword.isEmpty()) {
@@ -153,6 +184,8 @@ void UserAuthenticator::LoginUser() {
                                     {QStringLiteral("scope"), QStringLiteral("*")}});
     mUserAccount.clear();
     mPassword.clear();
+    // A person is signing in: a failure is reported to them.
+    mCheckingStoredTokens = false;
     SetState(State::SigningIn);
     SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
                 &UserAuthenticator::loginSocket_ContentReceived);
@@ -190,6 +223,18 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
     connect(socket, &HttpConnection::Completed, this,
             [this, socket, onAnswer](const RequestResult& result) {
                 socket->deleteLater();
+                // Only the service's own answer can refuse stored tokens: an error page of the
+                // service or of a proxy between says nothing about them.
+                if (mCheckingStoredTokens && result.answered && result.status >= 500) {
+                    GoOffline(QStringLiteral("HTTP status %1").arg(result.status));
+                    return;
+                }
+                if (mCheckingStoredTokens && result.answered && !IsJsonObject(result.body)) {
+                    GoOffline(QStringLiteral("HTTP status %1, an answer that is not the "
+                                             "service's JSON")
+                                  .arg(result.status));
+                    return;
+                }
                 if (result.answered)
                     (this->*onAnswer)(result.body);
                 else
@@ -207,12 +252,84 @@ void UserAuthenticator::SignOut(bool keepUserId) {
     SetPref(PrefKey::RefreshToken, QVariant());
     mPassword.clear();
     mUserAccount.clear();
+    const bool mainWindowUp = mInBackground;
+    mInBackground = false;
+    mCheckingStoredTokens = false;
+    if (mRetryTimer)
+        mRetryTimer->stop();
+    SetOffline(false);
     SetState(State::SignedOut);
     emit ShowLoginWindow();
     emit CloseConnectWindow();
+    if (mainWindowUp)
+        emit CloseMainWindow();
+}
+
+void UserAuthenticator::GoOffline(const QString& reason) {
+    const bool opening = !mInBackground;
+    mInBackground = false;
+    mAuthAttempts = 0;
+    mRetryMs = mOffline ? std::min(2 * mRetryMs, LongestRetryInterval()) : FirstRetryInterval();
+    if (!mRetryTimer) {
+        mRetryTimer = new QTimer(this);
+        mRetryTimer->setSingleShot(true);
+        connect(mRetryTimer, &QTimer::timeout, this, &UserAuthenticator::RetryCheck);
+    }
+    mRetryTimer->start(mRetryMs);
+    SystemLog::error(QStringLiteral("Sign-in check: the service could not be reached (%1); "
+                                    "trying again in %2 s.")
+                         .arg(reason)
+                         .arg(mRetryMs / 1000.0));
+    SetState(State::SignedIn);
+    SetOffline(true);
+    emit NextCheckChanged();
+    if (!opening)
+        return;
+    // The main window first: closing the last open window would end the program.
+    emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(PrefKey::Name));
+    emit CloseConnectWindow();
+    emit CloseLoginWindow();
+}
+
+void UserAuthenticator::SetOffline(bool offline) {
+    if (mOffline == offline)
+        return;
+    mOffline = offline;
+    emit OfflineChanged(offline);
+}
+
+void UserAuthenticator::RetryCheck() {
+    if (!mOffline || mState != State::SignedIn)
+        return;
+    if (!HasPref(PrefKey::AccessToken) || !HasPref(PrefKey::RefreshToken)) {
+        SetOffline(false);
+        return;
+    }
+    mInBackground = true;
+    mCheckingStoredTokens = true;
+    mAuthAttempts = 0;
+    emit NextCheckChanged();
+    ValidateUser();
+}
+
+void UserAuthenticator::Step(void (UserAuthenticator::*call)()) {
+    if (mInBackground) {
+        QTimer::singleShot(0, this, call);
+        return;
+    }
+    if (call == &UserAuthenticator::RefreshUser)
+        emit StartRefreshTimer();
+    else if (call == &UserAuthenticator::ValidateUser)
+        emit StartValidateTimer();
+    else
+        emit StartLoginTimer();
 }
 
 void UserAuthenticator::NotJson() {
+    if (mCheckingStoredTokens) {
+        GoOffline(QStringLiteral("an answer that is not JSON"));
+        return;
+    }
     SetState(State::Ended);
     // The alert first: closing the last open window would end the program before it shows.
     emit AlertRequested(kNotConnected);
@@ -242,7 +359,7 @@ void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) 
     SetPref(PrefKey::AccessToken, answer.accessToken);
     SetPref(PrefKey::RefreshToken, answer.refreshToken);
     SetState(State::Validating);
-    emit StartValidateTimer();
+    Step(&UserAuthenticator::ValidateUser);
 }
 
 void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
@@ -255,6 +372,15 @@ void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
         SetPref(PrefKey::Name, answer.name);
         SetPref(PrefKey::UserId, QString::number(answer.id));
         SetState(State::SignedIn);
+        if (mInBackground) {
+            // Back online: the main window (or playback) is already up.
+            mInBackground = false;
+            mCheckingStoredTokens = false;
+            SetOffline(false);
+            emit NextCheckChanged();
+            return;
+        }
+        mCheckingStoredTokens = false;
         // The main window first: closing the last open window would end the program.
         emit ShowMainWindow(QStringLiteral("Reelmont for ") + Pref(PrefKey::Name));
         emit CloseConnectWindow();
@@ -264,13 +390,17 @@ void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
     if (mAuthAttempts == 0) {
         mAuthAttempts = 1;
         SetState(State::Refreshing);
-        emit StartRefreshTimer();
+        Step(&UserAuthenticator::RefreshUser);
         return;
     }
     SignOut(false);
 }
 
 void UserAuthenticator::Socket_Error(const QString& reason) {
+    if (mCheckingStoredTokens) {
+        GoOffline(reason);
+        return;
+    }
     SetState(State::Ended);
     emit AlertRequested(reason);
     emit QuitRequested(0);
@@ -278,6 +408,8 @@ void UserAuthenticator::Socket_Error(const QString& reason) {
 
 bool UserAuthenticator::LogOut() {
     Prefs* prefs = ModernPreferences::Preferences();
+    if (mRetryTimer)
+        mRetryTimer->stop();
     if (!prefs)
         return true;
     prefs->Set(PrefKey::AccessToken, QVariant());
@@ -290,6 +422,12 @@ void UserAuthenticator::Reset() {
     mPassword.clear();
     mAuthAttempts = 0;
     mState = State::SignedOut;
+    mCheckingStoredTokens = false;
+    mInBackground = false;
+    mOffline = false;
+    mRetryMs = 0;
+    if (mRetryTimer)
+        mRetryTimer->stop();
 }
 
 void UserAuthenticator::RequestQuit(int code) {

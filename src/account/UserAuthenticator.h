@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
 // Signs the practice in to the Brenlow service and checks that the account may use the program:
 // the password grant (LoginUser), the refresh grant (RefreshUser) and the account validation
 // (ValidateUser). It keeps the tokens, "name" and "userid" in the preferences and decides every
@@ -62,6 +63,19 @@ public:
         QString accessToken;
         QString refreshToken;
     };
+    // Test setting: REELMONT_TEST_RETRY_MS, read once, replaces the first interval between checks
+    // while offline (15 s); the intervals double up to twenty times the first (5 min).
+    static int FirstRetryInterval();
+    static int LongestRetryInterval();
+
+    // Offline: stored tokens were not checked because the service could not be reached (no
+    // answer, a 5xx status, an answer that is not the service's JSON). The main window is open
+    // as if they had been accepted, and the check is tried again by itself with growing
+    // intervals; an acceptance ends the offline mark, a refusal signs out.
+    bool IsOffline() const { return mOffline; }
+    // Milliseconds until the next check while offline; 0 while a check is under way.
+    int NextCheckInMs() const;
+
     static TokenAnswer ReadTokenAnswer(const QByteArray& body);
     // What the validation answered. `valid`: "name" is a non-empty text, "zunotv" is true and
     // "id" is an integer.
@@ -84,9 +98,15 @@ signals:
     void CloseLoginWindow();
     // Show the main window with this title.
     void ShowMainWindow(const QString& title);
+    // The service refused the stored tokens while the main window was up (offline checks):
+    // playback and the main window close; the sign-in window is already asked for.
+    void CloseMainWindow();
     void AlertRequested(const QString& text);
     void QuitRequested(int code);
     void StateChanged(UserAuthenticator::State state);
+    void OfflineChanged(bool offline);
+    // A check while offline was scheduled or started (NextCheckInMs changed).
+    void NextCheckChanged();
 
 public:
     // Handlers of the three connections: the answer's body, or the reason no answer came. Public
@@ -106,9 +126,24 @@ private:
     void SignOut(bool keepUserId);
     void NotJson();
     void TokensReceived(const QByteArray& body, bool keepUserId);
+    // The stored tokens could not be checked: open as signed in, or stay so, and check later.
+    void GoOffline(const QString& reason);
+    void SetOffline(bool offline);
+    void RetryCheck();
+    // Starts a step: through the connecting window's timers, or itself while that window is
+    // closed (checks while offline).
+    void Step(void (UserAuthenticator::*call)());
 
     QString mUserAccount;
     QString mPassword;
     int mAuthAttempts = 0;
     State mState = State::SignedOut;
+    // The running check is of stored tokens (not a person typing a password): an outage does not
+    // end the program.
+    bool mCheckingStoredTokens = false;
+    // The running check started while offline, with the main window up.
+    bool mInBackground = false;
+    bool mOffline = false;
+    int mRetryMs = 0;
+    QTimer* mRetryTimer = nullptr;
 };

@@ -5,8 +5,10 @@
 #include "account/UserAuthenticator.h"
 #include "app/App.h"
 #include "editor/MainWindow.h"
+#include "playback/BackdropWindow.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace AccountFlow {
@@ -56,6 +58,15 @@ void Install() {
         w->setWindowTitle(title);
         w->raise();
         w->activateWindow();
+    });
+    // The stored tokens were refused after an outage: playback first (it shows the main window
+    // again as it ends), then the main window. The sign-in window is open by now.
+    QObject::connect(auth, &UserAuthenticator::CloseMainWindow, auth, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<BackdropWindow*>(w) && w->isVisible())
+                w->close();
+        if (MainWindow* w = MainWindow::existing())
+            w->close();
     });
     QObject::connect(auth, &UserAuthenticator::AlertRequested, auth,
                      [](const QString& text) { MessageBox::Alert(text); });

@@ -13,6 +13,7 @@
 #include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
+#include "editor/OfflineLabel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
@@ -144,6 +145,10 @@ MainWindow::MainWindow()
     mVersionLabel->setGeometry(18, 578, 180, 20);
     mVersionLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 170);"));
 
+    // Shown only while the sign-in could not be checked (the service unreachable).
+    mOfflineLabel = new OfflineLabel(UserAuthenticator::instance(), canvas);
+    mOfflineLabel->setGeometry(16, 460, 234, 20);
+
     // The update corner stays hidden until the service reports a newer build.
     mUpdateIcon =
         new PictureCanvas(QStringLiteral("UpdateIcon"), QStringLiteral("warningImage"), canvas);
@@ -256,6 +261,8 @@ void MainWindow::ResizeLayout() {
     mVersionLabel->setGeometry(l.VersionLabel);
     mUpdateIcon->setGeometry(l.UpdateIcon);
     mUpdateLabel->setGeometry(l.UpdateLabel);
+    mOfflineLabel->setGeometry(l.UpdateLabel.left(), l.UpdateIcon.top() - 28, l.UpdateLabel.width(),
+                               20);
     mUpdateButton->setGeometry(l.UpdateButton);
     mPreviewPane->ClosePlayers();
 }

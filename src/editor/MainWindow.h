@@ -10,6 +10,7 @@
 
 class AddPlaylistItemButton;
 class BackdropWindow;
+class OfflineLabel;
 class PreviewPane;
 class QLabel;
 class QPushButton;
@@ -78,6 +79,7 @@ private:
     PictureCanvas* mPreviewLabel;
     PictureCanvas* mHelpCenterLabel;
     QLabel* mVersionLabel;
+    OfflineLabel* mOfflineLabel = nullptr;
     PictureCanvas* mUpdateIcon;
     QLabel* mUpdateLabel;
     QPushButton* mUpdateButton;

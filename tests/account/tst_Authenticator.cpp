@@ -107,6 +107,19 @@ class TestAuthenticator : public QObject {
             QVERIFY2(!prefs().HasValue(key), qPrintable(PrefKeyName(key)));
         }
     }
+    void verifyOpenedOffline(const QStringList& events) {
+        QCOMPARE(events.mid(events.size() - 3),
+                 QStringList({"main: Reelmont for ", "close connect", "close login"}));
+        for (const QString& e : events)
+            QVERIFY2(!e.startsWith("alert") && !e.startsWith("quit"), qPrintable(e));
+        QCOMPARE(mAuth->state(), State::SignedIn);
+        QVERIFY(mAuth->IsOffline());
+        QVERIFY(prefs().HasValue(PrefKey::AccessToken));
+        QVERIFY(prefs().HasValue(PrefKey::RefreshToken));
+        // The first check again comes after 15 s (a coarse timer may be 5% off).
+        QVERIFY2(mAuth->NextCheckInMs() > 13000 && mAuth->NextCheckInMs() <= 15750,
+                 qPrintable(QString::number(mAuth->NextCheckInMs())));
+    }
     void setAccountPrefs() {
         prefs().Set(PrefKey::Name, QStringLiteral("Old Name"));
         prefs().Set(PrefKey::UserId, QStringLiteral("99"));
@@ -371,6 +384,11 @@ private slots:
         }
         QVERIFY(mService.setOverride(rule));
         const QStringList events = run();
+        if (step != "login") {
+            // Stored tokens: a page that is not the service's says nothing about them.
+            verifyOpenedOffline(events);
+            return;
+        }
         QCOMPARE(events.mid(events.size() - 3),
                  QStringList({"alert: " + kNotConnected, "close connect", "quit 0"}));
         QCOMPARE(events.first(), step == "login" ? step : QStringLiteral("validate"));
@@ -431,6 +449,11 @@ private slots:
             file.write(savedSettings);
             file.close();
             ServiceSettings::reload();
+        }
+        if (step != "login") {
+            // Stored tokens: an outage opens the main window, marked offline.
+            verifyOpenedOffline(events);
+            return;
         }
         QVERIFY2(events.size() >= 3, qPrintable(events.join(" / ")));
         QCOMPARE(events.last(), QStringLiteral("quit 0"));
