@@ -3,6 +3,7 @@
 #include "account/UserAuthenticator.h"
 #include "base/FileTypes.h"
 #include "base/Prefs.h"
+#include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
 #include "choosers/ChooseGreetingWindow.h"
@@ -37,6 +38,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -302,11 +304,29 @@ void MainWindow::ShowPlayback() {
     hide();
 }
 
-void MainWindow::PlaybackEnded() {
+void MainWindow::PlaybackEnded(const QStringList& problems) {
     mPlayback = nullptr;
     if (QWidget* bar = menuWidget())
         bar->setVisible(true);
     show();
+    mPlaybackProblems += problems;
+    if (mPlaybackProblems.isEmpty())
+        return;
+    // Non-modal: nobody may be there to answer it, and nothing waits for it.
+    if (!mPlaybackNotice) {
+        mPlaybackNotice = new QMessageBox(QMessageBox::Information, QStringLiteral("Reelmont"),
+                                          QString(), QMessageBox::Ok, this);
+        mPlaybackNotice->setObjectName(QStringLiteral("PlaybackNotice"));
+        mPlaybackNotice->setTextFormat(Qt::PlainText);
+        mPlaybackNotice->setWindowModality(Qt::NonModal);
+        connect(mPlaybackNotice, &QDialog::finished, mPlaybackNotice, &QObject::deleteLater);
+    }
+    mPlaybackNotice->setText(
+        QStringLiteral("Some videos could not be played or downloaded. Reelmont will try them "
+                       "again.\n\n") +
+        mPlaybackProblems.join(u'\n'));
+    mPlaybackProblems.clear();
+    mPlaybackNotice->show();
 }
 
 void MainWindow::newPlayButton_MouseDown() {
@@ -336,7 +356,7 @@ bool MainWindow::SomethingOpen() const {
     if (QApplication::activeModalWidget())
         return true;
     for (const QDialog* dialog : findChildren<QDialog*>())
-        if (dialog->isVisible())
+        if (dialog->isVisible() && dialog != mPlaybackNotice)
             return true;
     return false;
 }
@@ -487,6 +507,14 @@ void MainWindow::OpenFileHandlerTimer_Action() {
     }
     app->TakeFileToOpen();
     // A document that cannot be loaded changes nothing.
-    if (read != PlaylistFiles::ReadResult::Read && QFileInfo::exists(path))
-        MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+    if (read != PlaylistFiles::ReadResult::Read && QFileInfo::exists(path)) {
+        // Nothing opens over playback: told when the window comes back.
+        if (mPlayback) {
+            mPlaybackProblems << QStringLiteral("\u201c") + path +
+                                     QStringLiteral("\u201d could not be opened");
+            SystemLog::error(mPlaybackProblems.last());
+        } else {
+            MessageBox::Alert(QStringLiteral("Error accessing file."), this);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class AddPlaylistItemButton;
@@ -13,6 +14,7 @@ class BackdropWindow;
 class OfflineLabel;
 class PreviewPane;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QTimer;
 class SegmentsList;
@@ -69,8 +71,8 @@ private:
     // Stores the frame and the playlist in the preferences.
     void StoreState();
     void ShowPlayback();
-    // The playback window has closed.
-    void PlaybackEnded();
+    // The playback window has closed; `problems` are shown in a non-modal notice.
+    void PlaybackEnded(const QStringList& problems);
 
     PictureCanvas* mCanvas4;
     SegmentsList* mSegmentsList;
@@ -88,5 +90,8 @@ private:
     QTimer* mCheckForUpdatesTimer;
     // The playback window this window opened, until it reports its end.
     QPointer<BackdropWindow> mPlayback;
+    // What went wrong while playback was up, for the notice when it ends.
+    QStringList mPlaybackProblems;
+    QPointer<QMessageBox> mPlaybackNotice;
     QPointer<MainWindowHost> mHost;
 };

@@ -1,5 +1,6 @@
 #include "playback/BackdropWindow.h"
 
+#include "base/SystemLog.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FileContainer.h"
@@ -11,16 +12,17 @@
 #include "playback/VideoStage.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
-#include "widgets/MessageBox.h"
 #include "widgets/WindowLevel.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 using SegmentSequence::Player;
 
@@ -162,7 +164,7 @@ void BackdropWindow::DownloadAllVideos() {
             mDownloadingLabel->show();
         });
         connect(mDownloads, &ContentDownloads::DownloadFinished, this,
-                [this] { mVideoDownloadProgressBar->setValue(mDownloads->FinishedCount()); });
+                &BackdropWindow::VideoArrived);
         // The first check at once: with the content already in, playback need not wait a period.
         connect(mDownloads, &ContentDownloads::Ready, this, [this] {
             mVideoDownloadProgressTimer->start();
@@ -183,7 +185,7 @@ void BackdropWindow::VideoDownloadProgressTimer_Action() {
     mDownloadingLabel->setText(
         QStringLiteral("Downloading Content From Brenlow: ") +
         QString::number(double(mDownloads->VideoBytesReceived) / 1e9, 'f', 3));
-    if (mDownloads->FinishedCount() != mDownloads->StartedCount())
+    if (mDownloads->EndedCount() != mDownloads->StartedCount())
         return;
     mVideoDownloadProgressTimer->stop();
     mVideoDownloadProgressBar->hide();
@@ -194,20 +196,80 @@ void BackdropWindow::VideoDownloadProgressTimer_Action() {
     }
 }
 
-void BackdropWindow::DownloadFailed(const QString& reason) {
-    // Everything stops before the alert: while it is open nothing may start playback or show a
-    // second alert for another failed download.
-    mVideoDownloadProgressTimer->stop();
-    mKeyDownTimer->stop();
-    StopDownloads();
-    // The user must see the pointer to answer the alert.
-    setCursor(Qt::ArrowCursor);
-    if (mCursorHidden) {
-        QGuiApplication::restoreOverrideCursor();
-        mCursorHidden = false;
+void BackdropWindow::DownloadFailed(const QString& reason, const QString& slug) {
+    // Playback goes on without the video; it is tried again in the background. Nobody may be
+    // watching: the log and the notice at the end say what happened, never an alert.
+    mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
+    NoteProblem(slug, TitleOf(slug) + QStringLiteral(" could not be downloaded: ") + reason, true);
+}
+
+void BackdropWindow::VideoArrived(const QString& slug) {
+    mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
+    // Played from the next time the loop reaches it.
+    mProblems.removeIf([&](const Problem& problem) { return problem.key == slug; });
+    if (!mPlaybackStarted || mClosed)
+        return;
+    // Nothing else could play: the new video need not wait for the black give-up time.
+    if (mGiveUpTimer->isActive()) {
+        Advance();
+        return;
     }
-    // Closes after OK, unless it has closed meanwhile (a quit, say).
-    MessageBox::Alert(reason, nullptr, this, [this] { close(); });
+    // Passed over by the rows prepared ahead: looked at again, so it plays at this turn.
+    const bool passedOver =
+        std::any_of(mAhead.rows.cbegin(), mAhead.rows.cend(),
+                    [&](const auto& r) { return r.second.value(Segment::Source) == slug; });
+    if (passedOver && !mWaiting) {
+        DropAhead();
+        PrepareAheadSoon();
+    }
+}
+
+QString BackdropWindow::TitleOf(const QString& source) const {
+    QString title;
+    if (PlaylistModel* list = mPlaylist)
+        for (int row = 0; row < list->RowCount() && title.isEmpty(); ++row)
+            if (list->Cell(row, Segment::Source) == source)
+                title = list->Cell(row, Segment::Title);
+    return QStringLiteral("\u201c") + (title.isEmpty() ? source : title) + QStringLiteral("\u201d");
+}
+
+void BackdropWindow::NoteProblem(const QString& key, const QString& line, bool download) {
+    for (Problem& problem : mProblems) {
+        if (problem.key != key)
+            continue;
+        // A video that did not arrive is why its segment did not play: that line says more.
+        if ((problem.download && !download) || problem.line == line)
+            return;
+        problem = {key, line, download};
+        SystemLog::error(line);
+        return;
+    }
+    // Logged once for each thing that went wrong, not at every pass of the loop.
+    mProblems.append({key, line, download});
+    SystemLog::error(line);
+}
+
+QStringList BackdropWindow::Problems() const {
+    QStringList lines;
+    for (const Problem& problem : mProblems)
+        lines << problem.line;
+    return lines;
+}
+
+void BackdropWindow::PassedOver(int row, const QStringList& cells, const QList<int>& missing) {
+    // A service video that is not in yet: its download's line says why (and goes when it
+    // arrives).
+    if (missing.contains(row)) {
+        emit SegmentSkipped(row);
+        return;
+    }
+    const QString source = cells.value(Segment::Source);
+    const QString title = cells.value(Segment::Title);
+    NoteProblem(source,
+                QStringLiteral("\u201c") + (title.isEmpty() ? source : title) +
+                    QStringLiteral("\u201d could not be played"),
+                false);
+    emit SegmentSkipped(row);
 }
 
 void BackdropWindow::StopDownloads() {
@@ -241,12 +303,12 @@ void BackdropWindow::Advance() {
     const Ahead ahead = mAhead;
     mAhead = Ahead();
     for (qsizetype i = 0; i + 1 < ahead.rows.size(); ++i)
-        emit SegmentSkipped(ahead.rows[i].first);
+        PassedOver(ahead.rows[i].first, ahead.rows[i].second, ahead.missingRows);
     const auto& [row, cells] = ahead.rows.last();
     mCurrentSegment = row;
     if (ahead.allFailed) {
         // Nothing in the playlist plays: black for the give-up time, then everything again.
-        emit SegmentSkipped(row);
+        PassedOver(row, cells, ahead.missingRows);
         CloseQRWindow();
         mPlayers.CloseAll();
         if (mStage)
@@ -317,18 +379,35 @@ void BackdropWindow::PrepareAhead() {
 }
 
 void BackdropWindow::PrepareRow(int row) {
-    const QStringList cells = mPlaylist->Row(row);
-    mAhead.rows.append({row, cells});
-    const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
-    // YouTube pages are not prepared ahead: their title protocol starts playing when they load.
-    if (which != Player::File && which != Player::ZUNO) {
-        mAhead.done = true;
-        return;
-    }
-    if (which == Player::ZUNO && !mPlaybackStarted) {
-        // Its file may still be coming in: prepared once the downloads are done.
-        mAhead.waitsForDownloads = true;
-        return;
+    QStringList cells;
+    Player which = Player::None;
+    for (;;) {
+        cells = mPlaylist->Row(row);
+        mAhead.rows.append({row, cells});
+        which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
+        // YouTube pages are not prepared ahead: their title protocol starts playing when they
+        // load.
+        if (which != Player::File && which != Player::ZUNO) {
+            mAhead.done = true;
+            return;
+        }
+        if (which == Player::ZUNO && !mPlaybackStarted) {
+            // Its file may still be coming in: prepared once the downloads are done.
+            mAhead.waitsForDownloads = true;
+            return;
+        }
+        if (which != Player::ZUNO || ServiceVideoIn(cells))
+            break;
+        // Its download failed and is tried again meanwhile: passed over at once, without black
+        // and without asking for a token it could not use.
+        mAhead.missingRows.append(row);
+        const int count = mPlaylist->RowCount();
+        if (mAhead.rows.size() >= count) {
+            mAhead.allFailed = true;
+            mAhead.done = true;
+            return;
+        }
+        row = SegmentSequence::NextRow(row, count);
     }
     auto* player =
         qobject_cast<MovieContainer*>(PlayerFactory::Create(cells, PlayerFactory::Use::Playback));
@@ -375,6 +454,12 @@ void BackdropWindow::AheadFailed(MovieContainer* player) {
     }
     if (mAhead.done && mWaiting)
         Advance();
+}
+
+bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {
+    const QString file =
+        ContentCache::FilePath(ZUNOContainer::ContentFolder(), cells.value(Segment::Source));
+    return !file.isEmpty() && QFileInfo::exists(file);
 }
 
 bool BackdropWindow::AheadHolds() const {
@@ -476,7 +561,7 @@ void BackdropWindow::Event_Close() {
         QGuiApplication::restoreOverrideCursor();
         mCursorHidden = false;
     }
-    emit PlaybackEnded();
+    emit PlaybackEnded(Problems());
 }
 
 void BackdropWindow::resizeEvent(QResizeEvent* event) {

@@ -32,6 +32,10 @@ class ZUNOContainer;
 // opening runs it through NextSegmentTimer once the content is in (DownloadAllVideos). Rows that
 // preparing finds unplayable are passed over then; rows the editor changed meanwhile are
 // prepared again as they stand. At most two players are alive: the current and the prepared.
+//
+// Nothing modal opens over it: what could not be played or downloaded goes to the system log
+// once and is listed when playback ends (PlaybackEnded), for the window that comes back. A video
+// whose download failed is passed over and joins the loop when a retry brings it in.
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
@@ -84,9 +88,14 @@ public:
     // the next step is armed.
     void PlayerHandedBack(PlayerContainer* player);
 
+    // What could not be played or downloaded so far, one line per video, plain text; a video
+    // that arrived later is no longer listed.
+    QStringList Problems() const;
+
 signals:
-    // The window has closed: playback is over and its players are gone.
-    void PlaybackEnded();
+    // The window has closed: playback is over and its players are gone. `problems`: Problems()
+    // then, empty when everything played.
+    void PlaybackEnded(const QStringList& problems);
     // The sequencer step chose `row` and started `player` in it (nullptr: a Kind without one).
     void SegmentStarted(int row, PlayerContainer* player);
     // Preparing found `row` unplayable (a missing or broken movie, a service video without its
@@ -123,7 +132,19 @@ private:
     void StopDownloads();
     // The download watcher, every 200 ms while VideoDownloadProgressTimer runs.
     void VideoDownloadProgressTimer_Action();
-    void DownloadFailed(const QString& reason);
+    // A download failed; it is tried again in the background.
+    void DownloadFailed(const QString& reason, const QString& slug);
+    // A video is in the content folder (first round or retry).
+    void VideoArrived(const QString& slug);
+    // "“title”" of the first row playing `source`, or the source itself.
+    QString TitleOf(const QString& source) const;
+    // Records a line for Problems, logged when new. A download line is kept over a play line of
+    // the same video (`key`: the row's Source).
+    void NoteProblem(const QString& key, const QString& line, bool download);
+    // Preparing found `row` unplayable; `missing`: rows passed over for a service video not in.
+    void PassedOver(int row, const QStringList& cells, const QList<int>& missing);
+    // The file of a service video row is in the content folder.
+    static bool ServiceVideoIn(const QStringList& cells);
     // A service video player asks for its floating QR code.
     void ShowQRWindow(ZUNOContainer* player);
 
@@ -138,9 +159,19 @@ private:
         bool allFailed = false;
         // Stopped at a service video before the downloads were done.
         bool waitsForDownloads = false;
+        // Rows passed over because their service video is not in the content folder.
+        QList<int> missingRows;
+    };
+
+    struct Problem {
+        QString key;
+        QString line;
+        bool download = false;
     };
 
     int mCurrentSegment = -1;
+    // At most one entry per video of the playlist.
+    QList<Problem> mProblems;
     Ahead mAhead;
     // The step ran before the next segment was prepared: it runs again once it is.
     bool mWaiting = false;

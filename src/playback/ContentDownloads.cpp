@@ -7,16 +7,37 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 
-ContentDownloads::ContentDownloads(QObject* parent) : QObject(parent) {}
+namespace {
+constexpr int kRetryFirstMs = 30000;
+constexpr int kRetryGrowth = 20;
+} // namespace
+
+ContentDownloads::ContentDownloads(QObject* parent)
+    : QObject(parent), mRetryTimer(new QTimer(this)), mRetryDelay(RetryFirstMs()) {
+    mRetryTimer->setSingleShot(true);
+    connect(mRetryTimer, &QTimer::timeout, this, &ContentDownloads::RetryNow);
+}
 
 ContentDownloads::~ContentDownloads() {
     StopAll();
 }
 
-bool ContentDownloads::IsAskingForToken() const {
-    return mToken && mToken->IsWaiting();
+int ContentDownloads::RetryFirstMs() {
+    // Read once: a test shortens the waits for the whole process, never halfway through.
+    static const int first = [] {
+        bool ok = false;
+        const int ms = qEnvironmentVariableIntValue("REELMONT_DOWNLOAD_RETRY_MS", &ok);
+        return ok && ms > 0 ? ms : kRetryFirstMs;
+    }();
+    return first;
+}
+
+int ContentDownloads::RetryMaxMs() {
+    return RetryFirstMs() * kRetryGrowth;
 }
 
 void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folder, bool wide) {
@@ -27,6 +48,9 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     VideoBytesReceived = 0;
     mStarted = 0;
     mFinished = 0;
+    mFailed = 0;
+    mPending.clear();
+    mRetryDelay = RetryFirstMs();
     mFolder = folder;
     mWide = wide;
     if (playlist.RowCount() == 0)
@@ -51,25 +75,71 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
             ids.append(slug);
     }
 
+    // Asked even when every file is present.
+    mAskingFirstToken = true;
+    AskForToken();
+}
+
+void ContentDownloads::AskForToken() {
     if (!mToken) {
         mToken = new SasTokenRequest(this);
         connect(mToken, &SasTokenRequest::Answered, this,
                 [this](const RequestResult& result) { TokenAnswered(result); });
     }
-    // Asked even when every file is present.
     mToken->Request();
 }
 
 void ContentDownloads::TokenAnswered(const RequestResult& token) {
-    if (token.IsOK()) {
-        StartDownloads(EduVideoIDsToDownload, false, token.body);
-        StartDownloads(MarkVideoIDsToDownload, true, token.body);
+    const bool firstRound = mAskingFirstToken;
+    mAskingFirstToken = false;
+    const QString refusal =
+        token.answered ? QStringLiteral("The service answered the token request with status ") +
+                             QString::number(token.status)
+                       : token.reason;
+    if (firstRound) {
+        if (token.IsOK()) {
+            StartDownloads(EduVideoIDsToDownload, false, token.body, true);
+            StartDownloads(MarkVideoIDsToDownload, true, token.body, true);
+        } else {
+            // Nothing is fetched this time; what is missing is tried again later.
+            for (const QString& slug : Missing(EduVideoIDsToDownload + MarkVideoIDsToDownload))
+                RetryLater(slug, refusal);
+        }
+        emit Ready();
+        return;
     }
-    emit Ready();
+    // A retry round: every video still missing and not on its way.
+    QStringList due;
+    for (const QString& slug : std::as_const(mPending))
+        if (!mRunning.contains(slug))
+            due.append(slug);
+    for (const QString& slug : due) {
+        if (!token.IsOK()) {
+            RetryLater(slug, refusal);
+            continue;
+        }
+        const QString path = ContentCache::FilePath(mFolder, slug);
+        if (ContentCache::KeepCachedFile(path)) {
+            mPending.removeAll(slug);
+            emit DownloadFinished(slug);
+            continue;
+        }
+        StartDownload(slug, !EduVideoIDsToDownload.contains(slug), token.body, false);
+    }
+}
+
+QStringList ContentDownloads::Missing(const QStringList& slugs) const {
+    QStringList missing;
+    for (const QString& slug : slugs) {
+        const QString path = ContentCache::FilePath(mFolder, slug);
+        if (!path.isEmpty() && !QFileInfo::exists(path) && !missing.contains(slug))
+            missing.append(slug);
+    }
+    return missing;
 }
 
 void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
-                                      const QByteArray& token) {
+                                      const QByteArray& token, bool firstRound) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QString& slug : slugs) {
         const QString path = ContentCache::FilePath(mFolder, slug);
@@ -77,31 +147,88 @@ void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
             continue;
         // The folder is flat: an education and a marketing video of the same slug are one file,
         // and two transfers into it would mix their bytes.
-        if (std::any_of(VideoFileDownloaders.cbegin(), VideoFileDownloaders.cend(),
+        if (mRunning.contains(slug) ||
+            std::any_of(VideoFileDownloaders.cbegin(), VideoFileDownloaders.cend(),
                         [&](const auto& d) { return d && d->FilePath() == path; }))
             continue;
-        auto* download = new GetVideoFiles(this);
-        download->SetVideoID(slug);
-        connect(download, &GetVideoFiles::ReceivingProgressed, this, [this](qint64 bytes) {
-            VideoBytesReceived += bytes;
-            emit BytesReceived(VideoBytesReceived);
-        });
-        connect(download, &GetVideoFiles::FileReceived, this, [this, slug] {
-            ++mFinished;
-            emit DownloadFinished(slug);
-        });
-        connect(download, &HttpConnection::Completed, this, [this](const RequestResult& result) {
-            if (!result.answered)
-                emit Failed(result.reason);
-        });
-        download->Start(ContentCache::AssetAddress(marketing, mWide, slug, token), path);
+        StartDownload(slug, marketing, token, firstRound);
+    }
+}
+
+void ContentDownloads::StartDownload(const QString& slug, bool marketing, const QByteArray& token,
+                                     bool firstRound) {
+    const QString path = ContentCache::FilePath(mFolder, slug);
+    auto* download = new GetVideoFiles(this);
+    download->SetVideoID(slug);
+    // A retry takes the place of the try before it, which is over: one object per video.
+    auto earlier = std::find_if(VideoFileDownloaders.begin(), VideoFileDownloaders.end(),
+                                [&](const auto& d) { return d && d->FilePath() == path; });
+    if (earlier != VideoFileDownloaders.end()) {
+        GetVideoFiles* old = *earlier;
+        *earlier = download;
+        old->Stop();
+        old->deleteLater();
+    } else {
         VideoFileDownloaders.append(download);
+    }
+    connect(download, &GetVideoFiles::ReceivingProgressed, this, [this](qint64 bytes) {
+        VideoBytesReceived += bytes;
+        emit BytesReceived(VideoBytesReceived);
+    });
+    connect(download, &GetVideoFiles::FileReceived, this,
+            [this, slug, firstRound](const QUrl&, int status, const QString&) {
+                // An error answer is no video: nothing was kept, and it is tried again.
+                DownloadEnded(slug,
+                              status == 200 ? QString()
+                                            : QStringLiteral("The server answered with status ") +
+                                                  QString::number(status),
+                              firstRound);
+            });
+    connect(download, &HttpConnection::Completed, this,
+            [this, slug, firstRound](const RequestResult& result) {
+                if (!result.answered)
+                    DownloadEnded(slug, result.reason, firstRound);
+            });
+    mRunning.insert(slug);
+    download->Start(ContentCache::AssetAddress(marketing, mWide, slug, token), path);
+    if (firstRound) {
         ++mStarted;
         emit DownloadStarted(slug);
     }
 }
 
+void ContentDownloads::DownloadEnded(const QString& slug, const QString& failure, bool firstRound) {
+    mRunning.remove(slug);
+    if (firstRound)
+        ++(failure.isEmpty() ? mFinished : mFailed);
+    if (!failure.isEmpty()) {
+        RetryLater(slug, failure);
+        return;
+    }
+    mPending.removeAll(slug);
+    emit DownloadFinished(slug);
+}
+
+void ContentDownloads::RetryLater(const QString& slug, const QString& reason) {
+    if (!mPending.contains(slug))
+        mPending.append(slug);
+    if (!mRetryTimer->isActive())
+        mRetryTimer->start(mRetryDelay);
+    emit Failed(reason, slug);
+}
+
+void ContentDownloads::RetryNow() {
+    mRetryDelay = std::min(mRetryDelay * 2, RetryMaxMs());
+    // A token still on its way answers for this round too.
+    if (mPending.isEmpty() || (mToken && mToken->IsWaiting()))
+        return;
+    AskForToken();
+}
+
 void ContentDownloads::StopAll() {
+    mRetryTimer->stop();
+    mAskingFirstToken = false;
+    mRunning.clear();
     if (mToken) {
         mToken->disconnect(this);
         mToken->Abort();

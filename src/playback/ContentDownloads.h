@@ -3,10 +3,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class GetVideoFiles;
 class PlaylistModel;
+class QTimer;
 class SasTokenRequest;
 struct RequestResult;
 
@@ -14,46 +16,86 @@ struct RequestResult;
 // playlist names, the token request, one download per missing file, all at once, and the counts
 // the window's progress bar shows. The window owns it; deleting it stops everything and
 // deletes the unfinished files.
+//
+// A video that cannot be fetched (no answer, a time-out, an error status, a full disk) does not
+// stop the others: it counts as done for the first round and is tried again in the background,
+// first after RetryFirstMs, each later time after twice as long, at most RetryMaxMs apart, each
+// time with a fresh token, until it arrives or StopAll. At most one download per video exists
+// at a time, so a video that never arrives costs a bounded number of requests and no memory.
 class ContentDownloads : public QObject {
     Q_OBJECT
 public:
     explicit ContentDownloads(QObject* parent = nullptr);
     ~ContentDownloads() override;
 
+    // 30 s, or the milliseconds in the environment variable REELMONT_DOWNLOAD_RETRY_MS (a test
+    // setting, read once per process).
+    static int RetryFirstMs();
+    // 20 times the first interval: 10 minutes.
+    static int RetryMaxMs();
+
     // Collects the slugs of `playlist`, asks for the token, then starts a download into `folder`
     // for each file missing there (after the 30-day rule). `wide`: the 2160p files. Returns at
     // once; Ready follows when every download has been started (or none could be).
     // With an empty playlist nothing is asked and Ready never comes.
     void Start(const PlaylistModel& playlist, const QString& folder, bool wide);
-    // Disconnects every download and deletes the files of the unfinished ones.
+    // Disconnects every download, deletes the files of the unfinished ones, stops the retries.
     void StopAll();
 
     QStringList EduVideoIDsToDownload;
     QStringList MarkVideoIDsToDownload;
+    // One entry per video fetched since Start: a retry takes the place of the try before it.
     QList<QPointer<GetVideoFiles>> VideoFileDownloaders;
     qint64 VideoBytesReceived = 0;
 
+    // The first round: downloads started, arrived, and failed (left to the retries).
     int StartedCount() const { return mStarted; }
     int FinishedCount() const { return mFinished; }
-    // From Start until Ready (the token answer).
-    bool IsAskingForToken() const;
+    int FailedCount() const { return mFailed; }
+    // First-round downloads that are over, either way: the progress bar's value.
+    int EndedCount() const { return mFinished + mFailed; }
+    // From Start until Ready (the first token answer).
+    bool IsAskingForToken() const { return mAskingFirstToken; }
+    // The videos still missing that will be tried again, in the order they failed.
+    QStringList Pending() const { return mPending; }
+    // The wait before the next retry round.
+    int RetryDelayMs() const { return mRetryDelay; }
 
 signals:
     void DownloadStarted(const QString& slug);
+    // The video is in place: in the first round, or later by a retry.
     void DownloadFinished(const QString& slug);
     void BytesReceived(qint64 total);
     // The token answered (or failed) and every download has been started: start the watcher.
     void Ready();
-    // A download failed without an answer; the other downloads keep running until StopAll.
-    void Failed(const QString& reason);
+    // `slug` could not be fetched (`reason` is readable and carries no signature); it will be
+    // tried again. The other downloads go on.
+    void Failed(const QString& reason, const QString& slug);
 
 private:
+    void AskForToken();
     void TokenAnswered(const RequestResult& token);
-    void StartDownloads(const QStringList& slugs, bool marketing, const QByteArray& token);
+    void StartDownloads(const QStringList& slugs, bool marketing, const QByteArray& token,
+                        bool firstRound);
+    void StartDownload(const QString& slug, bool marketing, const QByteArray& token,
+                       bool firstRound);
+    void DownloadEnded(const QString& slug, const QString& failure, bool firstRound);
+    // Slugs named by the playlist whose file is not in the folder (after the 30-day rule).
+    QStringList Missing(const QStringList& slugs) const;
+    void RetryLater(const QString& slug, const QString& reason);
+    void RetryNow();
+    bool IsRunning(const QString& path) const;
 
     SasTokenRequest* mToken = nullptr;
+    QTimer* mRetryTimer;
     QString mFolder;
     bool mWide = false;
+    bool mAskingFirstToken = false;
     int mStarted = 0;
     int mFinished = 0;
+    int mFailed = 0;
+    QStringList mPending;
+    // Videos with a transfer under way.
+    QSet<QString> mRunning;
+    int mRetryDelay = 0;
 };

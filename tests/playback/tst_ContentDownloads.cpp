@@ -244,9 +244,17 @@ private slots:
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         run(downloads, playlist);
         QCOMPARE(downloads.StartedCount(), 2);
-        // Counted as finished so playback goes on; the player gives the segment up.
-        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
-        QCOMPARE(failed.count(), 0);
+        // Over for the first round, so playback goes on; left to the retries, and passed over
+        // until then.
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.EndedCount(), 2, 20000);
+        QCOMPARE(downloads.FailedCount(), 2);
+        QCOMPARE(downloads.FinishedCount(), 0);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.first().first().toString(), QString("The server answered with status 404"));
+        QStringList pending = downloads.Pending();
+        pending.sort();
+        QCOMPARE(pending, (QStringList{"greeting-new-year", "no-such-video"}));
+        QCOMPARE(downloads.RetryDelayMs(), ContentDownloads::RetryFirstMs());
         QVERIFY(!QFile::exists(path("no-such-video.mp4")));
         QVERIFY(!QFile::exists(path("greeting-new-year.mp4")));
         QVERIFY(leftovers().isEmpty());
@@ -412,7 +420,8 @@ private slots:
         ContentDownloads downloads;
         run(downloads, playlist);
         QCOMPARE(downloads.StartedCount(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        // From the education path, where the stand-in has no such video.
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.EndedCount(), 1, 20000);
         QCOMPARE(assetRequests().size(), 1);
     }
 };

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -116,6 +117,8 @@ class ServiceVideoPlaybackTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // Downloads that failed are tried again after 300 ms, then at most 6 s apart.
+        qputenv("REELMONT_DOWNLOAD_RETRY_MS", "300");
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         ServiceRequest::zunoURL() = mService.host();
@@ -231,32 +234,99 @@ private slots:
         QVERIFY(mSteps.isEmpty());
     }
 
-    // A download that fails while another runs: one alert with the reason, shown with the
-    // pointer back; the window closes, playback ends, and no partial file stays.
-    void downloadErrorMidway() {
+    // A download dropped in the first round: the bar shows while the round runs, then the local
+    // movie plays with no alert, and the loop goes on passing the service video over (not black)
+    // while every try is dropped. Once the stand-in serves it, a retry brings it in whole and the
+    // loop plays it.
+    void droppedDownloadIsPassedOverThenJoins() {
         AlertCapture alerts;
-        bool pointerHidden = true;
-        const auto connection = connect(MessageBox::instance(), &MessageBox::Shown, this, [&] {
-            pointerHidden = QGuiApplication::overrideCursor() != nullptr;
-        });
-        QVERIFY(mService.setOverride(
-            QJsonObject{{"method", "GET"},
-                        {"path", "/zunotv/education/1080p/root-canal-treatment.mp4"},
-                        {"rate_bps", 4000}}));
-        QVERIFY(mService.setOverride("GET", "/zunotv/marketing/1080p/refer-a-friend.mp4", -1, {},
-                                     1500, true));
-        BackdropWindow* window = play(
-            {row("1", "root-canal-treatment"), row("3", "refer-a-friend"), row("3", "smile-club")});
-        Q_UNUSED(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!BackdropWindow::existing(), 15000);
-        QCOMPARE(alerts.alerts(), QStringList{"Connection closed"});
-        disconnect(connection);
-        QVERIFY(!pointerHidden);
-        QCOMPARE(mEnded, 1);
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        PlaybackTiming::SetGiveUpMs(3000);
+        const QString asset = "/zunotv/education/1080p/gum-disease-health.mp4";
+        QVERIFY(mService.setOverride("GET", asset, -1, {}, 1000, true));
+        BackdropWindow* window = play({fileRow(Clips::Make(3)), row("1", "gum-disease-health")});
+        QProgressBar* bar = window->findChild<QProgressBar*>("VideoDownloadProgressBar");
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
+        QCOMPARE(mSteps[0].row, 0);
+        QVERIFY(window->FilePlayer());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(window->Downloads()->FailedCount(), 1);
+        QCOMPARE(window->Problems(),
+                 QStringList{"\u201ctitle\u201d could not be downloaded: Connection closed"});
+        // Passed over: the local movie follows itself at once.
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
+        QCOMPARE(mSteps[1].row, 0);
+        QVERIFY(mSkipped.contains(1));
+        QVERIFY(mSteps[1].at - mSteps[0].at < 4.5);
+        QVERIFY(assetRequests().size() > 4); // tried again meanwhile
+
+        // The stand-in serves it again (a reset forgets its tokens: sign in anew).
+        QVERIFY(mService.reset());
+        QString refresh;
+        QVERIFY(mService.signIn(&mAccess, &refresh));
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + "/gum-disease-health.mp4"), 30000);
         QVERIFY(QDir(folder()).entryList({"*.part"}, QDir::Files).isEmpty());
-        QVERIFY(!QFile::exists(folder() + "/root-canal-treatment.mp4"));
-        QVERIFY(!QFile::exists(folder() + "/refer-a-friend.mp4"));
-        QVERIFY(mSteps.isEmpty());
+        const auto played = [this] {
+            return std::any_of(mSteps.cbegin(), mSteps.cend(),
+                               [](const Step& s) { return s.row == 1 && s.player; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(played(), 30000);
+        QVERIFY2(window->Problems().isEmpty(), qPrintable(window->Problems().join(" | ")));
+        QVERIFY(BackdropWindow::existing());
+        QCOMPARE(alerts.alerts(), QStringList());
+        // Logged once, however often it was tried; never as a segment that could not play.
+        QCOMPARE(SystemLog::Captured().filter("\u201ctitle\u201d"),
+                 QStringList{"\u201ctitle\u201d could not be downloaded: Connection closed"});
+        SystemLog::SetCapture(false);
+    }
+
+    // A video that never arrives while the main window's playback runs: nothing opens over
+    // playback; when it ends the main window comes back with one notice naming the video, which
+    // blocks nothing.
+    void noticeListsWhatFailedWhenPlaybackEnds() {
+        AlertCapture alerts;
+        PlaybackTiming::SetGiveUpMs(3000);
+        QVERIFY(mService.setOverride("GET", "/zunotv/education/1080p/root-canal-treatment.mp4", -1,
+                                     {}, 0, true));
+        MainWindow* main = MainWindow::instance();
+        main->segmentsList()->Playlist()->LoadPlaylistText(
+            QStringList{fileRow(Clips::Make(3)),
+                        row("1", "root-canal-treatment").replace("\ttitle\t", "\tRoot canal\t")}
+                .join('\n'));
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTest::mouseClick(main->findChild<QWidget*>("newPlayButton"), Qt::LeftButton);
+        QPointer<BackdropWindow> window = BackdropWindow::existing();
+        QVERIFY(window);
+        QSignalSpy skipped(window.data(), &BackdropWindow::SegmentSkipped);
+        QTRY_VERIFY_WITH_TIMEOUT(window->FilePlayer(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!skipped.isEmpty(), 15000);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!main->isVisible());
+
+        tap(Qt::Key_Escape);
+        QTRY_VERIFY(!window);
+        QTRY_VERIFY(main->isVisible());
+        auto* notice = main->findChild<QMessageBox*>("PlaybackNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(notice->textFormat(), Qt::PlainText);
+        QCOMPARE(notice->text(),
+                 QString("Some videos could not be played or downloaded. Reelmont will try them "
+                         "again.\n\n\u201cRoot canal\u201d could not be downloaded: Connection "
+                         "closed"));
+        QCOMPARE(alerts.alerts(), QStringList());
+        // The main window answers while the notice is up; OK lets it go.
+        QVERIFY(main->findChild<QWidget*>("newPlayButton")->isEnabled());
+        QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!main->findChild<QMessageBox*>("PlaybackNotice"));
+        main->hide();
     }
 
     // A 401 for the token: the file in the folder is not played. Found while preparing, the
@@ -275,8 +345,9 @@ private slots:
         QCOMPARE(mSkipped, QList<int>{0});
         QVERIFY(assetRequests().isEmpty());
         QVERIFY(tokenRequests() >= 2);
-        // An answer, even a refusal, is no failure of the player: nothing is logged.
-        QCOMPARE(SystemLog::Captured(), QStringList());
+        // An answer, even a refusal, is no failure of the player: only the segment passed over
+        // is logged, once.
+        QCOMPARE(SystemLog::Captured(), QStringList{"\u201ctitle\u201d could not be played"});
         SystemLog::SetCapture(false);
     }
 

@@ -1,13 +1,16 @@
-// The download step under faults: the disk fills up while a video arrives, and the network goes
-// away in the middle of a transfer. Neither leaves a partial file that could pass for a cached
-// video, the reason reaches the user, and the next start downloads again.
+// The download step under faults: the disk fills up while a video arrives, the network goes away
+// in the middle of a transfer, a video never arrives. None leaves a partial file that could pass
+// for a cached video; each is tried again in the background with growing waits, and the video
+// arrives by itself once the fault is gone. The retry waits are shortened for this process.
 #include "base/Prefs.h"
 #include "net/ServiceRequest.h"
 #include "playback/ContentDownloads.h"
+#include "playback/GetVideoFiles.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -18,7 +21,10 @@
 
 namespace {
 const QString kSlug = QStringLiteral("brushing-flossing-basics");
-}
+// The first retry after 100 ms instead of 30 s, at most 2 s apart instead of 10 min: 12 s here
+// are an hour of the program's waits.
+constexpr int kRetryMs = 100;
+} // namespace
 
 class DownloadFaultsTest : public QObject {
     Q_OBJECT
@@ -55,6 +61,9 @@ class DownloadFaultsTest : public QObject {
 
 private slots:
     void initTestCase() {
+        qputenv("REELMONT_DOWNLOAD_RETRY_MS", QByteArray::number(kRetryMs));
+        QCOMPARE(ContentDownloads::RetryFirstMs(), kRetryMs);
+        QCOMPARE(ContentDownloads::RetryMaxMs(), 20 * kRetryMs);
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
         signIn();
@@ -66,7 +75,8 @@ private slots:
     }
 
     // A limit on file size stands in for a full disk: writes past it fail as they would with
-    // no space left.
+    // no space left. The video is tried again, fails again without leaving anything, and
+    // arrives whole by itself once there is space.
     void diskFillsDuringDownload() {
         QCOMPARE(download(), QString());
         const qint64 size = QFileInfo(video()).size();
@@ -79,16 +89,25 @@ private slots:
         rlimit full = old;
         full.rlim_cur = rlim_t(size / 2);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        const QString reason = download();
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
+        downloads.Start(*Playlist(), mFolder->path(), false);
+        const bool retried = QTest::qWaitFor([&] { return failed.count() >= 2; }, 30000);
+        const QStringList during = files();
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
-        // The playback window shows this reason in an alert and closes.
-        QVERIFY2(!reason.isEmpty(), "a failed write was reported as success");
-        QCOMPARE(files(), QStringList());
+        QVERIFY2(retried, "a failed write was not reported, or not tried again");
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QCOMPARE(failed.first().at(1).toString(), kSlug);
+        QCOMPARE(downloads.FailedCount(), 1);
+        QCOMPARE(downloads.EndedCount(), downloads.StartedCount());
+        QVERIFY2(!during.contains(kSlug + QStringLiteral(".mp4")), qPrintable(during.join(' ')));
 
-        // Space is back: the next start downloads the whole video.
-        QCOMPARE(download(), QString());
+        // Space is back: a retry brings the whole video, with no new start.
+        QVERIFY(finished.wait(30000));
         QCOMPARE(files(), QStringList{kSlug + QStringLiteral(".mp4")});
         QCOMPARE(QFileInfo(video()).size(), size);
+        QCOMPARE(downloads.Pending(), QStringList());
     }
 
     // The far end goes away in the middle of a body.
@@ -108,14 +127,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 40000);
         QVERIFY(finished.isEmpty());
         QVERIFY(!failed.first().first().toString().isEmpty());
-        downloads.StopAll();
         QCOMPARE(files(), QStringList());
+        QCOMPARE(downloads.Pending(), QStringList{kSlug});
 
-        // The service is back (on a new port, as after a restart): the next start succeeds.
+        // The service is back (on a new port, as after a restart): a retry of the same download
+        // step brings the video in.
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         signIn();
-        QCOMPARE(download(), QString());
+        QVERIFY(finished.wait(30000));
         QCOMPARE(files(), QStringList{kSlug + QStringLiteral(".mp4")});
+        QCOMPARE(downloads.Pending(), QStringList());
+    }
+
+    // A video whose every transfer is dropped, for an hour of the program's waits: the tries come
+    // further and further apart (then at most one per longest wait), each with one token request,
+    // and the step holds one download object for it, however long it goes on.
+    void downloadThatNeverSucceedsStaysBounded() {
+        QVERIFY(mService.setOverride(
+            "GET", QStringLiteral("/zunotv/education/1080p/") + kSlug + QStringLiteral(".mp4"), -1,
+            {}, 0, true));
+        QVERIFY(mService.clearLog());
+        ContentDownloads downloads;
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        QList<qint64> tries;
+        QElapsedTimer clock;
+        connect(&downloads, &ContentDownloads::Failed, this, [&] { tries << clock.elapsed(); });
+        int mostObjects = 0;
+        clock.start();
+        downloads.Start(*Playlist(), mFolder->path(), false);
+        const qint64 hour = 120 * kRetryMs; // 120 first waits of 30 s
+        while (clock.elapsed() < hour) {
+            QTest::qWait(50);
+            mostObjects = qMax(mostObjects, int(downloads.findChildren<GetVideoFiles*>().size()));
+            QCOMPARE(downloads.VideoFileDownloaders.size(), 1);
+        }
+        downloads.StopAll();
+        const QStringList assets = mService.requestedPaths("/zunotv/");
+        const QStringList tokens = mService.requestedPaths("/api/sas-token");
+        // 0.1, 0.3, 0.7, 1.5, 3.1 s, then every 2 s: about 10 tries in the hour.
+        QVERIFY2(tries.size() >= 6 && tries.size() <= 12,
+                 qPrintable(QString::number(tries.size())));
+        // The last half of the hour sees no more tries than the longest wait allows.
+        const auto late =
+            std::count_if(tries.cbegin(), tries.cend(), [&](qint64 at) { return at > hour / 2; });
+        QVERIFY2(late <= hour / 2 / ContentDownloads::RetryMaxMs() + 1,
+                 qPrintable(QString::number(late)));
+        // One token and one transfer per try; Qt's own client sends a GET that was dropped before
+        // any answer up to three more times (measured: 10 tries, 10 tokens, 40 asset requests).
+        QVERIFY2(tokens.size() <= tries.size() + 1, qPrintable(QString::number(tokens.size())));
+        QVERIFY2(assets.size() <= 4 * tries.size(), qPrintable(QString::number(assets.size())));
+        // The try before is let go when the next one starts.
+        QVERIFY2(mostObjects <= 2, qPrintable(QString::number(mostObjects)));
+        QCOMPARE(files(), QStringList());
     }
 };
 
