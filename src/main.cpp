@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/SystemdNotifier.h"
 #include "app/TerminationSignals.h"
 #include "base/FileTypes.h"
 #include "playback/VideoOutput.h"
@@ -54,6 +55,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("reelmont"));
 
     FileTypes::Register();
+    // Under the systemd unit: ready once a window shows, and the watchdog's pings.
+    SystemdNotifier systemd;
     App app;
 
     // Paths on the command line are documents to open, as a file manager passes them.
@@ -69,10 +72,15 @@ int main(int argc, char* argv[]) {
     if (app.QuitRequested())
         return FinishAlerts(application, app);
 
-    // A shutdown, a logout or a kill closes the program as Quit does, so nothing is lost.
+    // A shutdown, a logout or a kill closes the program as Quit does, so nothing is lost. It is
+    // not a question: a window that would refuse to close (a dialog waiting for its request) does
+    // not keep the program, and nothing afterwards waits for a click.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::Received, &app,
-                     [] { AppMenu::instance()->Quit(); });
+    QObject::connect(&termination, &TerminationSignals::Received, &app, [&app] {
+        app.SetUnattendedEnd();
+        AppMenu::instance()->Quit();
+        QCoreApplication::exit(0);
+    });
 
     const int code = application.exec();
     if (app.Event_Close())

@@ -261,6 +261,11 @@ bool App::Event_Close() {
         leave();
         return false;
     }
+    if (mUnattendedEnd) {
+        SystemLog::error(QStringLiteral("Could not save preferences."));
+        leave();
+        return false;
+    }
     // The lock stays taken until the alert is answered: the copy is still running.
     auto answered = std::make_shared<bool>(false);
     MessageBox::Alert(QStringLiteral("Could not save preferences."), nullptr, this,

@@ -32,6 +32,9 @@ public:
     // lock.
     // True when an alert still waits for an answer: main's loop runs again until it is given.
     bool Event_Close();
+    // The program ends on a termination signal: nobody is there to answer an alert, so a failed
+    // save at the end goes to the system log only.
+    void SetUnattendedEnd() { mUnattendedEnd = true; }
     // Quitting has begun: documents are no longer taken, so a copy started from now on waits for
     // this one to end instead of handing it a document it would never open.
     void StopTakingDocuments();
@@ -87,5 +90,6 @@ private:
     QString mReelmontTemporaryItems;
     QString mUpdateURL;
     bool mQuitRequested = false;
+    bool mUnattendedEnd = false;
     int mExitCode = 0;
 };

@@ -11,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,6 +111,80 @@ private slots:
         QCOMPARE(saved.value("winWidth").toInt(), 1200);
         QVERIFY(saved.contains("winTop"));
         QVERIFY(!saved.value("access_token").toString().isEmpty());
+    }
+
+    // A termination signal ends the program within a few seconds whatever is open: an alert over
+    // the main window (a document that is not a playlist), and a save that fails at the end,
+    // whose alert nobody would answer. The state is saved where it can be.
+    void terminationSignalWithAnAlertOpen_data() {
+        QTest::addColumn<bool>("saveFails");
+        QTest::newRow("alert over the main window") << false;
+        QTest::newRow("alert over the main window, save fails") << true;
+    }
+    void terminationSignalWithAnAlertOpen() {
+        QFETCH(bool, saveFails);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        DemoService service;
+        QVERIFY2(service.start(home.path()), qPrintable(service.errorString()));
+        QString access, refresh;
+        QVERIFY2(service.signIn(&access, &refresh), qPrintable(service.errorString()));
+        const QString data = home.filePath(".local/share");
+        QVERIFY(QDir().mkpath(data + "/Reelmont"));
+        const QString prefsPath = data + "/Reelmont/Reelmont.prefs";
+        QFile prefs(prefsPath);
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(QJsonDocument(QJsonObject{{"eula_agree", true},
+                                              {"access_token", access},
+                                              {"refresh_token", refresh}})
+                        .toJson());
+        prefs.close();
+        QVERIFY(QDir().mkpath(home.filePath("run")));
+        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+        const QString notAPlaylist = home.filePath("notes.txt");
+        QFile notes(notAPlaylist);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a playlist");
+        notes.close();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(binary(), {notAPlaylist});
+        QVERIFY(program.waitForStarted());
+        // The main window is open once it checks for updates; the alert follows at once.
+        QTRY_VERIFY_WITH_TIMEOUT(!service.requestedPaths("/api/ztvversion").isEmpty(), 30000);
+        QTest::qWait(500);
+        QCOMPARE(program.state(), QProcess::Running);
+        if (saveFails) {
+            QVERIFY(QFile::remove(prefsPath));
+            QVERIFY(QDir().mkpath(prefsPath));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        const bool ended = program.waitForFinished(4000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "still running 4 s after SIGTERM");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        // The event loop ended it, not the last-resort deadline.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (!saveFails) {
+            QVERIFY(prefs.open(QIODevice::ReadOnly));
+            QVERIFY(QJsonDocument::fromJson(prefs.readAll()).object().contains("winTop"));
+        }
     }
 
     void firstLaunch() {
@@ -331,24 +406,26 @@ private slots:
         QVERIFY(mAlerts.alerts().isEmpty());
     }
 
-    // The running copy is closing (held up here by a preferences save that fails and its alert)
-    // when a second copy starts: the closing copy no longer takes documents, the second waits,
-    // and once the first has ended it runs with its document. Nothing is handed to a copy that
-    // would never open it.
+    // The running copy is closing when a second copy starts: it holds the lock but no longer
+    // takes documents (flock(1) stands in for it; a real copy ends a termination signal at once
+    // now, even when its save fails). The second waits, and once the first has ended it runs with
+    // its document. Nothing is handed to a copy that would never open it.
     void secondCopyStartedWhileTheFirstIsClosing_data() { withAndWithoutDocument(); }
     void secondCopyStartedWhileTheFirstIsClosing() {
         QFETCH(bool, withDocument);
         QProcess first;
-        first.setProcessChannelMode(QProcess::ForwardedChannels);
-        first.start(binary(), {});
+        // -o: the lock stays with flock, not with the command it waits for.
+        first.start(QStringLiteral("flock"),
+                    {"-o", UserPaths::RuntimeFolder() + "/Reelmont.lock", "sleep", "120"});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(FileSocket::Send(App::SocketPath(), QByteArray()), 20000);
-        // The save at the end cannot succeed: the first copy stops at its alert, lock in hand.
-        QFile::remove(prefsFile());
-        QVERIFY(QDir().mkpath(prefsFile()));
-        ::kill(pid_t(first.processId()), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(App::SocketPath()), 20000);
-        QCOMPARE(first.state(), QProcess::Running);
+        const auto lockTaken = [] {
+            InstanceLock probe(QStringLiteral("Reelmont"));
+            if (!probe.TryEnter())
+                return true;
+            probe.Leave();
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lockTaken(), 10000);
 
         App second;
         second.SetOtherCopyWait(60000);
@@ -361,10 +438,15 @@ private slots:
         QVERIFY(second.IsWaitingForOtherCopy());
         QVERIFY(!second.QuitRequested());
 
-        // A second termination request closes the alert; the first copy ends.
-        ::kill(pid_t(first.processId()), SIGTERM);
+        // The first copy ends (and the command flock waits for with it).
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(first.processId()));
+        QVERIFY(children.open(QIODevice::ReadOnly));
+        const QList<QByteArray> childPids = children.readAll().trimmed().split(' ');
+        first.kill();
         QVERIFY(first.waitForFinished(20000));
-        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        for (const QByteArray& child : childPids)
+            if (child.toInt() > 0)
+                ::kill(pid_t(child.toInt()), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(second.HoldsLock(), 10000);
         QVERIFY(!second.QuitRequested());
         QVERIFY(!second.IsInitialRun());
