@@ -153,6 +153,27 @@ restarts=$(systemctl --user show reelmont.service -p NRestarts --value)
 [ "$restarts" = 1 ] || fail "NRestarts is $restarts"
 echo "ok: killed with SIGSEGV, started again by the unit (pid $(main_pid), restarts $restarts)"
 
+# The watchdog: the unit asks for 30 s; a drop-in shortens it here so the check stays short.
+[ "$(systemctl --user show reelmont.service -p WatchdogUSec --value)" = 30s ] ||
+    fail "the unit's watchdog is not 30 s"
+mkdir -p "$XDG_CONFIG_HOME/systemd/user/reelmont.service.d"
+printf '[Service]\nWatchdogSec=4\nRestartSec=1\n' \
+    >"$XDG_CONFIG_HOME/systemd/user/reelmont.service.d/test-watchdog.conf"
+systemctl --user daemon-reload
+systemctl --user restart reelmont.service
+wait_for 30 "reelmont.service active with the short watchdog" running
+watched=$(main_pid)
+# Pinging: a program that never pinged would be ended within 4 s.
+sleep 9
+[ "$(main_pid)" = "$watched" ] || fail "the watchdog ended a program that runs (pings missing?)"
+kill -STOP "$watched"
+restarted() { running && [ "$(main_pid)" != "$watched" ]; }
+wait_for 30 "the restart of the frozen program (WatchdogSec + RestartSec + abort)" restarted
+wait_for 60 "the agreement window after the watchdog's restart" agreement_shown
+echo "ok: frozen with SIGSTOP, ended by the watchdog and started again (pid $(main_pid))"
+rm "$XDG_CONFIG_HOME/systemd/user/reelmont.service.d/test-watchdog.conf"
+systemctl --user daemon-reload
+
 systemctl --user stop test-desktop-session.target
 stopped() { [ "$(systemctl --user is-active reelmont.service)" != active ]; }
 wait_for 30 "the unit to stop with the session" stopped
