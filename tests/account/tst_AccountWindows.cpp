@@ -32,8 +32,6 @@
 
 namespace {
 const char* kChildVariable = "REELMONT_TEST_AGREEMENT_MISSING";
-const QString kNotConnected = QStringLiteral(
-    "Could not connect to Brenlow server. Please check your Internet connection and try again.");
 
 Prefs& prefs() {
     return *ModernPreferences::Preferences();
@@ -437,10 +435,13 @@ private slots:
         QCOMPARE(mService.requestLog().size(), 1);
     }
 
-    void answerThatIsNotJsonAlertsAndQuits() {
+    // With stored tokens, a proxy's error page at start is an outage, not a refusal: the main
+    // window opens marked offline, with no alert, and the tokens stay.
+    void answerThatIsNotJsonAtStartOpensOffline() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
         storeDemoTokens();
+        const QString token = prefs().Get(PrefKey::AccessToken).toString();
         QVERIFY(mService.setOverride(QJsonObject{{"method", "GET"},
                                                  {"path", "/api/user-zunotv"},
                                                  {"status", 502},
@@ -448,11 +449,13 @@ private slots:
                                                  {"content_type", "text/html"}}));
         QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
         ConnectWindow::instance()->show();
-        QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, 10000);
-        QCOMPARE(quit.first().first().toInt(), 0);
-        QCOMPARE(mAlerts->alerts(), QStringList({kNotConnected}));
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing() && MainWindow::existing()->isVisible(),
+                                 10000);
+        QVERIFY(UserAuthenticator::instance()->IsOffline());
         QTRY_VERIFY(!ConnectWindow::existing());
-        QVERIFY(!MainWindow::existing());
+        QVERIFY(mAlerts->alerts().isEmpty());
+        QCOMPARE(quit.size(), 0);
+        QCOMPARE(prefs().Get(PrefKey::AccessToken).toString(), token);
     }
 
     // Last: once the application has been asked to exit, later event loops return at once.
