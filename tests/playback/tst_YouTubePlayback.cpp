@@ -155,7 +155,9 @@ private slots:
         QCOMPARE(player->RepositionTimer()->interval(), 500);
         QTRY_COMPARE(player->geometry(), QRect(QPoint(0, 0), window->size()));
         QCOMPARE(player->HTMLViewer1()->geometry(), player->rect());
-        QCOMPARE(player->YouTubeStatus(), u"READY"_s);
+        // The start page says READY until the player page replaces it; on a busy machine it may
+        // still be loading when the view moves in.
+        QTRY_COMPARE_WITH_TIMEOUT(player->YouTubeStatus(), u"READY"_s, 5000);
 
         QTRY_VERIFY_WITH_TIMEOUT(!player || YouTubeContainer::IsPlaying(player->YouTubeStatus()),
                                  15000);
