@@ -54,11 +54,7 @@ bool WholeNumber(const QJsonValue& value, QString* out) {
 } // namespace
 
 QString FixedName(const QString& name) {
-    QString out = name;
-    const qsizetype at = out.indexOf(QStringLiteral("amp;"), 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        out.replace(at, 4, QStringLiteral("&"));
-    return out;
+    return ServiceRequest::FixName(name);
 }
 
 QString ShownText(const QString& text) {
