@@ -127,8 +127,12 @@ private slots:
         const RequestResult result = Run(request, "GET", At("/api/list-edu"));
         QVERIFY2(result.IsOK(), qPrintable(result.reason));
         QVERIFY(result.body.contains("greeting-happy-holidays"));
-        QCOMPARE(mService.requestedPaths("/api/"),
-                 QStringList({"/api/list-edu", "/api/list-greeting"}));
+        // Qt sends a GET once more when a reused keep-alive connection closes under it, so the
+        // first path may be logged twice; what counts is that the redirect was followed, once.
+        QStringList paths = mService.requestedPaths("/api/");
+        paths.removeDuplicates();
+        QCOMPARE(paths, QStringList({"/api/list-edu", "/api/list-greeting"}));
+        QCOMPARE(mService.requestedPaths("/api/list-greeting").size(), 1);
     }
 
     // A video carries no secret but its signed address: it may move to other https hosts
