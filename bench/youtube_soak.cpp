@@ -122,9 +122,9 @@ int main(int argc, char* argv[]) {
         } else if (player) {
             // Between two YouTube segments: count the web engine's processes in the middle of
             // the movie segment, when the last page has had time to go.
-            QPointer<PlayerContainer> movie = player;
-            QTimer::singleShot(2500, window, [&, movie] {
-                if (!movie)
+            QPointer<PlayerContainer> moviePlayer = player;
+            QTimer::singleShot(2500, window, [&, moviePlayer] {
+                if (!moviePlayer)
                     return;
                 const QList<int> processes = WebEngineProcesses::Alive();
                 const int alive = int(processes.size());

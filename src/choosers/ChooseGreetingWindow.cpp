@@ -7,4 +7,4 @@ ChooseGreetingWindow::ChooseGreetingWindow(PlaylistEditing* playlist, QWidget* p
                           {QStringLiteral("ChooseGreetingWindow"), 342,
                            QStringLiteral("Choose a holiday greeting:"), 270, false,
                            QStringLiteral("/api/list-greeting"),
-                           QLatin1String(Segment::Marketing)}) {}
+                           QLatin1String(Segment::KindText::Marketing)}) {}

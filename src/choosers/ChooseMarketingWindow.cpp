@@ -97,7 +97,7 @@ bool ChooseMarketingWindow::GetVideoList_ContentReceived(const QByteArray& body)
 QStringList ChooseMarketingWindow::PreviewRow(int row) const {
     // A marketing row without its QR settings: a preview shows no QR code.
     const QStringList video = Video(row);
-    return {QLatin1String(Segment::Marketing), video.at(ChooserLists::Slug), QString(),
+    return {QLatin1String(Segment::KindText::Marketing), video.at(ChooserLists::Slug), QString(),
             video.at(ChooserLists::Name), QStringLiteral("100")};
 }
 

@@ -83,8 +83,10 @@ bool ChoosePlaylistWindow::GetPlaylist_ContentReceived(const QByteArray& body) {
 
 QStringList ChoosePlaylistWindow::PreviewRow(int row) const {
     // Education videos come from the education folder, every other kind from the marketing one.
-    const bool education = mSegments->Cell(row, Segment::Kind) == QLatin1String(Segment::Education);
-    return {education ? QLatin1String(Segment::Education) : QLatin1String(Segment::Marketing),
+    const bool education =
+        mSegments->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::Education);
+    return {education ? QLatin1String(Segment::KindText::Education)
+                      : QLatin1String(Segment::KindText::Marketing),
             mSegments->Cell(row, Segment::Source), QString(), mSegments->Cell(row, Segment::Title),
             QStringLiteral("100")};
 }

@@ -161,7 +161,7 @@ void ChooseYouTubeWindow::PushButton2_Action() {
     if (!mPushButton2->isEnabled())
         return;
     if (mPlaylist)
-        mPlaylist->AppendSegment({QLatin1String(Segment::YouTube), mYouTubeID, QString(),
+        mPlaylist->AppendSegment({QLatin1String(Segment::KindText::YouTube), mYouTubeID, QString(),
                                   mYouTubeTitle, QStringLiteral("100")});
     accept();
 }

@@ -6,4 +6,5 @@ ChooseZUNOWindow::ChooseZUNOWindow(PlaylistEditing* playlist, QWidget* parent)
     : ServiceVideoChooser(playlist, parent,
                           {QStringLiteral("ChooseZUNOWindow"), 500,
                            QStringLiteral("Choose a patient education video:"), 428, true,
-                           QStringLiteral("/api/list-edu"), QLatin1String(Segment::Education)}) {}
+                           QStringLiteral("/api/list-edu"),
+                           QLatin1String(Segment::KindText::Education)}) {}

@@ -166,7 +166,7 @@ int QRTypeOf(const QStringList& video) {
 }
 
 QStringList MarketingSegment(const QStringList& video) {
-    return {QLatin1String(Segment::Marketing),
+    return {QLatin1String(Segment::KindText::Marketing),
             video.value(Slug),
             QString(),
             video.value(Name),

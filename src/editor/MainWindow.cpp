@@ -449,8 +449,9 @@ void MainWindow::AddFile() {
                                 if (path.isEmpty())
                                     return;
                                 mSegmentsList->Playlist()->AddSegment(
-                                    {QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path),
-                                     QString(), QFileInfo(path).fileName(), QStringLiteral("100")});
+                                    {QLatin1String(Segment::KindText::MovieFile),
+                                     MovieFiles::SourceFor(path), QString(),
+                                     QFileInfo(path).fileName(), QStringLiteral("100")});
                                 mSegmentsList->SelectLastAdded();
                             });
 }

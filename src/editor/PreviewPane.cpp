@@ -125,9 +125,9 @@ void PreviewPane::ShowSegment(int row) {
     // selected row, as the slider's would.
     if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
         connect(youTube, &YouTubeContainer::VolumeReported, this, [this](const QString& volume) {
-            const int row = mList->SelectedRow();
-            if (row >= 0 && mList->Playlist()->Cell(row, Segment::Volume) != volume)
-                mList->Playlist()->SetCell(row, Segment::Volume, volume);
+            const int selected = mList->SelectedRow();
+            if (selected >= 0 && mList->Playlist()->Cell(selected, Segment::Volume) != volume)
+                mList->Playlist()->SetCell(selected, Segment::Volume, volume);
         });
     player->Embed(parentWidget(), PictureRect());
     player->raise();

@@ -53,13 +53,13 @@ private:
 };
 
 QString iconFor(const QString& kind) {
-    if (kind == QLatin1String(Segment::MovieFile))
+    if (kind == QLatin1String(Segment::KindText::MovieFile))
         return QStringLiteral("listFileSmall");
-    if (kind == QLatin1String(Segment::Education))
+    if (kind == QLatin1String(Segment::KindText::Education))
         return QStringLiteral("listEduSmall");
-    if (kind == QLatin1String(Segment::YouTube))
+    if (kind == QLatin1String(Segment::KindText::YouTube))
         return QStringLiteral("listYouTubeSmall");
-    if (kind == QLatin1String(Segment::Marketing))
+    if (kind == QLatin1String(Segment::KindText::Marketing))
         return QStringLiteral("listMarketingSmall");
     return {};
 }
@@ -102,7 +102,7 @@ public:
         } else if (index.column() == Segment::Title) {
             QColor colour =
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-            if (model->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile) &&
+            if (model->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::MovieFile) &&
                 mList->IsKnownMissing(model->Cell(row, Segment::Source)))
                 colour = QColor(0xFF, 0x00, 0x00);
             p->setFont(option.font);
@@ -202,7 +202,7 @@ void SegmentsList::RefreshMissingFiles() {
     }
     QStringList sources;
     for (int row = 0; row < mPlaylist->RowCount(); ++row)
-        if (mPlaylist->Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile))
+        if (mPlaylist->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::MovieFile))
             sources << mPlaylist->Cell(row, Segment::Source);
     if (sources.isEmpty()) {
         if (!mMissing.isEmpty()) {
@@ -395,8 +395,9 @@ void SegmentsList::DropObject(const QList<QUrl>& urls) {
         const QString path = url.toLocalFile();
         if (!url.isLocalFile() || !FileTypes::AllMovieTypes().matches(path))
             continue;
-        mPlaylist->AddSegment({QLatin1String(Segment::MovieFile), MovieFiles::SourceFor(path),
-                               QString(), QFileInfo(path).fileName(), QStringLiteral("100")});
+        mPlaylist->AddSegment({QLatin1String(Segment::KindText::MovieFile),
+                               MovieFiles::SourceFor(path), QString(), QFileInfo(path).fileName(),
+                               QStringLiteral("100")});
         SelectLastAdded();
     }
 }

@@ -24,7 +24,7 @@ bool IsMissing(const QString& source) {
 int CountMissing(const PlaylistModel& playlist) {
     int count = 0;
     for (int row = 0; row < playlist.RowCount(); ++row)
-        if (playlist.Cell(row, Segment::Kind) == QLatin1String(Segment::MovieFile) &&
+        if (playlist.Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::MovieFile) &&
             IsMissing(playlist.Cell(row, Segment::Source)))
             ++count;
     return count;

@@ -23,10 +23,12 @@ enum Column {
 };
 
 // Segment kinds as they stand in the Kind cell.
+namespace KindText {
 inline constexpr const char* MovieFile = "0";
 inline constexpr const char* Education = "1";
 inline constexpr const char* YouTube = "2";
 inline constexpr const char* Marketing = "3";
+} // namespace KindText
 
 // What a segment is, for everything that acts on it (players, downloads, previews).
 enum class Type { Unknown, MovieFile, Education, YouTube, Marketing };

@@ -114,10 +114,10 @@ void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context
     box->setDefaultButton(action);
     if (cancel)
         box->setEscapeButton(cancel);
-    Open(box, context, [action, alternate, then = std::move(then)](QMessageBox* box) {
+    Open(box, context, [action, alternate, then = std::move(then)](QMessageBox* answered) {
         if (!then)
             return;
-        QAbstractButton* clicked = box->clickedButton();
+        QAbstractButton* clicked = answered->clickedButton();
         if (clicked && clicked == action)
             then(Action);
         else if (clicked && alternate && clicked == alternate)
