@@ -151,18 +151,16 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(PlaylistEditing* playlist, QW
             &ChooseUserPlaylistWindow::PushButton3_Action);
     connect(mPushButton4, &QPushButton::clicked, this,
             &ChooseUserPlaylistWindow::PushButton4_Action);
-    connect(mGetPracticeList, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::GetPracticeList_ContentReceived);
-    connect(mGetPlaylists, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::GetPlaylists_ContentReceived);
-    connect(mUpdateSelectedPlaylist, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived);
-    connect(mDeleteSelectedPlaylist, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived);
-    for (HttpConnection* connection :
-         {mGetPracticeList, mGetPlaylists, mUpdateSelectedPlaylist, mDeleteSelectedPlaylist})
-        connect(connection, &HttpConnection::Error, this,
-                &ChooseUserPlaylistWindow::Connection_Error);
+    mGetPracticeList->OnResult(this, &ChooseUserPlaylistWindow::GetPracticeList_ContentReceived,
+                               &ChooseUserPlaylistWindow::Connection_Error);
+    mGetPlaylists->OnResult(this, &ChooseUserPlaylistWindow::GetPlaylists_ContentReceived,
+                            &ChooseUserPlaylistWindow::Connection_Error);
+    mUpdateSelectedPlaylist->OnResult(
+        this, &ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived,
+        &ChooseUserPlaylistWindow::Connection_Error);
+    mDeleteSelectedPlaylist->OnResult(
+        this, &ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived,
+        &ChooseUserPlaylistWindow::Connection_Error);
 }
 
 ChooseUserPlaylistWindow::~ChooseUserPlaylistWindow() {
