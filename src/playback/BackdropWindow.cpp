@@ -129,7 +129,11 @@ void BackdropWindow::MatchWebViewSurface() {
     // A YouTube segment's web view draws with Qt Quick, which wants an OpenGL surface unless it
     // runs in software. Put into a window made without one, it has Qt rebuild the window's native
     // surface in the middle of playback. A Qt Quick view of our own, never shown, has the window
-    // made with the surface that the web view will want from the start.
+    // made with the surface that the web view will want from the start. Only where the video
+    // itself is drawn with OpenGL: on the raster path the window's own picture would then go
+    // through a software OpenGL, and a rebuilt surface is still asked for full screen again.
+    if (VideoOutput::Chosen() != VideoOutput::Path::Gl)
+        return;
     if (findChild<QQuickWidget*>(QStringLiteral("WebViewSurface"), Qt::FindDirectChildrenOnly))
         return;
     auto* quick = new QQuickWidget(this);

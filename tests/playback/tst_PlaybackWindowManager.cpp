@@ -209,6 +209,7 @@ private slots:
     // A YouTube row puts a web view into the playback window. The window keeps covering the
     // screen while it plays and after it, with the native surface it was first shown with.
     void fullScreenThroughAYouTubeRow() {
+        qputenv("REELMONT_VIDEO_OUTPUT", "gl");
         BackdropWindow* window = play({"2\thT5mK2pQx9A\t\tYouTube\t100", movieRow()});
         const WId surface = window->winId();
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 10000);
