@@ -35,7 +35,9 @@ class ZUNOContainer;
 //
 // Nothing modal opens over it: what could not be played or downloaded goes to the system log
 // once and is listed when playback ends (PlaybackEnded), for the window that comes back. A video
-// whose download failed is passed over and joins the loop when a retry brings it in.
+// whose download failed is passed over and joins the loop when a retry brings it in. While the
+// sign-in is offline every service video is passed over the same way (each start needs the
+// service's token) and they join the loop again once the service answers.
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
@@ -136,6 +138,9 @@ private:
     void DownloadFailed(const QString& reason, const QString& slug);
     // A video is in the content folder (first round or retry).
     void VideoArrived(const QString& slug);
+    // A service video passed over may play now (it arrived, or the service answers again): the
+    // black give-up time ends, or the rows ahead are prepared again.
+    void LookAgainAtPassedOver();
     // "“title”" of the first row playing `source`, or the source itself.
     QString TitleOf(const QString& source) const;
     // Records a line for Problems, logged when new. A download line is kept over a play line of
@@ -145,6 +150,9 @@ private:
     void PassedOver(int row, const QStringList& cells, const QList<int>& missing);
     // The file of a service video row is in the content folder.
     static bool ServiceVideoIn(const QStringList& cells);
+    // The service could not be reached at the last sign-in check: no service video can get its
+    // token.
+    static bool ServiceOffline();
     // A service video player asks for its floating QR code.
     void ShowQRWindow(ZUNOContainer* player);
 
