@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 using SegmentSequence::Player;
 
@@ -73,7 +74,7 @@ BackdropWindow::BackdropWindow()
     connect(UserAuthenticator::instance(), &UserAuthenticator::OfflineChanged, this,
             [this](bool offline) {
                 if (!offline)
-                    LookAgainAtPassedOver();
+                    LookAgainAtPassedOver(QString());
             });
 
     KeyboardState::instance();
@@ -184,6 +185,12 @@ void BackdropWindow::DownloadAllVideos() {
         return;
     // With an empty playlist this asks nothing and nothing will play.
     mDownloads->Start(*list, ZUNOContainer::ContentFolder(), ContentCache::IsWide(width()));
+    // Offline, the token may come only after its time limit, and no service video could play
+    // anyway: the local movies start now, the download step goes on behind them.
+    if (ServiceOffline() && !mPlaybackStarted && list->RowCount() > 0) {
+        mPlaybackStarted = true;
+        mNextSegmentTimer->start();
+    }
 }
 
 void BackdropWindow::VideoDownloadProgressTimer_Action() {
@@ -214,10 +221,10 @@ void BackdropWindow::VideoArrived(const QString& slug) {
     mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
     // Played from the next time the loop reaches it.
     mProblems.removeIf([&](const Problem& problem) { return problem.key == slug; });
-    LookAgainAtPassedOver();
+    LookAgainAtPassedOver(slug);
 }
 
-void BackdropWindow::LookAgainAtPassedOver() {
+void BackdropWindow::LookAgainAtPassedOver(const QString& slug) {
     if (!mPlaybackStarted || mClosed)
         return;
     // Nothing else could play: what came back need not wait for the black give-up time.
@@ -225,8 +232,13 @@ void BackdropWindow::LookAgainAtPassedOver() {
         Advance();
         return;
     }
-    // Rows prepared ahead passed a service video over: looked at again, so it plays at this turn.
-    if (!mAhead.missingRows.isEmpty() && !mWaiting) {
+    // Rows prepared ahead passed it over: looked at again, so it plays at this turn.
+    const bool passedOver =
+        std::any_of(mAhead.rows.cbegin(), mAhead.rows.cend(), [&](const auto& r) {
+            return slug.isEmpty() ? mAhead.missingRows.contains(r.first)
+                                  : r.second.value(Segment::Source) == slug;
+        });
+    if (passedOver && !mWaiting) {
         DropAhead();
         PrepareAheadSoon();
     }

@@ -37,7 +37,8 @@ class ZUNOContainer;
 // once and is listed when playback ends (PlaybackEnded), for the window that comes back. A video
 // whose download failed is passed over and joins the loop when a retry brings it in. While the
 // sign-in is offline every service video is passed over the same way (each start needs the
-// service's token) and they join the loop again once the service answers.
+// service's token), the local movies start without waiting for the download step, and the
+// service videos join the loop again once the service answers.
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
@@ -138,9 +139,9 @@ private:
     void DownloadFailed(const QString& reason, const QString& slug);
     // A video is in the content folder (first round or retry).
     void VideoArrived(const QString& slug);
-    // A service video passed over may play now (it arrived, or the service answers again): the
-    // black give-up time ends, or the rows ahead are prepared again.
-    void LookAgainAtPassedOver();
+    // Service videos passed over may play now: `slug` arrived, or (empty) the service answers
+    // again. The black give-up time ends, or the rows ahead are prepared again.
+    void LookAgainAtPassedOver(const QString& slug);
     // "“title”" of the first row playing `source`, or the source itself.
     QString TitleOf(const QString& source) const;
     // Records a line for Problems, logged when new. A download line is kept over a play line of

@@ -145,12 +145,14 @@ private slots:
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
         UserAuthenticator::instance()->Reset();
+        UserAuthenticator::SetRequestTimeout(0);
     }
 
-    // The stored sign-in could not be checked (the service is out of reach): every service video
-    // needs the service's token to start, so one in the content folder is passed over at once,
-    // without asking, and the local movie follows itself without black. As soon as the check
-    // gets through, the loop plays it again.
+    // The stored sign-in could not be checked (the service is out of reach, its requests hang):
+    // every service video needs the service's token to start, so one in the content folder is
+    // passed over at once, without asking, and the local movie starts without waiting for the
+    // download step's token and follows itself without a pause. As soon as a check gets through,
+    // the loop plays the service video again.
     void offlinePassesServiceVideosOverUntilTheServiceAnswers() {
         AlertCapture alerts;
         const QString slug = "brushing-flossing-basics";
@@ -165,13 +167,17 @@ private slots:
                 [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
         connect(auth, &UserAuthenticator::StartRefreshTimer, &connectWindow,
                 [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::RefreshUser); });
-        // Out of reach: every request to the API is dropped unanswered.
-        QVERIFY(mService.setOverride("*", "/api/*", -1, {}, 0, true));
+        // Out of reach: every request to the API hangs, then is dropped unanswered. The sign-in
+        // gives up after 1.5 s here (60 s in the product), a token request after its 10 s.
+        UserAuthenticator::SetRequestTimeout(1500);
+        QVERIFY(mService.setOverride("*", "/api/*", -1, {}, 30000, true));
         auth->ConnectWindowOpened();
         QTRY_VERIFY_WITH_TIMEOUT(auth->IsOffline(), 10000);
 
+        const double start = PlaybackTiming::Now();
         BackdropWindow* window = play({fileRow(Clips::Make(2)), row("1", slug)});
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
+        QVERIFY2(mSteps[0].at - start < 5, qPrintable(QString::number(mSteps[0].at - start)));
         QVERIFY(mService.clearLog());
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 15000);
         for (const Step& step : std::as_const(mSteps))
