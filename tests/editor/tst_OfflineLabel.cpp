@@ -74,7 +74,8 @@ private slots:
                 [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
         auth->ConnectWindowOpened();
         QVERIFY(label->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("Offline \u2014 trying again in 4 s"), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("Offline \u2014 trying again in 4 s"),
+                                  qPrintable(seen.join(" | ")), 10000);
         QVERIFY(label->isVisible());
         // Between checks the wait counts down by itself.
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Offline \u2014 trying again in 2 s"),
