@@ -174,8 +174,9 @@ private slots:
         auth->ConnectWindowOpened();
         QTRY_VERIFY_WITH_TIMEOUT(auth->IsOffline(), 10000);
 
+        PlaybackTiming::SetGiveUpMs(3000);
         const double start = PlaybackTiming::Now();
-        BackdropWindow* window = play({fileRow(Clips::Make(2)), row("1", slug)});
+        BackdropWindow* window = play({fileRow(Clips::Make(3)), row("1", slug)});
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
         QVERIFY2(mSteps[0].at - start < 5, qPrintable(QString::number(mSteps[0].at - start)));
         QVERIFY(mService.clearLog());
@@ -183,8 +184,8 @@ private slots:
         for (const Step& step : std::as_const(mSteps))
             QCOMPARE(step.row, 0);
         QVERIFY(mSkipped.contains(1));
-        // A 2 s movie after a 2 s movie: no 10 s of black in between.
-        QVERIFY2(mSteps[2].at - mSteps[1].at < 3.5,
+        // A 3 s movie after a 3 s movie: no 10 s of black or a frozen picture in between.
+        QVERIFY2(mSteps[2].at - mSteps[1].at < 4.5,
                  qPrintable(QString::number(mSteps[2].at - mSteps[1].at)));
         QCOMPARE(tokenRequests(), 0);
         QVERIFY(auth->IsOffline());
@@ -201,7 +202,7 @@ private slots:
         const auto first =
             std::find_if(mSteps.cbegin(), mSteps.cend(), [](const Step& s) { return s.row == 1; });
         // At the end of the movie playing when the service came back, at the latest.
-        QVERIFY2(first->at - online < 4, qPrintable(QString::number(first->at - online)));
+        QVERIFY2(first->at - online < 5, qPrintable(QString::number(first->at - online)));
         QTRY_COMPARE_WITH_TIMEOUT(zuno(window)->MovieStatus(), 2, 10000);
         QCOMPARE(zuno(window)->MoviePlayer()->source(),
                  QUrl::fromLocalFile(folder() + "/" + slug + ".mp4"));
