@@ -18,9 +18,8 @@ NewPlaylist::NewPlaylist(QWidget* parent, PlaylistEditing* playlist, const QJson
                          "SaveNewPlaylist"),
       mPracticeId(practiceId) {
     setObjectName(QStringLiteral("NewPlaylist"));
-    connect(mConnection, &HttpConnection::ContentReceived, this,
-            &NewPlaylist::SaveNewPlaylist_ContentReceived);
-    connect(mConnection, &HttpConnection::Error, this, &NewPlaylist::SaveNewPlaylist_Error);
+    mConnection->OnResult(this, &NewPlaylist::SaveNewPlaylist_ContentReceived,
+                          &NewPlaylist::SaveNewPlaylist_Error);
 }
 
 bool NewPlaylist::Send() {
