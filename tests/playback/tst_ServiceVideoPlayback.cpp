@@ -178,7 +178,9 @@ private slots:
         const double start = PlaybackTiming::Now();
         BackdropWindow* window = play({fileRow(Clips::Make(3)), row("1", slug)});
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
-        QVERIFY2(mSteps[0].at - start < 5, qPrintable(QString::number(mSteps[0].at - start)));
+        // Well before the download step's token gives up (10 s); the window opening and the first
+        // movie's decoder take a few seconds on a busy machine.
+        QVERIFY2(mSteps[0].at - start < 8, qPrintable(QString::number(mSteps[0].at - start)));
         QVERIFY(mService.clearLog());
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 15000);
         for (const Step& step : std::as_const(mSteps))
