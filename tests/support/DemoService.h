@@ -31,8 +31,9 @@ public:
     ~DemoService() override;
 
     // Starts the stand-in and waits (with a deadline) for its ready line. When the settings
-    // file is the program's own (the test's HOME), the program's settings are reloaded.
-    bool start(const QString& homeDir);
+    // file is the program's own (the test's HOME), the program's settings are reloaded. `port`:
+    // a free one when 0; the port of an earlier run starts it again where the program knew it.
+    bool start(const QString& homeDir, int port = 0);
     void stop();
     bool isRunning() const;
     QString errorString() const { return mError; }
