@@ -26,10 +26,11 @@ case "${1:-}" in
     # CI also builds, checks, installs and starts the package (scripts/install-test.sh), under a
     # systemd user manager of its own.
     packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd
-        mpv gstreamer1.0-tools clang libclang-rt-14-dev util-linux clang-format)
+        mpv gstreamer1.0-tools clang libclang-rt-14-dev util-linux clang-format weston qt6-wayland)
     # mpv and gst-launch-1.0: the anchors of bench_video_output. clang and its runtimes: the
     # libFuzzer targets (scripts/fuzz.sh); util-linux: unshare for the read-only folder case of
-    # the preferences tests.
+    # the preferences tests. weston and Qt's Wayland plugin: the tests under a real Wayland
+    # compositor (weston's X11 back end inside the test's Xvfb).
     ;;
 esac
 
