@@ -181,11 +181,17 @@ Path PrepareProcess() {
     if (forced == QLatin1String("gl") || forced == QLatin1String("raster")) {
         path = ForRenderer(QString(), forced);
     } else {
-        // Only the X11 platform is probed, and not when its OpenGL is already set by hand.
+        // X11 and Wayland are probed, and not when their OpenGL is already set by hand. Where
+        // QT_QPA_PLATFORM is unset Qt picks one of the two (Wayland in a Wayland session even
+        // when an X display is there too); the probe's process picks the same.
         const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        const bool x11 = platform.isEmpty() || platform.startsWith(QLatin1String("xcb"));
+        const bool wayland = platform.isEmpty() || platform.startsWith(QLatin1String("wayland"));
+        const bool display =
+            (x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) ||
+            (wayland && (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !platform.isEmpty()));
         if (!qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION") ||
-            qEnvironmentVariableIsEmpty("DISPLAY") ||
-            !(platform.isEmpty() || platform.startsWith(QLatin1String("xcb"))))
+            !qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") || !display)
             return Path::Gl; // undecided here; each player is still checked when created
         const std::optional<QString> renderer = ProbeRendererInChild();
         if (!renderer)
@@ -193,8 +199,13 @@ Path PrepareProcess() {
         path = ForRenderer(*renderer, QString());
     }
     if (path == Path::Raster) {
+        // Qt's OpenGL off on either platform (only the one in use reads its variable): neither
+        // GLX nor EGL loads Mesa's driver, which costs some 60 MB even when nothing draws with
+        // it. On Wayland the windows then go to the compositor as shared-memory buffers.
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
+        if (qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+            qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
         if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
             qputenv("QT_QUICK_BACKEND", "software");
     }

@@ -70,6 +70,7 @@ class VideoOutputTest : public QObject {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_XCB_GL_INTEGRATION");
+        env.remove("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
         env.remove("QT_QUICK_BACKEND");
         env.insert("REELMONT_VIDEO_OUTPUT", forced);
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -148,14 +149,15 @@ private slots:
     void choiceBeforeTheApplication_data() {
         QTest::addColumn<QString>("forced");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("software renderer")
-            << ""
-            << "raster QT_XCB_GL_INTEGRATION=none QT_QUICK_BACKEND=software";
-        QTest::newRow("forced gl") << "gl"
-                                   << "gl QT_XCB_GL_INTEGRATION= QT_QUICK_BACKEND=";
-        QTest::newRow("forced raster")
-            << "raster"
-            << "raster QT_XCB_GL_INTEGRATION=none QT_QUICK_BACKEND=software";
+        const QString off = "QT_XCB_GL_INTEGRATION=none QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "
+                            "QT_QUICK_BACKEND=software";
+        QTest::newRow("software renderer") << ""
+                                           << "raster " + off;
+        QTest::newRow("forced gl")
+            << "gl"
+            << "gl QT_XCB_GL_INTEGRATION= QT_WAYLAND_CLIENT_BUFFER_INTEGRATION= QT_QUICK_BACKEND=";
+        QTest::newRow("forced raster") << "raster"
+                                       << "raster " + off;
     }
     void choiceBeforeTheApplication() {
         QFETCH(QString, forced);
@@ -261,9 +263,11 @@ static int childMain(int argc, char* argv[]) {
     const QByteArray mode = argv[1];
     const VideoOutput::Path path = VideoOutput::PrepareProcess();
     if (mode == "--prepare") {
-        std::printf("%s QT_XCB_GL_INTEGRATION=%s QT_QUICK_BACKEND=%s\n",
+        std::printf("%s QT_XCB_GL_INTEGRATION=%s QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=%s "
+                    "QT_QUICK_BACKEND=%s\n",
                     qPrintable(VideoOutput::Name(path)),
                     qgetenv("QT_XCB_GL_INTEGRATION").constData(),
+                    qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION").constData(),
                     qgetenv("QT_QUICK_BACKEND").constData());
         return 0;
     }
