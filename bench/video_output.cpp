@@ -7,12 +7,18 @@
 // usage: bench_video_output [--window S=15] [--warmup S=4] [--runs N=3] [--only a,b,...]
 //        bench_video_output --web   (a web view under this process's OpenGL settings)
 //   needs an X display of 1920x1080 (e.g. Xvfb :5 -screen 0 1920x1080x24; DISPLAY=:5), ffmpeg,
-//   mpv and gst-launch-1.0 (scripts/install-deps.sh --tests).
-// Candidates: gl (QVideoWidget through OpenGL, the path before), raster (forced: no OpenGL in
-// the process, frames painted by a plain widget), auto (what this machine chooses),
+//   mpv and gst-launch-1.0, and for the Wayland candidates weston (scripts/install-deps.sh
+//   --tests).
+// Candidates on X11: gl (QVideoWidget through OpenGL, the path before), raster (forced: no
+// OpenGL in the process, frames painted by a plain widget), auto (what this machine chooses),
 // raster-in-gl (the plain widget in a process that keeps its software OpenGL, as when the
 // choice is made per player), xcb-none (QVideoWidget with Qt's OpenGL turned off: Qt's own
 // raster fallback), mpv, gst.
+// The same program as a Wayland client of a weston of the benchmark's own (headless, 1920x1080,
+// compositing in software as it would on this machine's screen): wl-gl, wl-raster, wl-auto,
+// wl-raster-egl (the plain widget with Qt's EGL integration still loaded, as before the probe
+// covered Wayland) and wl-mpv (mpv --vo=wlshm). For these the compositor's CPU-seconds over the
+// same window are shown as well: on Wayland every frame is composited once more.
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/MovieContainer.h"
@@ -29,6 +35,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -230,17 +237,68 @@ long ResidentKb(qint64 pid) {
 
 struct Sample {
     double cpu = -1;
+    double compositorCpu = -1;
     long rssKb = -1;
     QString note;
 };
 
+// A weston of our own without a screen, for the Wayland candidates.
+class Compositor {
+public:
+    bool Start() {
+        if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty() ||
+            !mRuntime.isValid())
+            return false;
+        QFile::setPermissions(mRuntime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime.path());
+        mProcess.setProcessEnvironment(environment);
+        mProcess.setProcessChannelMode(QProcess::MergedChannels);
+        mProcess.start(QStringLiteral("weston"),
+                       {"--backend=headless-backend.so", "--use-pixman", "--no-config",
+                        "--idle-time=0", "--width=1920", "--height=1080", "--socket=" + Socket()});
+        if (!mProcess.waitForStarted(10000))
+            return false;
+        // weston has no ready signal: its socket appears once it listens.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(mRuntime.filePath(Socket())) && waited.elapsed() < 15000 &&
+               mProcess.state() == QProcess::Running)
+            QThread::msleep(50);
+        return QFileInfo::exists(mRuntime.filePath(Socket()));
+    }
+    ~Compositor() {
+        if (mProcess.state() == QProcess::NotRunning)
+            return;
+        mProcess.terminate();
+        if (!mProcess.waitForFinished(5000))
+            mProcess.kill();
+        mProcess.waitForFinished(3000);
+    }
+    QStringList Environment() const {
+        return {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + Socket(),
+                "XDG_RUNTIME_DIR=" + mRuntime.path()};
+    }
+    qint64 Pid() const { return mProcess.processId(); }
+
+private:
+    static QString Socket() { return QStringLiteral("reelmont-bench"); }
+    QTemporaryDir mRuntime;
+    QProcess mProcess;
+};
+
 Sample Measure(const QString& program, const QStringList& arguments, const QStringList& env,
-               double warmup, double window) {
+               double warmup, double window, qint64 compositor = 0) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("REELMONT_VIDEO_OUTPUT"));
     environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    environment.remove(QStringLiteral("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"));
     environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    // X11 unless the candidate says Wayland, whatever session the benchmark runs in.
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const QString& pair : env)
         environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
     process.setProcessEnvironment(environment);
@@ -254,13 +312,17 @@ Sample Measure(const QString& program, const QStringList& arguments, const QStri
     const qint64 pid = process.processId();
     QThread::msleep(qint64(warmup * 1000));
     const double start = CpuSeconds(pid);
+    const double compositorStart = compositor > 0 ? CpuSeconds(compositor) : -1;
     QThread::msleep(qint64(window * 1000));
     const double end = CpuSeconds(pid);
+    const double compositorEnd = compositor > 0 ? CpuSeconds(compositor) : -1;
     sample.rssKb = ResidentKb(pid);
     if (start >= 0 && end >= 0)
         sample.cpu = end - start;
     else
         sample.note = QStringLiteral("ended early");
+    if (compositorStart >= 0 && compositorEnd >= 0)
+        sample.compositorCpu = compositorEnd - compositorStart;
     if (!process.waitForFinished(15000)) { // start-up may take seconds on a busy machine
         process.terminate();
         if (!process.waitForFinished(3000))
@@ -332,8 +394,9 @@ int main(int argc, char* argv[]) {
     struct Candidate {
         QString name;
         QStringList env;
+        bool wayland = false;
     };
-    const QList<Candidate> candidates = {
+    QList<Candidate> candidates = {
         {"gl", {"REELMONT_VIDEO_OUTPUT=gl"}},
         {"raster", {"REELMONT_VIDEO_OUTPUT=raster"}},
         {"auto", {}},
@@ -341,32 +404,61 @@ int main(int argc, char* argv[]) {
         {"raster-in-gl", {"QT_XCB_GL_INTEGRATION=xcb_glx"}},
         {"mpv", {}},
         {"gst", {}}};
+    auto wanted = [&only](const QString& name) { return only.isEmpty() || only.contains(name); };
+    Compositor compositor;
+    if (wanted("wl-gl") || wanted("wl-raster") || wanted("wl-auto") || wanted("wl-raster-egl") ||
+        wanted("wl-mpv")) {
+        if (compositor.Start()) {
+            const QStringList wl = compositor.Environment();
+            candidates << Candidate{"wl-gl", wl + QStringList{"REELMONT_VIDEO_OUTPUT=gl"}, true}
+                       << Candidate{"wl-raster", wl + QStringList{"REELMONT_VIDEO_OUTPUT=raster"},
+                                    true}
+                       << Candidate{"wl-auto", wl, true}
+                       << Candidate{"wl-raster-egl",
+                                    wl + QStringList{"REELMONT_VIDEO_OUTPUT=raster",
+                                                     "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="
+                                                     "wayland-egl"},
+                                    true}
+                       << Candidate{"wl-mpv", wl, true};
+        } else {
+            std::fprintf(stderr, "weston did not start: no Wayland figures\n");
+        }
+    }
 
     std::printf("window %.0f s after %.0f s of warm-up, %d runs, medians; CPU in seconds over the "
                 "window and %% of one core; RSS at the window's end\n",
                 window, warmup, runs);
     for (const auto& clip : clips) {
         QMap<QString, QList<double>> cpu;
+        QMap<QString, QList<double>> compositorCpu;
         QMap<QString, QList<double>> rss;
         QMap<QString, QString> notes;
         for (int run = 0; run < runs; ++run) {
             for (const Candidate& candidate : candidates) {
-                if (!only.isEmpty() && !only.contains(candidate.name))
+                if (!wanted(candidate.name))
                     continue;
                 QString program = self;
                 QStringList arguments = {"--play", clip.second, QString::number(playFor)};
-                if (candidate.name == QLatin1String("mpv")) {
+                if (candidate.name == QLatin1String("mpv") ||
+                    candidate.name == QLatin1String("wl-mpv")) {
                     program = QStringLiteral("mpv");
-                    arguments = {"--no-config", "--really-quiet",           "--vo=x11", "--ao=null",
-                                 "--fs",        "--geometry=1920x1080+0+0", clip.second};
+                    arguments = {"--no-config",
+                                 "--really-quiet",
+                                 candidate.wayland ? "--vo=wlshm" : "--vo=x11",
+                                 "--ao=null",
+                                 "--fs",
+                                 "--geometry=1920x1080+0+0",
+                                 clip.second};
                 } else if (candidate.name == QLatin1String("gst")) {
                     program = QStringLiteral("gst-launch-1.0");
                     arguments = {"-q",       "filesrc",   "location=" + clip.second,
                                  "!",        "decodebin", "!",
                                  "fakesink", "sync=true"};
                 }
-                const Sample s = Measure(program, arguments, candidate.env, warmup, window);
+                const Sample s = Measure(program, arguments, candidate.env, warmup, window,
+                                         candidate.wayland ? compositor.Pid() : 0);
                 cpu[candidate.name] << s.cpu;
+                compositorCpu[candidate.name] << s.compositorCpu;
                 rss[candidate.name] << double(s.rssKb);
                 if (!s.note.isEmpty())
                     notes[candidate.name] = s.note;
@@ -379,17 +471,20 @@ int main(int argc, char* argv[]) {
         const double mpvRss = Median(rss.value("mpv"));
         const double gstCpu = Median(cpu.value("gst"));
         std::printf("\n%s full screen 1920x1080\n", qPrintable(clip.first));
-        std::printf("%-9s %8s %7s %9s %9s %9s %9s  %s\n", "player", "CPU-s", "% core", "RSS MB",
-                    "CPU/mpv", "CPU/gst", "RSS/mpv", "shown");
+        std::printf("%-13s %8s %7s %9s %9s %9s %9s %8s  %s\n", "player", "CPU-s", "% core",
+                    "RSS MB", "CPU/mpv", "CPU/gst", "RSS/mpv", "weston-s", "shown");
         for (const Candidate& candidate : candidates) {
             if (!cpu.contains(candidate.name))
                 continue;
             const double c = Median(cpu.value(candidate.name));
             const double r = Median(rss.value(candidate.name));
-            std::printf("%-9s %8.2f %6.0f%% %9.0f %9.2f %9.2f %9.2f  %s\n",
+            const double w = Median(compositorCpu.value(candidate.name));
+            std::printf("%-13s %8.2f %6.0f%% %9.0f %9.2f %9.2f %9.2f %8s  %s\n",
                         qPrintable(candidate.name), c, 100 * c / window, r / 1024,
                         mpvCpu > 0 ? c / mpvCpu : 0.0, gstCpu > 0 ? c / gstCpu : 0.0,
-                        mpvRss > 0 ? r / mpvRss : 0.0, qPrintable(notes.value(candidate.name)));
+                        mpvRss > 0 ? r / mpvRss : 0.0,
+                        w >= 0 ? qPrintable(QString::number(w, 'f', 2)) : "-",
+                        qPrintable(notes.value(candidate.name)));
         }
         std::fflush(stdout);
     }
