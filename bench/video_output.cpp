@@ -21,8 +21,8 @@
 // same window are shown as well: on Wayland every frame is composited once more.
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
-#include "playback/MovieContainer.h"
 #include "playback/VideoOutput.h"
+#include "playback/VideoStage.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QApplication>
@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -65,42 +66,36 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
     qint64 longestGapMs = 0;
     QElapsedTimer sinceFrame;
     QElapsedTimer sinceFirst;
-    QVideoFrame last;
+    QPointer<VideoStage> stage;
     QString path;
-    QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer* player) {
-        auto* movie = qobject_cast<MovieContainer*>(player);
-        if (!movie || !path.isEmpty())
+    // Every movie's frames reach the playback window's one stage, made with the first movie.
+    QObject::connect(window, &BackdropWindow::SegmentStarted, [&](int, PlayerContainer*) {
+        if (stage || !(stage = window->findChild<VideoStage*>()))
             return;
-        path = movie->MoviePlayer1()->property("videoPath").toString();
-        // Frames that reached the view (QVideoWidget's own sink, or the raster path's).
-        auto* video = qobject_cast<QVideoWidget*>(movie->MoviePlayer1());
-        auto* view = qobject_cast<FrameView*>(movie->MoviePlayer1());
-        QVideoSink* sink = video ? video->videoSink() : view ? view->videoSink() : nullptr;
-        if (!sink)
-            return;
-        QObject::connect(sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& frame) {
-            if (!frame.isValid())
-                return;
+        path = VideoOutput::Name(stage->Path());
+        QObject::connect(stage, &VideoStage::FramePresented, [&] {
             if (frames > 30) // past the start
                 longestGapMs = std::max(longestGapMs, sinceFrame.elapsed());
             sinceFrame.start();
-            last = frame;
             if (frames++ == 0)
                 sinceFirst.start();
         });
     });
     QTimer::singleShot(int(seconds * 1000), &app, [&] {
         const double playing = sinceFirst.isValid() ? sinceFirst.elapsed() / 1000.0 : 0;
-        // The centre of the last frame as this process converts it (Qt's converter on the
-        // OpenGL and Qt-raster views, ours on a FrameView), for colour checks.
-        const QImage picture =
-            path == QLatin1String("raster") ? VideoOutput::ToImage(last) : last.toImage();
+        // The centre of the picture shown last as this process converted it (Qt's converter on
+        // the OpenGL view, ours on a FrameView), for colour checks.
+        QImage picture;
+        if (auto* view = qobject_cast<FrameView*>(stage ? stage->View() : nullptr))
+            picture = view->CurrentImage();
+        else if (auto* video = qobject_cast<QVideoWidget*>(stage ? stage->View() : nullptr))
+            picture = video->videoSink()->videoFrame().toImage();
         const QRgb centre = picture.isNull() ? 0 : picture.pixel(picture.rect().center());
-        std::printf("path=%s renderer=\"%s\" frames/s=%.1f longest-gap-ms=%lld "
+        std::printf("path=%s platform=%s renderer=\"%s\" frames/s=%.1f longest-gap-ms=%lld "
                     "centre=(%d,%d,%d)\n",
-                    qPrintable(path), qPrintable(VideoOutput::ProbedRenderer()),
-                    playing > 0 ? frames / playing : 0.0, longestGapMs, qRed(centre),
-                    qGreen(centre), qBlue(centre));
+                    qPrintable(path), qPrintable(QGuiApplication::platformName()),
+                    qPrintable(VideoOutput::ProbedRenderer()), playing > 0 ? frames / playing : 0.0,
+                    longestGapMs, qRed(centre), qGreen(centre), qBlue(centre));
         std::fflush(stdout);
         app.quit();
     });
