@@ -394,12 +394,14 @@ private slots:
         // Only the next segment, prepared and waiting.
         QCOMPARE(PlayerContainer::LiveCount(), 1);
         QVERIFY(window->PreparedPlayer());
+        // The key is held until its effect shows; on a busy machine that may be a second or more,
+        // and a held key skips again in the next second: the rows still come in turn.
         press(Qt::Key_Right);
-        QTRY_COMPARE(mSteps.size(), 2);
+        QTRY_VERIFY(mSteps.size() >= 2);
         release(Qt::Key_Right);
-        QCOMPARE(mSteps[1].row, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 5000); // back to the halting row
-        QCOMPARE(mSteps[2].row, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 3, 5000); // back to the halting row
+        for (int i = 0; i < mSteps.size(); ++i)
+            QCOMPARE(mSteps[i].row, i % 2);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!BackdropWindow::existing());
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
@@ -452,6 +454,7 @@ private slots:
         BackdropWindow* window = play({fileRow(Clips::Make(3, 1280, 720))});
         QTRY_COMPARE(mSteps.size(), 1);
         FileContainer* player = window->FilePlayer();
+        QVERIFY(player);
         QTRY_COMPARE(player->MovieStatus(), 2);
         QCOMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());
         QTRY_VERIFY_WITH_TIMEOUT(colourShare() > 40, 1000);
