@@ -13,13 +13,13 @@
 #include "playback/VideoStage.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
-#include "widgets/WindowLevel.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -88,6 +88,7 @@ BackdropWindow::~BackdropWindow() {
 void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
     mPlaylist = playlist;
     mScreen = screen;
+    MatchWebViewSurface();
     // On its screen before it shows, so it never flashes on another one.
     create();
     if (QWindow* handle = windowHandle())
@@ -117,13 +118,11 @@ void BackdropWindow::ShowQRWindow(ZUNOContainer* player) {
     if (mClosed || player != ZUNOPlayer() || player->QRType() <= 0)
         return;
     CloseQRWindow();
-    // Screen coordinates of the full-screen playback window.
-    const QRect playback(mapToGlobal(QPoint(0, 0)), size());
-    // A transient of this window: window managers keep it above its full-screen owner.
-    auto* qr = new FloatingQRWindow(playback, player->QR(), this);
+    // Part of this window, above the picture and everything else in it.
+    auto* qr = new FloatingQRWindow(this, player->QR());
     mQRWindow = qr;
     qr->show();
-    WindowLevel::TopMost(qr, true);
+    qr->raise();
 }
 
 void BackdropWindow::showEvent(QShowEvent* event) {
@@ -134,14 +133,53 @@ void BackdropWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void BackdropWindow::Event_Open() {
-    // Without a window manager full screen keeps the old size: size it to the screen first.
+void BackdropWindow::MatchWebViewSurface() {
+    // A YouTube segment's web view draws with Qt Quick, which wants an OpenGL surface unless it
+    // runs in software. Put into a window made without one, it has Qt rebuild the window's native
+    // surface in the middle of playback. A Qt Quick view of our own, never shown, has the window
+    // made with the surface that the web view will want from the start. Only where the video
+    // itself is drawn with OpenGL: on the raster path the window's own picture would then go
+    // through a software OpenGL, and a rebuilt surface is still asked for full screen again.
+    if (VideoOutput::Chosen() != VideoOutput::Path::Gl)
+        return;
+    if (findChild<QQuickWidget*>(QStringLiteral("WebViewSurface"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* quick = new QQuickWidget(this);
+    quick->setObjectName(QStringLiteral("WebViewSurface"));
+    quick->hide();
+}
+
+void BackdropWindow::AskForFullScreen() {
     QScreen* screen = PlaybackScreen();
+    QWindow* handle = windowHandle();
+    if (handle && handle->screen() != screen)
+        handle->setScreen(screen);
+    // Without a window manager full screen keeps the old size: size it to the screen first.
     setGeometry(screen->geometry());
-    setWindowState(windowState() | Qt::WindowFullScreen);
+    const Qt::WindowStates wanted = windowState() | Qt::WindowFullScreen;
+    if (windowState() != wanted)
+        setWindowState(wanted);
+    else if (handle)
+        // A new native surface starts in no state, while the widget remembers full screen.
+        handle->setWindowStates(handle->windowStates() | Qt::WindowFullScreen);
     // Keys must reach this window even where the window manager holds back new windows' focus.
     raise();
     activateWindow();
+}
+
+bool BackdropWindow::event(QEvent* event) {
+    // Qt may make the window's native surface anew (a child that needs another kind of surface);
+    // the new one knows nothing of full screen until it is asked again.
+    if (event->type() == QEvent::WinIdChange && mOpened && !mClosed && internalWinId())
+        QTimer::singleShot(0, this, [this] {
+            if (!mClosed && internalWinId())
+                AskForFullScreen();
+        });
+    return QWidget::event(event);
+}
+
+void BackdropWindow::Event_Open() {
+    AskForFullScreen();
 
     setCursor(Qt::BlankCursor);
     if (!mCursorHidden) {

@@ -69,7 +69,7 @@ public:
     // The view every movie segment's frames are shown in; none before the first.
     VideoStage* Stage() const { return mStage; }
 
-    // The floating QR code window over the current marketing segment, or none.
+    // The QR code over the current marketing segment (a child of this window), or none.
     QWidget* thisQRWindow() const { return mQRWindow; }
     // Closes thisQRWindow, if any, and sets it to none.
     void CloseQRWindow();
@@ -106,6 +106,7 @@ signals:
     void SegmentSkipped(int row);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +115,10 @@ protected:
 private:
     void Event_Open();
     void Event_Close();
+    // Before the window is first made: its native surface is of the kind a web view needs.
+    void MatchWebViewSurface();
+    // Full screen on the playback screen; again whenever the native surface is made anew.
+    void AskForFullScreen();
     void NextSegmentTimer_Action();
     // The sequencer step: the next row is shown, at once when it is prepared.
     void Advance();

@@ -3,31 +3,91 @@
 #include "playback/QRCodeImage.h"
 #include "playback/QRPlacement.h"
 
+#include <QEvent>
 #include <QPainter>
 
-FloatingQRWindow::FloatingQRWindow(const QRect& playbackWindow, const QRSettings& settings,
-                                   QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+namespace {
+// The native surface of the square: it draws what its square draws, takes no input and never
+// the keyboard.
+class QRSurface : public QRasterWindow {
+public:
+    explicit QRSurface(const FloatingQRWindow* square) : mSquare(square) {
+        setFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                 Qt::WindowDoesNotAcceptFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!mSquare)
+            return;
+        QPainter painter(this);
+        mSquare->Paint(painter);
+    }
+
+private:
+    QPointer<const FloatingQRWindow> mSquare;
+};
+} // namespace
+
+FloatingQRWindow::FloatingQRWindow(QWidget* playbackWindow, const QRSettings& settings)
+    : QWidget(playbackWindow), mSettings(settings) {
     setObjectName(QStringLiteral("FloatingQRWindow"));
     setWindowTitle(QStringLiteral("QR Code"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Keys stay with the playback window.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setMinimumSize(QRPlacement::MinimumSide, QRPlacement::MinimumSide);
-    resize(400, 400);
-    Event_Open(playbackWindow, settings);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* surface = new QRSurface(this);
+    mSurface = surface;
+    mContainer = QWidget::createWindowContainer(surface, this, Qt::WindowTransparentForInput);
+    mContainer->setObjectName(QStringLiteral("QRSurface"));
+    mContainer->setFocusPolicy(Qt::NoFocus);
+    mContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Event_Open();
+    if (playbackWindow)
+        playbackWindow->installEventFilter(this);
 }
 
-void FloatingQRWindow::Event_Open(const QRect& playbackWindow, const QRSettings& settings) {
-    mBack = QColor::fromRgb(QRgb(settings.backColor));
+FloatingQRWindow::~FloatingQRWindow() = default;
+
+void FloatingQRWindow::Event_Open() {
+    mBack = QColor::fromRgb(QRgb(mSettings.backColor));
+    // The widget's own background shows wherever the surface is not (never, normally): the same
+    // colour, so nothing else shows there either.
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, mBack);
     setPalette(p);
-    const QRect place =
-        QRPlacement::Place(playbackWindow, settings.left, settings.top, settings.width);
-    setGeometry(place);
-    mQRCode = QRCodeImage(settings.content, settings.foreColor, settings.backColor);
+    mQRCode = QRCodeImage(mSettings.content, mSettings.foreColor, mSettings.backColor);
+    Place();
+}
+
+void FloatingQRWindow::Place() {
+    if (const QWidget* window = parentWidget())
+        setGeometry(
+            QRPlacement::Place(window->rect(), mSettings.left, mSettings.top, mSettings.width));
+}
+
+QWindow* FloatingQRWindow::Surface() const {
+    return mSurface;
+}
+
+bool FloatingQRWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        Place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingQRWindow::showEvent(QShowEvent* event) {
+    // A hidden window hears of its new size only once it shows.
+    Place();
+    QWidget::showEvent(event);
+}
+
+void FloatingQRWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    mContainer->setGeometry(rect());
+    if (mSurface)
+        mSurface->update();
 }
 
 QRect FloatingQRWindow::codeRect() const {
@@ -36,9 +96,15 @@ QRect FloatingQRWindow::codeRect() const {
     return QRect(margin, margin, int(w - 0.15 * w), int(w - 0.15 * w));
 }
 
-void FloatingQRWindow::paintEvent(QPaintEvent*) {
-    if (mQRCode.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawImage(codeRect(), mQRCode);
+void FloatingQRWindow::Paint(QPainter& painter) const {
+    painter.fillRect(rect(), mBack);
+    if (!mQRCode.isNull())
+        painter.drawImage(codeRect(), mQRCode);
+}
+
+QImage FloatingQRWindow::Picture() const {
+    QImage picture(size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    Paint(painter);
+    return picture;
 }

@@ -25,8 +25,12 @@ PlayerContainer::PlayerContainer(QWidget* parent)
     mRepositionTimer->setObjectName(QStringLiteral("RepositionTimer"));
     mRepositionTimer->setInterval(500);
     mRepositionTimer->setSingleShot(true);
+    // Coarse timers may fire up to 5 % early; the periods here add up to when a segment that
+    // does not start is given up, which must not come before its time.
+    mRepositionTimer->setTimerType(Qt::PreciseTimer);
     mStatusCheckTimer->setObjectName(QStringLiteral("StatusCheckTimer"));
     mStatusCheckTimer->setInterval(100);
+    mStatusCheckTimer->setTimerType(Qt::PreciseTimer);
     connect(mRepositionTimer, &QTimer::timeout, this, [this] { RepositionTimer_Action(); });
     connect(mStatusCheckTimer, &QTimer::timeout, this, [this] { StatusCheckTimer_Action(); });
 }

@@ -22,6 +22,7 @@ YouTubeContainer::YouTubeContainer(QWidget* parent)
     mLoadTimer->setObjectName(QStringLiteral("LoadTimer"));
     mLoadTimer->setInterval(2000);
     mLoadTimer->setSingleShot(true);
+    mLoadTimer->setTimerType(Qt::PreciseTimer);
     connect(mLoadTimer, &QTimer::timeout, this, &YouTubeContainer::LoadTimer_Action);
 
     // An off-the-record profile of its own: nothing is kept on disk, and the web engine's page

@@ -65,7 +65,7 @@ class ChooserPreviewsTest : public QObject {
             QVERIFY(shot.save(folder + u"/"_s + name + u".png"_s));
     }
     static bool noQRWindow() {
-        for (QWidget* w : QApplication::topLevelWidgets())
+        for (QWidget* w : QApplication::allWidgets())
             if (qobject_cast<FloatingQRWindow*>(w) && w->isVisible())
                 return false;
         return true;

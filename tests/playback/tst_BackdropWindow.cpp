@@ -29,6 +29,8 @@ class BackdropWindowTest : public QObject {
         double at;
         QPointer<PlayerContainer> player;
         bool played = false;
+        // Screen samples taken before the step ran.
+        qsizetype samplesBefore = 0;
     };
     QList<Step> mSteps;
     QList<int> mSkipped;
@@ -96,6 +98,15 @@ class BackdropWindowTest : public QObject {
         }
         return faults;
     }
+    // Whether a screen sample taken after `step` ran shows clip `colour`. A step hands its first
+    // frame to the screen as it runs, so sampling stopped as soon as the step is seen may not
+    // have looked at the screen since: wait for this before stopping.
+    bool seenAfter(const Step& step, int colour) const {
+        for (qsizetype i = step.samplesBefore; i < mSamples.size(); ++i)
+            if (mSamples[i].seen.colour == colour)
+                return true;
+        return false;
+    }
 
     static QString fileRow(const QString& file) {
         return QStringLiteral("0\t") + QUrl::fromLocalFile(file).toString() +
@@ -113,6 +124,7 @@ class BackdropWindowTest : public QObject {
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     Step step{row, player ? player->Serial() : 0, PlaybackTiming::Now(), player};
+                    step.samplesBefore = mSamples.size();
                     // A prepared movie plays from the moment its step shows it.
                     if (auto* file = qobject_cast<FileContainer*>(player))
                         step.played =
@@ -254,6 +266,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
         QCOMPARE(mSteps[1].row, 2);
         QCOMPARE(mSkipped, QList<int>{1});
+        QTRY_VERIFY(seenAfter(mSteps[1], 1));
         mSampler.stop();
         int changes = 0;
         const QStringList faults = samplingFaults({0, 1}, &changes);
@@ -300,6 +313,7 @@ private slots:
         QTRY_COMPARE(int(mSteps.size()), before + 1);
         release(Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= before + 2, 5000);
+        QTRY_VERIFY(seenAfter(mSteps.last(), mSteps.last().row));
         mSampler.stop();
         int changes = 0;
         const QStringList faults = samplingFaults({0, 1, 2}, &changes);
@@ -336,6 +350,7 @@ private slots:
             mPlaylist.SetCell(1, Segment::Source, QUrl::fromLocalFile(replacement).toString());
         startSampling();
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        QTRY_VERIFY(seenAfter(mSteps[1], remove ? 0 : 2));
         mSampler.stop();
         QVERIFY(!prepared);
         auto* file = qobject_cast<FileContainer*>(mSteps[1].player.data());
@@ -379,15 +394,37 @@ private slots:
         // Only the next segment, prepared and waiting.
         QCOMPARE(PlayerContainer::LiveCount(), 1);
         QVERIFY(window->PreparedPlayer());
+        // The key is held until its effect shows; on a busy machine that may be a second or more,
+        // and a held key skips again in the next second: the rows still come in turn.
         press(Qt::Key_Right);
-        QTRY_COMPARE(mSteps.size(), 2);
+        QTRY_VERIFY(mSteps.size() >= 2);
         release(Qt::Key_Right);
-        QCOMPARE(mSteps[1].row, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 5000); // back to the halting row
-        QCOMPARE(mSteps[2].row, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 3, 5000); // back to the halting row
+        for (int i = 0; i < mSteps.size(); ++i)
+            QCOMPARE(mSteps[i].row, i % 2);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!BackdropWindow::existing());
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
+    }
+
+    // A playlist whose one row has no player starts it once and then waits, however short the
+    // give-up time: nothing moves on by itself.
+    void lonePlayerlessRowStartsOnce_data() {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("unknown kind") << otherRow(7);
+        QTest::newRow("kind out of range") << otherRow(99);
+        QTest::newRow("negative kind") << otherRow(-1);
+    }
+    void lonePlayerlessRowStartsOnce() {
+        QFETCH(QString, row);
+        PlaybackTiming::SetGiveUpMs(100);
+        BackdropWindow* window = play({row});
+        QTRY_COMPARE(mSteps.size(), 1);
+        QSignalSpy steps(window, &BackdropWindow::SegmentStarted);
+        QVERIFY(!steps.wait(1500));
+        QCOMPARE(mSteps[0].serial, 0);
+        QCOMPARE(window->CurrentSegment(), 0);
+        QCOMPARE(PlayerContainer::LiveCount(), 0);
     }
 
     // Service rows without a service to ask (no token) are passed over while preparing; a
@@ -417,6 +454,7 @@ private slots:
         BackdropWindow* window = play({fileRow(Clips::Make(3, 1280, 720))});
         QTRY_COMPARE(mSteps.size(), 1);
         FileContainer* player = window->FilePlayer();
+        QVERIFY(player);
         QTRY_COMPARE(player->MovieStatus(), 2);
         QCOMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());
         QTRY_VERIFY_WITH_TIMEOUT(colourShare() > 40, 1000);

@@ -13,6 +13,7 @@
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/QRPlacement.h"
+#include "playback/VideoStage.h"
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
@@ -144,6 +145,7 @@ private slots:
         QTRY_VERIFY(!BackdropWindow::existing());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
+        qunsetenv("REELMONT_VIDEO_OUTPUT");
         UserAuthenticator::instance()->Reset();
         UserAuthenticator::SetRequestTimeout(0);
     }
@@ -465,9 +467,17 @@ private slots:
         QVERIFY(!window->thisQRWindow());
     }
 
-    // A marketing segment with a Wi-Fi code: the code floats at the computed place once the
-    // video plays, scans back to the exact text, and goes when the sequencer moves on.
+    // A marketing segment with a Wi-Fi code, on both video paths: the code shows over the video
+    // at the computed place once the video plays, as part of the playback window, scans back to
+    // the exact text from what the screen shows, and goes when the sequencer moves on.
+    void wifiCodeFloatsOverMarketingVideo_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("raster") << "raster";
+        QTest::newRow("gl") << "gl";
+    }
     void wifiCodeFloatsOverMarketingVideo() {
+        QFETCH(QString, path);
+        qputenv("REELMONT_VIDEO_OUTPUT", path.toLatin1());
         PlaybackTiming::SetGiveUpMs(4000);
         cache("guest-wifi-lounge");
         const QString text = "WIFI:T:WPA;S:Harbourview Guest;P:floss&smile-2024;;";
@@ -481,24 +491,30 @@ private slots:
         QCOMPARE(window->thisQRWindow(), mSteps[0].qr.data());
         QVERIFY(player->QRRendered());
         QTRY_COMPARE(player->MovieStatus(), 2);
+        QCOMPARE(window->Stage()->View()->property("videoPath").toString(), path);
         auto* qr = qobject_cast<FloatingQRWindow*>(window->thisQRWindow());
         QVERIFY(qr);
-        QVERIFY(QTest::qWaitForWindowExposed(qr));
-        const QRect expected = QRPlacement::Place(window->geometry(), 0.78, 0.08, 0.16);
+        // Part of the playback window: no window of its own to place, stack or focus.
+        QCOMPARE(qr->parentWidget(), window);
+        QVERIFY(!qr->isWindow());
+        QVERIFY(qr->isVisible());
+        QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
+        const QRect expected = QRPlacement::Place(window->rect(), 0.78, 0.08, 0.16);
         QCOMPARE(expected, QRect(1497, 86, 307, 307));
         QCOMPARE(qr->geometry(), expected);
-        QVERIFY(qr->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(player->MoviePlayerVolume(), 255);
         QCOMPARE(qr->backgroundColor(), QColor(0xF5F5F5));
-        // What is on the screen there, over the video.
+        // What the X screen shows there: the code in its colours, over the video; and the video
+        // around it.
         QImage shot;
-        QTRY_VERIFY((shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, expected.x(), expected.y(), expected.width(),
-                                             expected.height())
-                                .toImage(),
-                     ZbarDecode(shot) == QStringList{text}));
-        QCOMPARE(shot.pixelColor(3, 3), QColor(0xF5F5F5));
-        QCOMPARE(ZbarDecode(qr->grab().toImage()), QStringList{text});
+        QTRY_VERIFY((shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                     ZbarDecode(shot.copy(expected)) == QStringList{text}));
+        QCOMPARE(shot.pixelColor(expected.topLeft() + QPoint(3, 3)), QColor(0xF5F5F5));
+        QCOMPARE(shot.pixelColor(expected.bottomRight() - QPoint(3, 3)), QColor(0xF5F5F5));
+        QVERIFY(shot.pixelColor(expected.topLeft() - QPoint(4, 4)) != QColor(0xF5F5F5));
+        QCOMPARE(ZbarDecode(qr->Picture()), QStringList{text});
+        // The playback window keeps the keyboard.
+        QCOMPARE(QGuiApplication::focusWindow(), window->windowHandle());
 
         // Opened once per player.
         QTest::qWait(300);
