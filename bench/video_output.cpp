@@ -480,6 +480,10 @@ int main(int argc, char* argv[]) {
                         mpvRss > 0 ? r / mpvRss : 0.0,
                         w >= 0 ? qPrintable(QString::number(w, 'f', 2)) : "-",
                         qPrintable(notes.value(candidate.name)));
+            // A Wayland client whose buffers never reach the compositor (weston's software
+            // renderer takes no OpenGL buffers) shows nothing, however cheap it looks.
+            if (candidate.wayland && w >= 0 && w < 0.05)
+                std::printf("%-13s (weston composited nothing: not on the screen)\n", "");
         }
         std::fflush(stdout);
     }

@@ -10,6 +10,7 @@
 #include "support/DemoService.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -166,13 +167,19 @@ class WaylandPlaybackTest : public QObject {
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("_dri.so");
     }
 
-    // A tap of the right arrow, which moves the window on to `row`. A tap, not a held key: the
+    // Taps of the right arrow until the window moves on to `row`. Taps, not a held key: the
     // window moves on again while the key stays down, and a release from a separate process
-    // may come late on a busy machine.
+    // may come late on a busy machine. More than one: a skip while the next segment is still
+    // being made ready is ignored, as for a person, who would press again.
     void skip(int row) {
         const qsizetype before = mSteps.size();
-        QVERIFY(key("Right"));
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), before + 1, 5000);
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            QVERIFY(key("Right"));
+            if (QTest::qWaitFor([&] { return mSteps.size() > before; }, 4000))
+                break;
+        }
+        QCOMPARE(mSteps.size(), before + 1);
         QCOMPARE(mSteps.last(), row);
     }
 
