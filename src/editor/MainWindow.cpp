@@ -20,7 +20,7 @@
 #include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
 #include "playlist/MovieFiles.h"
-#include "playlist/PlaylistFiles.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/AppMenu.h"
 #include "widgets/CentreWindow.h"
@@ -34,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -65,8 +64,9 @@ void MainWindow::SetQuitFunction(std::function<void()> quit) {
 MainWindow::MainWindow()
     : mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
                                  PictureCanvas::Fit::Stretch)),
-      mSegmentsList(nullptr), mPreviewPane(nullptr), mAutoplayTimer(new QTimer(this)),
-      mOpenFileHandlerTimer(new QTimer(this)), mCheckForUpdatesTimer(new QTimer(this)) {
+      mDocument(nullptr), mSegmentsList(nullptr), mPreviewPane(nullptr),
+      mAutoplayTimer(new QTimer(this)), mOpenFileHandlerTimer(new QTimer(this)),
+      mCheckForUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Reelmont"));
@@ -124,7 +124,8 @@ MainWindow::MainWindow()
     mNewPlayButton->setCursor(Qt::PointingHandCursor);
     connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::newPlayButton_MouseDown);
 
-    mSegmentsList = new SegmentsList(canvas);
+    mDocument = new PlaylistDocument(this);
+    mSegmentsList = new SegmentsList(mDocument, canvas);
     mSegmentsList->setGeometry(267, 44, 376, 536);
 
     mPreviewLabel =
@@ -137,9 +138,9 @@ MainWindow::MainWindow()
     connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
             &MainWindow::HelpCenterLabel_MouseDown);
 
-    mPreviewPane = new PreviewPane(mSegmentsList, canvas);
+    mPreviewPane = new PreviewPane(mDocument, canvas);
     mPreviewPane->setGeometry(854, 44, 325, 182);
-    connect(mSegmentsList, &SegmentsList::SelectionChanged, mPreviewPane,
+    connect(mDocument, &PlaylistDocument::SelectionChanged, mPreviewPane,
             &PreviewPane::SegmentSelected);
 
     mVersionLabel = new QLabel(Version::Text(), canvas);
@@ -186,10 +187,10 @@ MainWindow::MainWindow()
     mOpenFileHandlerTimer->start();
 
     AppMenu* menu = AppMenu::instance();
-    connect(menu->Item(QStringLiteral("FileImportPlaylist")), &QAction::triggered, this,
-            &MainWindow::ImportPlaylist);
-    connect(menu->Item(QStringLiteral("FileExportPlaylist")), &QAction::triggered, this,
-            &MainWindow::ExportPlaylist);
+    connect(menu->Item(QStringLiteral("FileImportPlaylist")), &QAction::triggered, mDocument,
+            &PlaylistDocument::ImportPlaylist);
+    connect(menu->Item(QStringLiteral("FileExportPlaylist")), &QAction::triggered, mDocument,
+            &PlaylistDocument::ExportPlaylist);
     connect(menu->Item(QStringLiteral("FileStartPlaylist")), &QAction::triggered, this,
             &MainWindow::FileStartPlaylist_Action);
     connect(menu->Item(QStringLiteral("FileSignOut")), &QAction::triggered, this,
@@ -279,8 +280,8 @@ void MainWindow::StoreState() {
         }
         p->Set(PrefKey::WinWidth, g.width());
         p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
-        p->Set(PrefKey::Playlist, mSegmentsList->Playlist()->PlaylistText());
     }
+    mDocument->Store();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -300,7 +301,7 @@ void MainWindow::ShowPlayback() {
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
-    mPlayback->Play(mSegmentsList->Playlist(), screen());
+    mPlayback->Play(mDocument->Playlist(), screen());
     hide();
 }
 
@@ -333,10 +334,10 @@ void MainWindow::newPlayButton_MouseDown() {
     const auto play = [this] {
         mPreviewPane->VolumeSlider()->hide();
         mPreviewPane->ClosePlayers();
-        mSegmentsList->SelectNone();
+        mDocument->SelectNone();
         ShowPlayback();
     };
-    const int missing = MovieFiles::CountMissing(*mSegmentsList->Playlist());
+    const int missing = MovieFiles::CountMissing(*mDocument->Playlist());
     if (missing == 0) {
         play();
         return;
@@ -423,72 +424,32 @@ void MainWindow::LogOut() {
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
 // see only the playlist and are discarded when they close.
 void MainWindow::AddZUNO() {
-    (new ChooseZUNOWindow(mSegmentsList, this))->Show();
+    (new ChooseZUNOWindow(mDocument, this))->Show();
 }
 void MainWindow::AddInfo() {
-    (new ChooseMarketingWindow(mSegmentsList, this))->Show();
+    (new ChooseMarketingWindow(mDocument, this))->Show();
 }
 void MainWindow::AddYouTube() {
-    ChooseYouTubeWindow::Open(mSegmentsList, this);
+    ChooseYouTubeWindow::Open(mDocument, this);
 }
 void MainWindow::AddGreeting() {
-    (new ChooseGreetingWindow(mSegmentsList, this))->Show();
+    (new ChooseGreetingWindow(mDocument, this))->Show();
 }
 void MainWindow::AddCloudPlaylist() {
-    (new ChoosePlaylistWindow(mSegmentsList, this))->Show();
+    (new ChoosePlaylistWindow(mDocument, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
     // Application-modal on its own (not a sheet); a fresh manager for every visit.
-    auto* manager = new ChooseUserPlaylistWindow(mSegmentsList, this);
+    auto* manager = new ChooseUserPlaylistWindow(mDocument, this);
     manager->show();
 }
 
 void MainWindow::AddFile() {
     FileDialog::GetOpenFile(this, QStringLiteral("Add a video"), FileTypes::All(),
                             UserPaths::MoviesFolder(), this, [this](const QString& path) {
-                                if (path.isEmpty())
-                                    return;
-                                mSegmentsList->Playlist()->AddSegment(
-                                    {QLatin1String(Segment::KindText::MovieFile),
-                                     MovieFiles::SourceFor(path), QString(),
-                                     QFileInfo(path).fileName(), QStringLiteral("100")});
-                                mSegmentsList->SelectLastAdded();
+                                if (!path.isEmpty())
+                                    mDocument->AddMovieFile(path);
                             });
-}
-
-void MainWindow::ExportPlaylist() {
-    // The playlist as it was when Export was chosen.
-    const QString text = mSegmentsList->Playlist()->PlaylistText();
-    FileDialog::GetSaveFile(this, QStringLiteral("Export Playlist"),
-                            FileTypes::ReelmontPlaylist().Name, QStringLiteral("My Playlist"),
-                            UserPaths::DocumentsFolder(), this, [this, text](const QString& path) {
-                                if (!path.isEmpty() && !PlaylistFiles::Write(path, text))
-                                    MessageBox::Alert(QStringLiteral("Could not export playlist."),
-                                                      this);
-                            });
-}
-
-void MainWindow::ImportPlaylist() {
-    FileDialog::GetOpenFile(
-        this, QStringLiteral("Import Playlist"),
-        FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}), QString(),
-        this, [this](const QString& path) {
-            if (path.isEmpty())
-                return;
-            PlaylistModel* playlist = mSegmentsList->Playlist();
-            QString text;
-            switch (PlaylistFiles::Read(path, &text)) {
-            case PlaylistFiles::ReadResult::Read:
-                playlist->LoadPlaylistText(Segment::NormalizeLineEnds(text));
-                break;
-            case PlaylistFiles::ReadResult::Failed:
-                MessageBox::Alert(QStringLiteral("Error accessing file."), this);
-                break;
-            case PlaylistFiles::ReadResult::Missing:
-                break;
-            }
-            playlist->RemoveEmptyRows();
-        });
 }
 
 void MainWindow::OpenFileHandlerTimer_Action() {
@@ -496,19 +457,9 @@ void MainWindow::OpenFileHandlerTimer_Action() {
     if (!app || app->FileToOpen().isEmpty())
         return;
     const QString path = app->FileToOpen();
-    PlaylistModel* playlist = mSegmentsList->Playlist();
-    const bool isPlaylist =
-        FileTypes::ReelmontPlaylist().matches(path) || FileTypes::ZUNOTVPlaylist().matches(path);
-    QString text;
-    const PlaylistFiles::ReadResult read =
-        isPlaylist ? PlaylistFiles::Read(path, &text) : PlaylistFiles::ReadResult::Failed;
-    if (read == PlaylistFiles::ReadResult::Read) {
-        playlist->LoadPlaylistText(text);
-        playlist->RemoveEmptyRows();
-    }
+    const bool opened = mDocument->OpenHandedOver(path);
     app->TakeFileToOpen();
-    // A document that cannot be loaded changes nothing.
-    if (read != PlaylistFiles::ReadResult::Read && QFileInfo::exists(path)) {
+    if (!opened) {
         // Nothing opens over playback: told when the window comes back.
         if (mPlayback) {
             mPlaybackProblems << QStringLiteral("\u201c") + path +

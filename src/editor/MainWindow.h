@@ -12,6 +12,7 @@
 class AddPlaylistItemButton;
 class BackdropWindow;
 class OfflineLabel;
+class PlaylistDocument;
 class PreviewPane;
 class QLabel;
 class QMessageBox;
@@ -27,6 +28,7 @@ public:
     MainWindow();
     // The program that opened the window: handed-over documents and the update page.
     void SetHost(MainWindowHost* host) { mHost = host; }
+    PlaylistDocument* Document() const { return mDocument; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
     PreviewPane* previewPane() const { return mPreviewPane; }
 
@@ -42,8 +44,6 @@ public:
     void AddFile();
     void MyCloudPlaylists();
 
-    void ImportPlaylist();
-    void ExportPlaylist();
     void LogOut();
     void ResizeLayout();
     // Asks the service whether a newer build exists; shows the update corner when it does.
@@ -75,6 +75,7 @@ private:
     void PlaybackEnded(const QStringList& problems);
 
     PictureCanvas* mCanvas4;
+    PlaylistDocument* mDocument;
     SegmentsList* mSegmentsList;
     PreviewPane* mPreviewPane;
     PictureCanvas* mNewPlayButton;

@@ -9,7 +9,7 @@
 
 class PictureCanvas;
 class QSlider;
-class SegmentsList;
+class PlaylistDocument;
 
 // The television picture right of the playlist (object name "PreviewBox"), with its play-button
 // picture, the volume label and the volume slider, and the preview player of the selected row.
@@ -17,7 +17,7 @@ class SegmentsList;
 class PreviewPane : public QWidget {
     Q_OBJECT
 public:
-    PreviewPane(SegmentsList* list, QWidget* parent);
+    PreviewPane(PlaylistDocument* document, QWidget* parent);
 
     PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
     PictureCanvas* VolumeLabel() const { return mNewVolumeLabel; }
@@ -50,7 +50,7 @@ protected:
 private:
     void VolumeSlider_ValueChanged(int value);
 
-    SegmentsList* mList;
+    PlaylistDocument* mDocument;
     PictureCanvas* mPlayButtonImage;
     PictureCanvas* mNewVolumeLabel;
     QSlider* mVolumeSlider;

@@ -4,6 +4,7 @@
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
 #include "net/ServiceRequest.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 
@@ -34,8 +35,8 @@ inline bool signIn(DemoService& service, QString* access) {
 inline MainWindow* mainWindow(const QString& playlist = {}) {
     MainWindow::SetQuitFunction([] {});
     MainWindow* main = MainWindow::instance();
-    main->segmentsList()->Playlist()->LoadPlaylistText(playlist);
-    main->segmentsList()->SelectNone();
+    main->Document()->Playlist()->LoadPlaylistText(playlist);
+    main->Document()->SelectNone();
     main->show();
     return main;
 }
@@ -53,7 +54,7 @@ template <typename W> W* launch(void (MainWindow::*launcher)()) {
 
 inline QList<QStringList> rows() {
     QList<QStringList> out;
-    const PlaylistModel* model = MainWindow::existing()->segmentsList()->Playlist();
+    const PlaylistModel* model = MainWindow::existing()->Document()->Playlist();
     for (int row = 0; row < model->RowCount(); ++row)
         out << model->Row(row);
     return out;

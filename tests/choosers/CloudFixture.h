@@ -7,6 +7,7 @@
 #include "editor/SegmentsList.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
@@ -106,7 +107,7 @@ public:
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, playlist);
         return MainWindow::instance();
     }
-    SegmentsList* mainList() { return MainWindow::instance()->segmentsList(); }
+    PlaylistDocument* mainList() { return MainWindow::instance()->Document(); }
 
     // Opens the manager through the main window's launcher.
     ChooseUserPlaylistWindow* openManager(const QString& playlist = twoRows()) {

@@ -7,6 +7,7 @@
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/YouTubeContainer.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
@@ -129,7 +130,7 @@ private slots:
             window->close();
         QTRY_VERIFY(!BackdropWindow::existing());
         if (MainWindow* main = MainWindow::existing())
-            main->segmentsList()->SelectNone();
+            main->Document()->SelectNone();
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
         SystemLog::SetCapture(false);
@@ -230,7 +231,7 @@ private slots:
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
         MainWindow* main = MainWindow::instance();
-        SegmentsList* list = main->segmentsList();
+        PlaylistDocument* list = main->Document();
         list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
         main->show();
