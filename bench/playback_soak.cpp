@@ -90,7 +90,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ServiceRequest::zunoURL() = service.host();
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     QString access, refresh;
     if (!service.signIn(&access, &refresh))
@@ -135,7 +134,8 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     // Each run of playback is a window of its own; the next opens once the last is gone.
     std::function<void()> openPlayback = [&] {
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window = BackdropWindow::existing() ? BackdropWindow::existing()
+                                                            : new BackdropWindow(service.context());
         QObject::connect(
             window, &BackdropWindow::SegmentStarted, window, [&, window](int, PlayerContainer*) {
                 if (phase == Phase::Cycles) {

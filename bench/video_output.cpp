@@ -13,7 +13,7 @@
 // raster-in-gl (the plain widget in a process that keeps its software OpenGL, as when the
 // choice is made per player), xcb-none (QVideoWidget with Qt's OpenGL turned off: Qt's own
 // raster fallback), mpv, gst.
-#include "net/ServiceRequest.h"
+#include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/MovieContainer.h"
 #include "playback/VideoOutput.h"
@@ -49,11 +49,12 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
     VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+    ServiceContext context;
+    context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     PlaylistModel playlist;
     playlist.LoadPlaylistText(QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
                               QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t"));
-    BackdropWindow* window = BackdropWindow::instance();
+    BackdropWindow* window = new BackdropWindow(context);
     int frames = 0;
     qint64 longestGapMs = 0;
     QElapsedTimer sinceFrame;

@@ -75,7 +75,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ServiceRequest::zunoURL() = service.host();
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     QString access;
     QString refresh;
@@ -99,7 +98,7 @@ int main(int argc, char* argv[]) {
     playlist.LoadPlaylistText(youTube + QLatin1Char('\n') + movie);
     Print("before playback (anchor):", Measure());
 
-    BackdropWindow* window = BackdropWindow::instance();
+    BackdropWindow* window = new BackdropWindow(service.context());
     int steps = 0;
     int youTubeSegments = 0;
     int playedYouTube = 0;

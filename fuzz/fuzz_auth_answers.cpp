@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
+#include "base/ServiceContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs->Set(PrefKey::RefreshToken, QStringLiteral("r"));
     prefs->Set(PrefKey::UserId, QStringLiteral("practice@example.com"));
     UserAuthenticator* auth = UserAuthenticator::instance();
+    static const ServiceContext context; // answers are fed in directly: nothing is sent
+    auth->UseContext(context);
     auth->Reset();
     auth->SetUserAccount(QStringLiteral("practice@example.com"));
     auth->SetPassword(QStringLiteral("secret"));

@@ -1,9 +1,7 @@
 #include "account/LoginWindow.h"
 
 #include "account/UserAuthenticator.h"
-#include "base/ServiceSettings.h"
 #include "base/Version.h"
-#include "net/ServiceRequest.h"
 #include "widgets/AppMenu.h"
 #include "widgets/CentreWindow.h"
 
@@ -96,11 +94,6 @@ LoginWindow::LoginWindow()
     mContent = AppMenu::AddMenuBarAbove(this, QSize(600, 300));
 }
 
-QUrl LoginWindow::PasswordResetAddress() {
-    return ServiceRequest::AddressOn(ServiceSettings::current().serviceHost,
-                                     QStringLiteral("/password/reset"));
-}
-
 void LoginWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (mOpened)
@@ -132,5 +125,5 @@ void LoginWindow::ConnectButton_Action() {
 }
 
 void LoginWindow::PushButton1_Action() {
-    QDesktopServices::openUrl(PasswordResetAddress());
+    QDesktopServices::openUrl(UserAuthenticator::instance()->PasswordResetAddress());
 }

@@ -15,9 +15,6 @@ class LoginWindow : public QWidget, public SharedWindow<LoginWindow> {
 public:
     LoginWindow();
 
-    // The password-reset page; a fixed address on the service host.
-    static QUrl PasswordResetAddress();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

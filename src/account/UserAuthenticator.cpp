@@ -5,7 +5,7 @@
 #include "account/refreshSocket.h"
 #include "account/validateSocket.h"
 #include "base/Prefs.h"
-#include "base/ServiceSettings.h"
+#include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 #include "net/ServiceRequest.h"
 
@@ -88,8 +88,8 @@ UserAuthenticator* UserAuthenticator::instance() {
     return authenticator;
 }
 
-QString& UserAuthenticator::zunoURL() {
-    return ServiceRequest::zunoURL();
+QUrl UserAuthenticator::PasswordResetAddress() const {
+    return ServiceRequest::Address(*mContext, QStringLiteral("/password/reset"));
 }
 
 void UserAuthenticator::SetRequestTimeout(int ms) {
@@ -173,15 +173,14 @@ void UserAuthenticator::ConnectWindowOpened() {
 }
 
 void UserAuthenticator::LoginUser() {
-    const ServiceSettings& settings = ServiceSettings::current();
-    auto* socket = new loginSocket(this);
-    ServiceRequest::SetFormContent(*socket,
-                                   {{QStringLiteral("grant_type"), QStringLiteral("password")},
-                                    {QStringLiteral("client_id"), kClientId},
-                                    {QStringLiteral("client_secret"), settings.clientSecret},
-                                    {QStringLiteral("username"), mUserAccount},
-                                    {QStringLiteral("password"), mPassword},
-                                    {QStringLiteral("scope"), QStringLiteral("*")}});
+    auto* socket = new loginSocket(*mContext, this);
+    ServiceRequest::SetFormContent(
+        *socket, {{QStringLiteral("grant_type"), QStringLiteral("password")},
+                  {QStringLiteral("client_id"), kClientId},
+                  {QStringLiteral("client_secret"), mContext->settings.clientSecret},
+                  {QStringLiteral("username"), mUserAccount},
+                  {QStringLiteral("password"), mPassword},
+                  {QStringLiteral("scope"), QStringLiteral("*")}});
     mUserAccount.clear();
     mPassword.clear();
     // A person is signing in: a failure is reported to them.
@@ -197,11 +196,11 @@ void UserAuthenticator::RefreshUser() {
         SignOut(false);
         return;
     }
-    auto* socket = new refreshSocket(this);
+    auto* socket = new refreshSocket(*mContext, this);
     ServiceRequest::SetFormContent(
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("client_id"), kClientId},
-                  {QStringLiteral("client_secret"), ServiceSettings::current().clientSecret},
+                  {QStringLiteral("client_secret"), mContext->settings.clientSecret},
                   {QStringLiteral("refresh_token"), Pref(PrefKey::RefreshToken)},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
     SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
@@ -209,7 +208,7 @@ void UserAuthenticator::RefreshUser() {
 }
 
 void UserAuthenticator::ValidateUser() {
-    auto* socket = new validateSocket(this);
+    auto* socket = new validateSocket(*mContext, this);
     ServiceRequest::AddApiHeaders(*socket);
     SetState(State::Validating);
     SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
@@ -240,7 +239,7 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
                 else
                     Socket_Error(result.reason);
             });
-    socket->Send(method, ServiceRequest::Address(path));
+    socket->Send(method, ServiceRequest::Address(*mContext, path));
 }
 
 void UserAuthenticator::SignOut(bool keepUserId) {

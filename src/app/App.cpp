@@ -9,7 +9,6 @@
 #include "app/FileSocket.h"
 #include "app/QuitDuplicateAppTimer.h"
 #include "base/Prefs.h"
-#include "base/ServiceSettings.h"
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
@@ -193,8 +192,8 @@ void App::Event_OpenDocument(const QString& document) {
 
 void App::StartApp() {
     mIsInitialRun = false;
-    UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
-    AccountFlow::Install();
+    mContext = ServiceContext::FromSettingsFile();
+    AccountFlow::Install(mContext, this, this);
     connect(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested, this, &App::Quit);
 
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));

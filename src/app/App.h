@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "base/ServiceContext.h"
 #include "editor/MainWindowHost.h"
 
 #include <QDeadlineTimer>
@@ -55,6 +56,9 @@ public:
     QString TakeFileToOpen() override;
     void SetFileToOpen(const QString& path);
 
+    // What the windows, choosers and players are handed: read from the settings file at start.
+    const ServiceContext& Context() const { return mContext; }
+
     bool IsInitialRun() const { return mIsInitialRun; }
     QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
     QString updateURL() const override { return mUpdateURL; }
@@ -78,6 +82,7 @@ private:
     // Ends the program with `code` after an alert.
     void AlertAndQuit(const QString& text, int code);
 
+    ServiceContext mContext;
     bool mIsInitialRun = true;
     std::unique_ptr<InstanceLock> mMutex;
     FileSocket* mFileSocket = nullptr;

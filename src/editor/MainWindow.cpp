@@ -62,13 +62,15 @@ void MainWindow::SetQuitFunction(std::function<void()> quit) {
     quitFunction() = std::move(quit);
 }
 
-MainWindow::MainWindow()
-    : mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
+MainWindow::MainWindow(const ServiceContext& context)
+    : mContext(context),
+      mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
                                  PictureCanvas::Fit::Stretch)),
       mSegmentsList(nullptr), mPreviewPane(nullptr), mAutoplayTimer(new QTimer(this)),
       mOpenFileHandlerTimer(new QTimer(this)), mCheckForUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    Register(this);
     setWindowTitle(QStringLiteral("Reelmont"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -137,7 +139,7 @@ MainWindow::MainWindow()
     connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
             &MainWindow::HelpCenterLabel_MouseDown);
 
-    mPreviewPane = new PreviewPane(mSegmentsList, canvas);
+    mPreviewPane = new PreviewPane(mContext, mSegmentsList, canvas);
     mPreviewPane->setGeometry(854, 44, 325, 182);
     connect(mSegmentsList, &SegmentsList::SelectionChanged, mPreviewPane,
             &PreviewPane::SegmentSelected);
@@ -292,7 +294,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ShowPlayback() {
     // One playback window at a time; a closed one is never played again.
     if (mPlayback.isNull()) {
-        mPlayback = new BackdropWindow();
+        mPlayback = new BackdropWindow(mContext);
         connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
     }
     // Each window carries its own menu bar here; the main window's is the one in use.
@@ -384,7 +386,7 @@ void MainWindow::HelpCenterLabel_MouseDown() {
 }
 
 void MainWindow::CheckForUpdate() {
-    auto* check = new CheckForUpdates(this);
+    auto* check = new CheckForUpdates(mContext, this);
     connect(check, &CheckForUpdates::UpdateAvailable, this, &MainWindow::UpdateFound);
     check->Start();
 }
@@ -423,23 +425,23 @@ void MainWindow::LogOut() {
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
 // see only the playlist and are discarded when they close.
 void MainWindow::AddZUNO() {
-    (new ChooseZUNOWindow(mSegmentsList, this))->Show();
+    (new ChooseZUNOWindow(mContext, mSegmentsList, this))->Show();
 }
 void MainWindow::AddInfo() {
-    (new ChooseMarketingWindow(mSegmentsList, this))->Show();
+    (new ChooseMarketingWindow(mContext, mSegmentsList, this))->Show();
 }
 void MainWindow::AddYouTube() {
-    ChooseYouTubeWindow::Open(mSegmentsList, this);
+    ChooseYouTubeWindow::Open(mContext, mSegmentsList, this);
 }
 void MainWindow::AddGreeting() {
-    (new ChooseGreetingWindow(mSegmentsList, this))->Show();
+    (new ChooseGreetingWindow(mContext, mSegmentsList, this))->Show();
 }
 void MainWindow::AddCloudPlaylist() {
-    (new ChoosePlaylistWindow(mSegmentsList, this))->Show();
+    (new ChoosePlaylistWindow(mContext, mSegmentsList, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
     // Application-modal on its own (not a sheet); a fresh manager for every visit.
-    auto* manager = new ChooseUserPlaylistWindow(mSegmentsList, this);
+    auto* manager = new ChooseUserPlaylistWindow(mContext, mSegmentsList, this);
     manager->show();
 }
 

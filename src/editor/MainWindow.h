@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+struct ServiceContext;
 class AddPlaylistItemButton;
 class BackdropWindow;
 class OfflineLabel;
@@ -24,7 +25,9 @@ class SegmentsList;
 class MainWindow : public QMainWindow, public SharedWindow<MainWindow> {
     Q_OBJECT
 public:
-    MainWindow();
+    // `context` reaches the choosers, the players and the update check; the opener keeps it for
+    // the window's life.
+    explicit MainWindow(const ServiceContext& context);
     // The program that opened the window: handed-over documents and the update page.
     void SetHost(MainWindowHost* host) { mHost = host; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
@@ -74,6 +77,7 @@ private:
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
 
+    const ServiceContext& mContext;
     PictureCanvas* mCanvas4;
     SegmentsList* mSegmentsList;
     PreviewPane* mPreviewPane;

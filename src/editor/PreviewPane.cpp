@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QSlider>
 
-PreviewPane::PreviewPane(SegmentsList* list, QWidget* parent)
-    : QWidget(parent), mList(list),
+PreviewPane::PreviewPane(const ServiceContext& context, SegmentsList* list, QWidget* parent)
+    : QWidget(parent), mContext(context), mList(list),
       mPlayButtonImage(
           new PictureCanvas(QStringLiteral("PlayButtonImage"), QStringLiteral("PlayButton"), this)),
       mNewVolumeLabel(
@@ -114,7 +114,7 @@ void PreviewPane::ShowSegment(int row) {
     const QStringList cells = mList->Playlist()->Row(row);
     const SegmentSequence::Player which =
         SegmentSequence::PlayerFor(Segment::TypeOf(cells[Segment::Kind]));
-    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
+    PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Preview);
     if (!player)
         return;
     mPlayers.Set(which, player);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+struct ServiceContext;
 class PictureCanvas;
 class QSlider;
 class SegmentsList;
@@ -17,7 +18,8 @@ class SegmentsList;
 class PreviewPane : public QWidget {
     Q_OBJECT
 public:
-    PreviewPane(SegmentsList* list, QWidget* parent);
+    // `context` is kept by the maker for the pane's life.
+    PreviewPane(const ServiceContext& context, SegmentsList* list, QWidget* parent);
 
     PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
     PictureCanvas* VolumeLabel() const { return mNewVolumeLabel; }
@@ -50,6 +52,7 @@ protected:
 private:
     void VolumeSlider_ValueChanged(int value);
 
+    const ServiceContext& mContext;
     SegmentsList* mList;
     PictureCanvas* mPlayButtonImage;
     PictureCanvas* mNewVolumeLabel;

@@ -8,7 +8,8 @@
 #include <QUrl>
 #include <cmath>
 
-CheckForUpdates::CheckForUpdates(QObject* parent) : HttpConnection(parent) {
+CheckForUpdates::CheckForUpdates(const ServiceContext& context, QObject* parent)
+    : HttpConnection(context, parent) {
     setObjectName(QStringLiteral("CheckForUpdates"));
     connect(this, &HttpConnection::ContentReceived, this, &CheckForUpdates::Event_ContentReceived);
     connect(this, &HttpConnection::Error, this, [this] { deleteLater(); });
@@ -16,7 +17,7 @@ CheckForUpdates::CheckForUpdates(QObject* parent) : HttpConnection(parent) {
 
 void CheckForUpdates::Start() {
     SetTimeout(60000);
-    Send("GET", ServiceRequest::Address(QStringLiteral("/api/ztvversion")));
+    Send("GET", ServiceRequest::Address(Context(), QStringLiteral("/api/ztvversion")));
 }
 
 std::optional<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArray& body,

@@ -26,9 +26,10 @@
 
 using SegmentSequence::Player;
 
-BackdropWindow::BackdropWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mNextSegmentTimer(new QTimer(this)),
-      mKeyDownTimer(new QTimer(this)), mVideoDownloadProgressTimer(new QTimer(this)),
+BackdropWindow::BackdropWindow(const ServiceContext& context)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context),
+      mNextSegmentTimer(new QTimer(this)), mKeyDownTimer(new QTimer(this)),
+      mVideoDownloadProgressTimer(new QTimer(this)),
       mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -157,7 +158,7 @@ void BackdropWindow::DownloadAllVideos() {
     mVideoDownloadProgressBar->setRange(0, 0);
     mVideoDownloadProgressBar->setValue(0);
     if (!mDownloads) {
-        mDownloads = new ContentDownloads(this);
+        mDownloads = new ContentDownloads(mContext, this);
         connect(mDownloads, &ContentDownloads::DownloadStarted, this, [this] {
             mVideoDownloadProgressBar->setMaximum(mDownloads->StartedCount());
             mVideoDownloadProgressBar->show();
@@ -342,7 +343,7 @@ void BackdropWindow::StartPlain(int row, const QStringList& cells) {
     if (mStage)
         mStage->Clear();
     const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
-    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Playback);
+    PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback);
     if (player) {
         mPlayers.Set(which, player);
         connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
@@ -409,8 +410,8 @@ void BackdropWindow::PrepareRow(int row) {
         }
         row = SegmentSequence::NextRow(row, count);
     }
-    auto* player =
-        qobject_cast<MovieContainer*>(PlayerFactory::Create(cells, PlayerFactory::Use::Playback));
+    auto* player = qobject_cast<MovieContainer*>(
+        PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback));
     if (!player) {
         mAhead.done = true;
         return;

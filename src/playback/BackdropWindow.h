@@ -21,6 +21,7 @@ class QScreen;
 class QTimer;
 class VideoStage;
 class ZUNOContainer;
+struct ServiceContext;
 
 // The full-screen playback window: black, no menu bar, no pointer. It plays the playlist it is
 // handed one row at a time, from the first row to the last and again, until Escape, and then
@@ -39,7 +40,9 @@ class ZUNOContainer;
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
-    BackdropWindow();
+    // `context` reaches the service video and YouTube players; the maker keeps it for the
+    // window's life.
+    explicit BackdropWindow(const ServiceContext& context);
     ~BackdropWindow() override;
 
     // Opens the window full screen on `screen` (the primary screen when none) and plays
@@ -109,6 +112,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const ServiceContext& mContext;
     void Event_Open();
     void Event_Close();
     void NextSegmentTimer_Action();

@@ -74,11 +74,10 @@ private slots:
     void initTestCase() {
         // The application object installs the flow between the windows; these tests run without
         // one.
-        AccountFlow::Install();
+        AccountFlow::Install(mService.context(), nullptr, this);
         if (qEnvironmentVariableIsSet(kChildVariable))
             return;
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
     }
 
     void init() {
@@ -274,7 +273,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(mOpened, QList<QUrl>({QUrl(QStringLiteral("https://") +
-                                            ServiceSettings::current().serviceHost +
+                                            mService.context().settings.serviceHost +
                                             QStringLiteral("/password/reset"))}));
         QVERIFY(!ConnectWindow::existing());
     }

@@ -128,8 +128,8 @@ class TestAuthenticator : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
-        QCOMPARE(UserAuthenticator::zunoURL(), mService.host());
+        mAuth->UseContext(mService.context());
+        QCOMPARE(mService.context().settings.serviceHost, mService.host());
     }
 
     void init() {
@@ -438,7 +438,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QJsonDocument(o).toJson());
             file.close();
-            ServiceSettings::reload();
+            mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
             // A kept-alive connection would skip the handshake.
             HttpConnection::Network()->clearConnectionCache();
         }
@@ -448,7 +448,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(savedSettings);
             file.close();
-            ServiceSettings::reload();
+            mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
         }
         if (step != "login") {
             // Stored tokens: an outage opens the main window, marked offline.
@@ -484,7 +484,7 @@ private slots:
         QVERIFY(mService.setOverride("GET", path, status, QStringLiteral("{\"x\":1}"), 0, drop));
         // A connection kept from a case that trusted a different CA would fail its handshake.
         HttpConnection::Network()->clearConnectionCache();
-        HttpConnection connection;
+        HttpConnection connection(mService.context());
         QSignalSpy completed(&connection, &HttpConnection::Completed);
         QSignalSpy received(&connection, &HttpConnection::ContentReceived);
         QSignalSpy failed(&connection, &HttpConnection::Error);

@@ -55,7 +55,9 @@ class TestUpdateCheck : public QObject {
     static bool checkRunning(MainWindow* w) { return w->findChild<CheckForUpdates*>() != nullptr; }
     MainWindow* openWindow() {
         MainWindow::SetQuitFunction([] {});
-        MainWindow* w = MainWindow::instance();
+        MainWindow* w = MainWindow::existing();
+        if (!w)
+            w = new MainWindow(mService.context());
         w->SetHost(App::instance());
         w->show();
         return w;
@@ -73,7 +75,7 @@ public slots:
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
+        UserAuthenticator::instance()->UseContext(mService.context());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     }
@@ -206,11 +208,12 @@ private slots:
         QVERIFY(!mService.requestedPaths(QStringLiteral("/api/ztvversion")).isEmpty());
 
         // Nothing reachable at all.
-        const QString host = UserAuthenticator::zunoURL();
-        UserAuthenticator::zunoURL() = QStringLiteral("127.0.0.1:1");
+        QString& serviceHost = mService.context().settings.serviceHost;
+        const QString host = serviceHost;
+        serviceHost = QStringLiteral("127.0.0.1:1");
         w->CheckForUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(!checkRunning(w), 20000);
-        UserAuthenticator::zunoURL() = host;
+        serviceHost = host;
 
         QVERIFY(!cornerShown(w));
         QVERIFY(alerts.alerts().isEmpty());

@@ -17,7 +17,6 @@ namespace ChooserFixture {
 inline bool startService(DemoService& service) {
     if (!service.start(QDir::homePath()))
         return false;
-    ServiceRequest::zunoURL() = service.host();
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     return true;
 }
@@ -31,9 +30,11 @@ inline bool signIn(DemoService& service, QString* access) {
     return service.clearLog();
 }
 
-inline MainWindow* mainWindow(const QString& playlist = {}) {
+inline MainWindow* mainWindow(DemoService& service, const QString& playlist = {}) {
     MainWindow::SetQuitFunction([] {});
-    MainWindow* main = MainWindow::instance();
+    MainWindow* main = MainWindow::existing();
+    if (!main)
+        main = new MainWindow(service.context());
     main->segmentsList()->Playlist()->LoadPlaylistText(playlist);
     main->segmentsList()->SelectNone();
     main->show();

@@ -71,7 +71,6 @@ public:
         FileTypes::Register();
         if (!service.start(QDir::homePath()))
             return false;
-        ServiceRequest::zunoURL() = service.host();
         return true;
     }
 
@@ -104,9 +103,14 @@ public:
     // The main window with `playlist` as its playlist.
     MainWindow* mainWindow(const QString& playlist) {
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, playlist);
-        return MainWindow::instance();
+        return mainWindow();
     }
-    SegmentsList* mainList() { return MainWindow::instance()->segmentsList(); }
+    MainWindow* mainWindow() {
+        if (MainWindow* open = MainWindow::existing())
+            return open;
+        return new MainWindow(service.context());
+    }
+    SegmentsList* mainList() { return mainWindow()->segmentsList(); }
 
     // Opens the manager through the main window's launcher.
     ChooseUserPlaylistWindow* openManager(const QString& playlist = twoRows()) {

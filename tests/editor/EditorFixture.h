@@ -56,9 +56,18 @@ inline QString everyKind(const QString& moviePath) {
     return rows.join(QLatin1Char('\n'));
 }
 
+// What the editor's windows are handed: the settings file of the test's HOME (none: the
+// defaults). Nothing here reaches the service.
+inline ServiceContext& context() {
+    static ServiceContext c = ServiceContext::FromSettingsFile();
+    return c;
+}
+
 inline MainWindow* openMainWindow() {
     MainWindow::SetQuitFunction([] {});
-    MainWindow* w = MainWindow::instance();
+    MainWindow* w = MainWindow::existing();
+    if (!w)
+        w = new MainWindow(context());
     w->SetHost(App::instance());
     return w;
 }

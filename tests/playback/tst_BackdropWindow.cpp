@@ -1,3 +1,4 @@
+#include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
@@ -109,7 +110,8 @@ class BackdropWindowTest : public QObject {
     // Plays `rows` in the playback window, as the play button does.
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            BackdropWindow::existing() ? BackdropWindow::existing() : new BackdropWindow(mContext);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     Step step{row, player ? player->Serial() : 0, PlaybackTiming::Now(), player};
@@ -132,11 +134,14 @@ class BackdropWindowTest : public QObject {
         QTRY_VERIFY(!BackdropWindow::existing());
     }
 
+private:
+    ServiceContext mContext;
+
 private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         // No service here: the download step's token request is refused at once, on loopback.
-        ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+        mContext.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     }
     void init() {
         mSteps.clear();

@@ -1,3 +1,4 @@
+#include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/KeyboardState.h"
 #include "playlist/PlaylistModel.h"
@@ -33,6 +34,9 @@ const Poll none{false, false, false};
 // Held keys as the playback window polls them, by macOS key code.
 class KeyboardStateTest : public QObject {
     Q_OBJECT
+private:
+    ServiceContext mContext; // an empty playlist asks the service nothing
+
 private slots:
     void init() {
         KeyboardState::SetClock(testClock);
@@ -153,7 +157,8 @@ private slots:
     void escapeTapEndsPlayback() {
         KeyboardState::SetClock(nullptr);
         PlaylistModel playlist;
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            BackdropWindow::existing() ? BackdropWindow::existing() : new BackdropWindow(mContext);
         QSignalSpy ended(window, &BackdropWindow::PlaybackEnded);
         window->Play(&playlist);
         QVERIFY(QTest::qWaitForWindowExposed(window));

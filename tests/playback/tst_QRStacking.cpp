@@ -75,7 +75,6 @@ class QRStackingTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ServiceRequest::zunoURL() = mService.host();
         ModernPreferences::Initialise("Reelmont");
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
@@ -100,7 +99,9 @@ private slots:
             "3\tsmile-club\t\tSmile Club\t100\t1\t0.1\t0.1\t0.25\t#000000\t#FFFFFF\t" + link,
             "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100"}
                                        .join('\n'));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window = BackdropWindow::existing()
+                                     ? BackdropWindow::existing()
+                                     : new BackdropWindow(mService.context());
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer*) { mSteps << row; });
         window->Play(&mPlaylist);

@@ -87,7 +87,9 @@ class ServiceVideoPlaybackTest : public QObject {
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join('\n'));
         mEnded = 0;
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window = BackdropWindow::existing()
+                                     ? BackdropWindow::existing()
+                                     : new BackdropWindow(mService.context());
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this, window](int row, PlayerContainer* player) {
                     QWidget* qr = window->thisQRWindow();
@@ -121,7 +123,6 @@ private slots:
         qputenv("REELMONT_DOWNLOAD_RETRY_MS", "300");
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ServiceRequest::zunoURL() = mService.host();
         ModernPreferences::Initialise("Reelmont");
     }
     void init() {
@@ -292,7 +293,8 @@ private slots:
         PlaybackTiming::SetGiveUpMs(3000);
         QVERIFY(mService.setOverride("GET", "/zunotv/education/1080p/root-canal-treatment.mp4", -1,
                                      {}, 0, true));
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
         main->segmentsList()->Playlist()->LoadPlaylistText(
             QStringList{fileRow(Clips::Make(3)),
                         row("1", "root-canal-treatment").replace("\ttitle\t", "\tRoot canal\t")}
@@ -455,7 +457,8 @@ private slots:
     // show a code or move, and follow the volume slider at once.
     void previewsStreamAndFollowTheSlider() {
         PlaybackTiming::SetGiveUpMs(3000);
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
         main->segmentsList()->Playlist()->LoadPlaylistText(
             QStringList{row("1", "teeth-whitening-options", 80),
                         row("3", "aligner-open-house", 100,

@@ -77,7 +77,9 @@ class YouTubePlaybackTest : public QObject {
     PlaylistModel mPlaylist;
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window = BackdropWindow::existing()
+                                     ? BackdropWindow::existing()
+                                     : new BackdropWindow(mService.context());
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
@@ -101,7 +103,7 @@ private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        QCOMPARE(ServiceSettings::current().serviceHost, mService.host());
+        QCOMPARE(mService.context().settings.serviceHost, mService.host());
         ModernPreferences::Initialise(u"Reelmont"_s);
         MainWindow::SetQuitFunction([] {});
         QVERIFY(!Clips::Make(0.5).isEmpty());
@@ -229,7 +231,8 @@ private slots:
                              "}, 1500);\n"_s));
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
         SegmentsList* list = main->segmentsList();
         list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
@@ -363,7 +366,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(QJsonDocument(untrusted).toJson());
         settings.close();
-        ServiceSettings::reload();
+        mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
         PlaybackTiming::SetGiveUpMs(4000);
 
         play({row(u"2"_s, u"hT5mK2pQx9A"_s), movieRow()});
@@ -375,7 +378,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(trusted);
         settings.close();
-        ServiceSettings::reload();
+        mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
     }
 };
 

@@ -1,5 +1,6 @@
 // Broken movie files in a playing programme: each is given up quietly and the programme goes on
 // to the next row and round again; the playlist keeps every row.
+#include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
@@ -40,7 +41,8 @@ class MovieFaultsTest : public QObject {
     }
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            BackdropWindow::existing() ? BackdropWindow::existing() : new BackdropWindow(mContext);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
@@ -53,11 +55,14 @@ class MovieFaultsTest : public QObject {
         return window;
     }
 
+private:
+    ServiceContext mContext;
+
 private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         // No service here: the download step's token request is refused at once, on loopback.
-        ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+        mContext.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     }
     void cleanup() {
         if (BackdropWindow* window = BackdropWindow::existing())

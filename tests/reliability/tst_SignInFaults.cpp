@@ -87,7 +87,7 @@ private slots:
     }
     void init() {
         QVERIFY(mService.reset());
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
+        mAuth->UseContext(mService.context());
         ModernPreferences::Reset();
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
         mAuth->Reset();
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
         probe.close();
-        UserAuthenticator::zunoURL() = QStringLiteral("127.0.0.1:%1").arg(port);
+        mService.context().settings.serviceHost = QStringLiteral("127.0.0.1:%1").arg(port);
 
         const QStringList events = run();
         if (storedTokens) {
