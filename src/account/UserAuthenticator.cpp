@@ -272,6 +272,9 @@ void UserAuthenticator::GoOffline(const QString& reason) {
     if (!mRetryTimer) {
         mRetryTimer = new QTimer(this);
         mRetryTimer->setSingleShot(true);
+        // A coarse timer may be set up to 5% later than asked, and the main window shows the
+        // wait it reports: 60 s would read "2 min".
+        mRetryTimer->setTimerType(Qt::PreciseTimer);
         connect(mRetryTimer, &QTimer::timeout, this, &UserAuthenticator::RetryCheck);
     }
     mRetryTimer->start(mRetryMs);

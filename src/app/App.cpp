@@ -12,6 +12,7 @@
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
+#include "playback/BackdropWindow.h"
 #include "widgets/AppMenu.h"
 #include "widgets/MessageBox.h"
 
@@ -260,7 +261,10 @@ bool App::Event_Close() {
         leave();
         return false;
     }
-    if (mUnattendedEnd) {
+    // Nobody need be watching: after a termination signal, or with playback still full screen
+    // (its window is normally closed by now), an alert would wait there for nobody.
+    const BackdropWindow* playback = BackdropWindow::existing();
+    if (mUnattendedEnd || (playback && playback->isVisible())) {
         SystemLog::error(QStringLiteral("Could not save preferences."));
         leave();
         return false;

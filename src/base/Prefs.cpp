@@ -15,36 +15,19 @@ Prefs::Prefs(const QString& appName) : mAppName(appName) {}
 
 QString PrefKeyName(PrefKey key) {
     switch (key) {
-    case PrefKey::EulaAgree:
-        return QStringLiteral("eula_agree");
-    case PrefKey::AccessToken:
-        return QStringLiteral("access_token");
-    case PrefKey::RefreshToken:
-        return QStringLiteral("refresh_token");
-    case PrefKey::Name:
-        return QStringLiteral("name");
-    case PrefKey::UserId:
-        return QStringLiteral("userid");
-    case PrefKey::Playlist:
-        return QStringLiteral("playlist");
-    case PrefKey::Autoplay:
-        return QStringLiteral("autoplay");
-    case PrefKey::WinTop:
-        return QStringLiteral("winTop");
-    case PrefKey::WinLeft:
-        return QStringLiteral("winLeft");
-    case PrefKey::WinWidth:
-        return QStringLiteral("winWidth");
-    case PrefKey::WinHeight:
-        return QStringLiteral("winHeight");
+#define REELMONT_PREF_KEY_NAME(key, name)                                                          \
+    case PrefKey::key:                                                                             \
+        return QStringLiteral(name);
+        REELMONT_PREF_KEYS(REELMONT_PREF_KEY_NAME)
+#undef REELMONT_PREF_KEY_NAME
     }
     return {};
 }
 
 QList<PrefKey> AllPrefKeys() {
-    return {PrefKey::EulaAgree, PrefKey::AccessToken, PrefKey::RefreshToken, PrefKey::Name,
-            PrefKey::UserId,    PrefKey::Playlist,    PrefKey::Autoplay,     PrefKey::WinTop,
-            PrefKey::WinLeft,   PrefKey::WinWidth,    PrefKey::WinHeight};
+#define REELMONT_PREF_KEY_ITEM(key, name) PrefKey::key,
+    return {REELMONT_PREF_KEYS(REELMONT_PREF_KEY_ITEM)};
+#undef REELMONT_PREF_KEY_ITEM
 }
 
 QVariant Prefs::Get(PrefKey key) const {

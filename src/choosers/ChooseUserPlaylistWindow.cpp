@@ -46,10 +46,10 @@ constexpr QRect kProgressWheel1(760, 20, 20, 20);
 constexpr QRect kListbox1(20, 58, 443, 248);
 constexpr QRect kLabel2(507, 36, 273, 20);
 constexpr QRect kListbox2(507, 58, 273, 250);
-constexpr QRect kPushButton1(20, 340, 80, 26);
-constexpr QRect kPushButton3(456, 340, 80, 26);
-constexpr QRect kPushButton4(548, 340, 80, 26);
-constexpr QRect kPushButton2(640, 340, 140, 26);
+constexpr QRect kDoneButton(20, 340, 80, 26);
+constexpr QRect kUpdateButton(456, 340, 80, 26);
+constexpr QRect kNewButton(548, 340, 80, 26);
+constexpr QRect kLoadButton(640, 340, 140, 26);
 
 template <typename W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -78,16 +78,17 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
                                                    PlaylistEditing* playlist, QWidget* parent)
     : QDialog(parent), mContext(context), mPlaylist(playlist),
       mLabel1(Named(new QLabel(QStringLiteral("Current Practice:"), this), "Label1")),
-      mPopupMenu1(Named(new QComboBox(this), "PopupMenu1")),
-      mProgressWheel1(Named(new ProgressWheel(this), "ProgressWheel1")),
+      mPracticeMenu(Named(new QComboBox(this), "PopupMenu1")),
+      mProgressWheel(Named(new ProgressWheel(this), "ProgressWheel1")),
       mPlaylists(new QStandardItemModel(0, 4, this)),
-      mListbox1(Named(new QTableView(this), "Listbox1")),
-      mLabel2(Named(new QLabel(QStringLiteral("Selected Playlist Contents:"), this), "Label2")),
-      mContents(new PlaylistModel(this)), mListbox2(Named(new QTableView(this), "Listbox2")),
-      mPushButton1(MakeButton(this, "PushButton1", QStringLiteral("Done"))),
-      mPushButton3(MakeButton(this, "PushButton3", QStringLiteral("Update"))),
-      mPushButton4(MakeButton(this, "PushButton4", QStringLiteral("New"))),
-      mPushButton2(MakeButton(this, "PushButton2", QStringLiteral("Load This Playlist"))),
+      mPlaylistTable(Named(new QTableView(this), "Listbox1")),
+      mContentsLabel(
+          Named(new QLabel(QStringLiteral("Selected Playlist Contents:"), this), "Label2")),
+      mContents(new PlaylistModel(this)), mContentsTable(Named(new QTableView(this), "Listbox2")),
+      mDoneButton(MakeButton(this, "PushButton1", QStringLiteral("Done"))),
+      mUpdateButton(MakeButton(this, "PushButton3", QStringLiteral("Update"))),
+      mNewButton(MakeButton(this, "PushButton4", QStringLiteral("New"))),
+      mLoadButton(MakeButton(this, "PushButton2", QStringLiteral("Load This Playlist"))),
       mGetPracticeList(Named(new HttpConnection(mContext, this), "GetPracticeList")),
       mGetPlaylists(Named(new HttpConnection(mContext, this), "GetPlaylists")),
       mUpdateSelectedPlaylist(Named(new HttpConnection(mContext, this), "UpdateSelectedPlaylist")),
@@ -101,69 +102,64 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
     resize(kMinimum);
 
     mLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mPopupMenu1->setEnabled(false);
+    mPracticeMenu->setEnabled(false);
 
-    mListbox1->setModel(mPlaylists);
-    mListbox1->setEnabled(false);
-    mListbox1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mListbox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    mListbox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mListbox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    mListbox1->verticalHeader()->hide();
-    mListbox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    mListbox1->horizontalHeader()->setHighlightSections(false);
-    mListbox1->setColumnHidden(IdColumn, true);
-    mListbox1->setColumnHidden(ContentColumn, true);
-    mListbox1->setWordWrap(false);
-    mListbox1->setShowGrid(false);
-    mListbox1->viewport()->installEventFilter(this);
+    mPlaylistTable->setModel(mPlaylists);
+    mPlaylistTable->setEnabled(false);
+    mPlaylistTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mPlaylistTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    mPlaylistTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mPlaylistTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    mPlaylistTable->verticalHeader()->hide();
+    mPlaylistTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    mPlaylistTable->horizontalHeader()->setHighlightSections(false);
+    mPlaylistTable->setColumnHidden(IdColumn, true);
+    mPlaylistTable->setColumnHidden(ContentColumn, true);
+    mPlaylistTable->setWordWrap(false);
+    mPlaylistTable->setShowGrid(false);
+    mPlaylistTable->viewport()->installEventFilter(this);
 
-    mListbox2->setModel(mContents);
-    mListbox2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mListbox2->setSelectionMode(QAbstractItemView::SingleSelection);
-    mListbox2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mListbox2->horizontalHeader()->hide();
-    mListbox2->verticalHeader()->hide();
-    mListbox2->horizontalHeader()->setStretchLastSection(false);
+    mContentsTable->setModel(mContents);
+    mContentsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mContentsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    mContentsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mContentsTable->horizontalHeader()->hide();
+    mContentsTable->verticalHeader()->hide();
+    mContentsTable->horizontalHeader()->setStretchLastSection(false);
     for (int column = 0; column < Segment::ColumnCount; ++column)
-        mListbox2->setColumnHidden(column, column != Segment::Title);
-    mListbox2->horizontalHeader()->setSectionResizeMode(Segment::Title, QHeaderView::Stretch);
-    mListbox2->setWordWrap(false);
-    mListbox2->setShowGrid(false);
+        mContentsTable->setColumnHidden(column, column != Segment::Title);
+    mContentsTable->horizontalHeader()->setSectionResizeMode(Segment::Title, QHeaderView::Stretch);
+    mContentsTable->setWordWrap(false);
+    mContentsTable->setShowGrid(false);
 
-    mPushButton3->setEnabled(false);
-    mPushButton4->setEnabled(false);
-    mPushButton2->setEnabled(false);
-    mPushButton2->setDefault(true);
+    mUpdateButton->setEnabled(false);
+    mNewButton->setEnabled(false);
+    mLoadButton->setEnabled(false);
+    mLoadButton->setDefault(true);
 
     resizeEvent(nullptr);
 
-    connect(mPopupMenu1, &QComboBox::currentIndexChanged, this,
-            &ChooseUserPlaylistWindow::PopupMenu1_Change);
-    connect(mListbox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ChooseUserPlaylistWindow::Listbox1_Change);
-    connect(mListbox1, &QWidget::customContextMenuRequested, this,
-            &ChooseUserPlaylistWindow::Listbox1_ContextualMenu);
-    connect(mPushButton1, &QPushButton::clicked, this,
-            &ChooseUserPlaylistWindow::PushButton1_Action);
-    connect(mPushButton2, &QPushButton::clicked, this,
-            &ChooseUserPlaylistWindow::PushButton2_Action);
-    connect(mPushButton3, &QPushButton::clicked, this,
-            &ChooseUserPlaylistWindow::PushButton3_Action);
-    connect(mPushButton4, &QPushButton::clicked, this,
-            &ChooseUserPlaylistWindow::PushButton4_Action);
-    connect(mGetPracticeList, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::GetPracticeList_ContentReceived);
-    connect(mGetPlaylists, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::GetPlaylists_ContentReceived);
-    connect(mUpdateSelectedPlaylist, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived);
-    connect(mDeleteSelectedPlaylist, &HttpConnection::ContentReceived, this,
-            &ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived);
-    for (HttpConnection* connection :
-         {mGetPracticeList, mGetPlaylists, mUpdateSelectedPlaylist, mDeleteSelectedPlaylist})
-        connect(connection, &HttpConnection::Error, this,
-                &ChooseUserPlaylistWindow::Connection_Error);
+    connect(mPracticeMenu, &QComboBox::currentIndexChanged, this,
+            &ChooseUserPlaylistWindow::PracticeMenu_Change);
+    connect(mPlaylistTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ChooseUserPlaylistWindow::PlaylistTable_Change);
+    connect(mPlaylistTable, &QWidget::customContextMenuRequested, this,
+            &ChooseUserPlaylistWindow::PlaylistTable_ContextualMenu);
+    connect(mDoneButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::DoneButton_Action);
+    connect(mLoadButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::LoadButton_Action);
+    connect(mUpdateButton, &QPushButton::clicked, this,
+            &ChooseUserPlaylistWindow::UpdateButton_Action);
+    connect(mNewButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::NewButton_Action);
+    mGetPracticeList->OnResult(this, &ChooseUserPlaylistWindow::GetPracticeList_ContentReceived,
+                               &ChooseUserPlaylistWindow::Connection_Error);
+    mGetPlaylists->OnResult(this, &ChooseUserPlaylistWindow::GetPlaylists_ContentReceived,
+                            &ChooseUserPlaylistWindow::Connection_Error);
+    mUpdateSelectedPlaylist->OnResult(
+        this, &ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived,
+        &ChooseUserPlaylistWindow::Connection_Error);
+    mDeleteSelectedPlaylist->OnResult(
+        this, &ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived,
+        &ChooseUserPlaylistWindow::Connection_Error);
 }
 
 ChooseUserPlaylistWindow::~ChooseUserPlaylistWindow() {
@@ -201,37 +197,37 @@ void ChooseUserPlaylistWindow::resizeEvent(QResizeEvent* event) {
     const int dw = qMax(0, width() - kMinimum.width());
     const int dh = qMax(0, height() - kMinimum.height());
     mLabel1->setGeometry(kLabel1);
-    mPopupMenu1->setGeometry(kPopupMenu1);
-    mProgressWheel1->setGeometry(kProgressWheel1.translated(dw, 0));
-    mListbox1->setGeometry(kListbox1.adjusted(0, 0, dw, dh));
-    mLabel2->setGeometry(kLabel2.translated(dw, 0));
-    mListbox2->setGeometry(kListbox2.translated(dw, 0).adjusted(0, 0, 0, dh));
+    mPracticeMenu->setGeometry(kPopupMenu1);
+    mProgressWheel->setGeometry(kProgressWheel1.translated(dw, 0));
+    mPlaylistTable->setGeometry(kListbox1.adjusted(0, 0, dw, dh));
+    mContentsLabel->setGeometry(kLabel2.translated(dw, 0));
+    mContentsTable->setGeometry(kListbox2.translated(dw, 0).adjusted(0, 0, 0, dh));
     // Done keeps its left edge but stays below the growing list.
-    mPushButton1->setGeometry(kPushButton1.translated(0, dh));
-    mPushButton3->setGeometry(kPushButton3.translated(dw, dh));
-    mPushButton4->setGeometry(kPushButton4.translated(dw, dh));
-    mPushButton2->setGeometry(kPushButton2.translated(dw, dh));
+    mDoneButton->setGeometry(kDoneButton.translated(0, dh));
+    mUpdateButton->setGeometry(kUpdateButton.translated(dw, dh));
+    mNewButton->setGeometry(kNewButton.translated(dw, dh));
+    mLoadButton->setGeometry(kLoadButton.translated(dw, dh));
 }
 
 bool ChooseUserPlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
     // A click on the empty space below the rows clears the selection.
-    if (watched == mListbox1->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == mPlaylistTable->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!mListbox1->indexAt(mouse->position().toPoint()).isValid())
-            mListbox1->clearSelection();
+        if (!mPlaylistTable->indexAt(mouse->position().toPoint()).isValid())
+            mPlaylistTable->clearSelection();
     }
     return QDialog::eventFilter(watched, event);
 }
 
 QJsonValue ChooseUserPlaylistWindow::SelectedPracticeId() const {
-    const int index = mPopupMenu1->currentIndex();
+    const int index = mPracticeMenu->currentIndex();
     if (index < 0)
         return QJsonValue(QJsonValue::Undefined);
-    return mPopupMenu1->itemData(index).value<QJsonValue>();
+    return mPracticeMenu->itemData(index).value<QJsonValue>();
 }
 
 int ChooseUserPlaylistWindow::SelectedRow() const {
-    const QModelIndexList rows = mListbox1->selectionModel()->selectedRows();
+    const QModelIndexList rows = mPlaylistTable->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
@@ -258,23 +254,23 @@ void ChooseUserPlaylistWindow::GetPracticeList_ContentReceived(const QUrl&, int 
         return;
     }
     {
-        const QSignalBlocker quiet(mPopupMenu1);
-        mPopupMenu1->clear();
+        const QSignalBlocker quiet(mPracticeMenu);
+        mPracticeMenu->clear();
         for (const CloudPlaylists::Practice& practice : practices)
-            mPopupMenu1->addItem(PracticeDisplayName(practice.name),
-                                 QVariant::fromValue(practice.id));
+            mPracticeMenu->addItem(PracticeDisplayName(practice.name),
+                                   QVariant::fromValue(practice.id));
     }
-    mPopupMenu1->setEnabled(true);
-    if (mPopupMenu1->count() > 0) {
-        mPopupMenu1->setCurrentIndex(0);
-        PopupMenu1_Change();
+    mPracticeMenu->setEnabled(true);
+    if (mPracticeMenu->count() > 0) {
+        mPracticeMenu->setCurrentIndex(0);
+        PracticeMenu_Change();
     } else {
         // An account without practices: nothing more is coming.
-        mProgressWheel1->hide();
+        mProgressWheel->hide();
     }
 }
 
-void ChooseUserPlaylistWindow::PopupMenu1_Change() {
+void ChooseUserPlaylistWindow::PracticeMenu_Change() {
     UpdatePlaylists();
 }
 
@@ -287,14 +283,14 @@ bool ChooseUserPlaylistWindow::Busy() const {
 }
 
 void ChooseUserPlaylistWindow::StartLoading() {
-    mProgressWheel1->show();
-    mPushButton2->setEnabled(false);
-    mPushButton4->setEnabled(false);
-    mListbox1->setEnabled(false);
-    mPopupMenu1->setEnabled(false);
-    mListbox1->clearSelection();
+    mProgressWheel->show();
+    mLoadButton->setEnabled(false);
+    mNewButton->setEnabled(false);
+    mPlaylistTable->setEnabled(false);
+    mPracticeMenu->setEnabled(false);
+    mPlaylistTable->clearSelection();
     mPlaylists->removeRows(0, mPlaylists->rowCount());
-    Listbox1_Change();
+    PlaylistTable_Change();
 }
 
 void ChooseUserPlaylistWindow::UpdatePlaylists() {
@@ -325,28 +321,28 @@ void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int sta
             row << new QStandardItem(text);
         mPlaylists->appendRow(row);
     }
-    mListbox1->setEnabled(true);
-    mPopupMenu1->setEnabled(true);
-    mPushButton2->setEnabled(true);
-    mPushButton4->setEnabled(mPlaylist->RowCount() > 0);
+    mPlaylistTable->setEnabled(true);
+    mPracticeMenu->setEnabled(true);
+    mLoadButton->setEnabled(true);
+    mNewButton->setEnabled(mPlaylist->RowCount() > 0);
     if (mPlaylists->rowCount() > 0)
-        mListbox1->selectRow(0);
+        mPlaylistTable->selectRow(0);
     else
-        Listbox1_Change(); // nothing to load or update
-    mProgressWheel1->hide();
+        PlaylistTable_Change(); // nothing to load or update
+    mProgressWheel->hide();
 }
 
-void ChooseUserPlaylistWindow::Listbox1_Change() {
+void ChooseUserPlaylistWindow::PlaylistTable_Change() {
     const int row = SelectedRow();
     if (row < 0) {
-        mPushButton2->setEnabled(false);
-        mPushButton3->setEnabled(false);
+        mLoadButton->setEnabled(false);
+        mUpdateButton->setEnabled(false);
         mContents->DeleteAllRows();
         return;
     }
     mContents->LoadPlaylistText(mPlaylists->item(row, ContentColumn)->text());
-    mPushButton2->setEnabled(true);
-    mPushButton3->setEnabled(true);
+    mLoadButton->setEnabled(true);
+    mUpdateButton->setEnabled(true);
 }
 
 QMenu* ChooseUserPlaylistWindow::ConstructContextualMenu(QWidget* parent) {
@@ -361,12 +357,12 @@ QMenu* ChooseUserPlaylistWindow::ConstructContextualMenu(QWidget* parent) {
     return menu;
 }
 
-void ChooseUserPlaylistWindow::Listbox1_ContextualMenu(const QPoint& position) {
+void ChooseUserPlaylistWindow::PlaylistTable_ContextualMenu(const QPoint& position) {
     QMenu* menu = ConstructContextualMenu(this);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mListbox1->viewport()->mapToGlobal(position));
+    menu->popup(mPlaylistTable->viewport()->mapToGlobal(position));
 }
 
 void ChooseUserPlaylistWindow::ContextualMenuAction(const QString& text) {
@@ -407,11 +403,11 @@ void ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived(const QUrl
     UpdatePlaylists();
 }
 
-void ChooseUserPlaylistWindow::PushButton1_Action() {
+void ChooseUserPlaylistWindow::DoneButton_Action() {
     close();
 }
 
-void ChooseUserPlaylistWindow::PushButton2_Action() {
+void ChooseUserPlaylistWindow::LoadButton_Action() {
     if (mContents->RowCount() > 0) {
         // Rows that are only line ends would leave the practice's playlist empty.
         if (!mContents->HasSegments()) {
@@ -423,7 +419,7 @@ void ChooseUserPlaylistWindow::PushButton2_Action() {
     close();
 }
 
-void ChooseUserPlaylistWindow::PushButton3_Action() {
+void ChooseUserPlaylistWindow::UpdateButton_Action() {
     const QString id = SelectedPlaylistId();
     if (mPlaylist->RowCount() == 0 || id.isEmpty() || Busy())
         return;
@@ -443,7 +439,7 @@ void ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived(const QUrl
         MessageBox::Alert(kUpdateFailed, this); // stays loading; Done still closes
 }
 
-void ChooseUserPlaylistWindow::PushButton4_Action() {
+void ChooseUserPlaylistWindow::NewButton_Action() {
     const QJsonValue practice = SelectedPracticeId();
     if (mPlaylist->RowCount() == 0 || practice.isUndefined() || Busy())
         return;

@@ -18,6 +18,9 @@ class QTableView;
 // "Manage Cloud Playlists": the practices of the account, the cloud playlists of the chosen
 // practice with their contents, and loading, overwriting, renaming, deleting and creating them.
 // Opened modally for one visit and deleted when it closes; closing it ends its requests.
+// The controls keep the design's names as object names, for tests and for tracing: PopupMenu1
+// (practices), Listbox1 (playlists), Listbox2 (contents), PushButton1 (Done), PushButton2 (Load
+// This Playlist), PushButton3 (Update), PushButton4 (New).
 class ChooseUserPlaylistWindow : public QDialog {
     Q_OBJECT
 public:
@@ -56,14 +59,14 @@ protected:
 private:
     void Open();
     void GetPracticeList_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void PopupMenu1_Change();
+    void PracticeMenu_Change();
     void GetPlaylists_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void Listbox1_Change();
-    void Listbox1_ContextualMenu(const QPoint& position);
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void PushButton3_Action();
-    void PushButton4_Action();
+    void PlaylistTable_Change();
+    void PlaylistTable_ContextualMenu(const QPoint& position);
+    void DoneButton_Action();
+    void LoadButton_Action();
+    void UpdateButton_Action();
+    void NewButton_Action();
     void UpdateSelectedPlaylist_ContentReceived(const QUrl& url, int status,
                                                 const QByteArray& body);
     void DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
@@ -81,17 +84,17 @@ private:
     const ServiceContext& mContext;
     PlaylistEditing* mPlaylist;
     QLabel* mLabel1;
-    QComboBox* mPopupMenu1;
-    ProgressWheel* mProgressWheel1;
+    QComboBox* mPracticeMenu;
+    ProgressWheel* mProgressWheel;
     QStandardItemModel* mPlaylists;
-    QTableView* mListbox1;
-    QLabel* mLabel2;
+    QTableView* mPlaylistTable;
+    QLabel* mContentsLabel;
     PlaylistModel* mContents;
-    QTableView* mListbox2;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton3;
-    QPushButton* mPushButton4;
-    QPushButton* mPushButton2;
+    QTableView* mContentsTable;
+    QPushButton* mDoneButton;
+    QPushButton* mUpdateButton;
+    QPushButton* mNewButton;
+    QPushButton* mLoadButton;
     HttpConnection* mGetPracticeList;
     HttpConnection* mGetPlaylists;
     HttpConnection* mUpdateSelectedPlaylist;

@@ -108,12 +108,13 @@ void ChooseYouTubeWindow::GetVideoTitleTimer_Action() {
     DropLookup();
     auto* connection = new GetVideoTitle(mContext, this);
     mMyGetVideoTitle = connection;
-    connect(connection, &HttpConnection::ContentReceived, this,
-            [this, connection](const QUrl&, int status, const QByteArray& body) {
-                GetVideoTitle_ContentReceived(connection, status, body);
+    connect(connection, &HttpConnection::Completed, this,
+            [this, connection](const RequestResult& result) {
+                if (result.answered)
+                    GetVideoTitle_ContentReceived(connection, result.status, result.body);
+                else
+                    GetVideoTitle_Error(connection, result.reason);
             });
-    connect(connection, &HttpConnection::Error, this,
-            [this, connection](const QString& reason) { GetVideoTitle_Error(connection, reason); });
 
     const YouTubeLink::Extraction found = YouTubeLink::Extract(mTextField1->text());
     if (!found.error.isEmpty()) {

@@ -32,24 +32,24 @@ HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& 
     auto* connection = new HttpConnection(mContext, this);
     connection->setObjectName(name);
     mConnections.append(connection);
-    connect(connection, &HttpConnection::ContentReceived, this,
-            [this, alert, alertBody, fill](const QUrl&, int status, const QByteArray& body) {
+    connect(connection, &HttpConnection::Completed, this,
+            [this, alert, alertBody, fill](const RequestResult& result) {
                 if (mClosed)
                     return;
-                if (status != 200) {
+                if (!result.answered) {
+                    FailAndClose({result.reason});
+                    return;
+                }
+                if (result.status != 200) {
                     QStringList alerts{alert};
                     if (alertBody)
-                        alerts.append(QString::fromUtf8(body));
+                        alerts.append(QString::fromUtf8(result.body));
                     FailAndClose(alerts);
                     return;
                 }
-                if (!fill(body))
+                if (!fill(result.body))
                     FailAndClose({alert});
             });
-    connect(connection, &HttpConnection::Error, this, [this](const QString& reason) {
-        if (!mClosed)
-            FailAndClose({reason});
-    });
     return connection;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The oEmbed look-up of one YouTube video's title (ContentReceived or Error, once). A chooser
+// The oEmbed look-up of one YouTube video's title (one result). A chooser
 // makes a new one for each look-up; dropping it cancels its request.
 class GetVideoTitle : public HttpConnection {
     Q_OBJECT

@@ -19,9 +19,8 @@ NewPlaylist::NewPlaylist(const ServiceContext& context, QWidget* parent, Playlis
                          "SaveNewPlaylist"),
       mPracticeId(practiceId) {
     setObjectName(QStringLiteral("NewPlaylist"));
-    connect(mConnection, &HttpConnection::ContentReceived, this,
-            &NewPlaylist::SaveNewPlaylist_ContentReceived);
-    connect(mConnection, &HttpConnection::Error, this, &NewPlaylist::SaveNewPlaylist_Error);
+    mConnection->OnResult(this, &NewPlaylist::SaveNewPlaylist_ContentReceived,
+                          &NewPlaylist::SaveNewPlaylist_Error);
 }
 
 bool NewPlaylist::Send() {

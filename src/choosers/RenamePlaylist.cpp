@@ -17,10 +17,8 @@ RenamePlaylist::RenamePlaylist(const ServiceContext& context, QWidget* parent,
                          "RenameSelectedPlaylist"),
       mPlaylistId(playlistId) {
     setObjectName(QStringLiteral("RenamePlaylist"));
-    connect(mConnection, &HttpConnection::ContentReceived, this,
-            &RenamePlaylist::RenameSelectedPlaylist_ContentReceived);
-    connect(mConnection, &HttpConnection::Error, this,
-            &RenamePlaylist::RenameSelectedPlaylist_Error);
+    mConnection->OnResult(this, &RenamePlaylist::RenameSelectedPlaylist_ContentReceived,
+                          &RenamePlaylist::RenameSelectedPlaylist_Error);
 }
 
 bool RenamePlaylist::Send() {

@@ -11,8 +11,7 @@
 CheckForUpdates::CheckForUpdates(const ServiceContext& context, QObject* parent)
     : HttpConnection(context, parent) {
     setObjectName(QStringLiteral("CheckForUpdates"));
-    connect(this, &HttpConnection::ContentReceived, this, &CheckForUpdates::Event_ContentReceived);
-    connect(this, &HttpConnection::Error, this, [this] { deleteLater(); });
+    connect(this, &HttpConnection::Completed, this, &CheckForUpdates::Event_Completed);
 }
 
 void CheckForUpdates::Start() {
@@ -47,8 +46,11 @@ std::optional<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArr
     return url.toString();
 }
 
-void CheckForUpdates::Event_ContentReceived(const QUrl&, int status, const QByteArray& body) {
+void CheckForUpdates::Event_Completed(const RequestResult& result) {
     deleteLater();
-    if (const std::optional<QString> url = NewerBuildUrl(status, body, Version::Build))
+    if (!result.answered)
+        return;
+    if (const std::optional<QString> url =
+            NewerBuildUrl(result.status, result.body, Version::Build))
         emit UpdateAvailable(*url);
 }

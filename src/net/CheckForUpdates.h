@@ -25,5 +25,5 @@ signals:
     void UpdateAvailable(const QString& url);
 
 private:
-    void Event_ContentReceived(const QUrl& url, int status, const QByteArray& body);
+    void Event_Completed(const RequestResult& result);
 };

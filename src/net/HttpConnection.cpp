@@ -253,8 +253,4 @@ RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& b
 
 void HttpConnection::Report(const RequestResult& result) {
     emit Completed(result);
-    if (result.answered)
-        emit ContentReceived(result.url, result.status, result.body);
-    else
-        emit Error(result.reason);
 }

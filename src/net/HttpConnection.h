@@ -16,8 +16,8 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // An asynchronous HTTPS request, owned by the window or module that needs it. It reports once, with
-// Completed(RequestResult); ContentReceived when the server answered (whatever the status) or
-// Error when no answer came (no network, time-out, TLS failure) follow it with the same facts.
+// Completed(RequestResult): the server's answer (whatever the status) or why none came (no
+// network, time-out, TLS failure). OnResult hands the two cases to two handlers.
 // Certificates are always verified against the system's root certificates and, when the
 // settings file names one, its extra CA file as well.
 //
@@ -67,13 +67,26 @@ public:
     static void PrepareRequest(QNetworkRequest& request, const ServiceSettings& settings);
     const ServiceContext& Context() const { return mContext; }
 
+    // Connects the one result to `receiver`'s handler of an answer (any status) and its
+    // handler of no answer, called only while `receiver` lives.
+    template <typename Receiver>
+    void OnResult(Receiver* receiver,
+                  void (Receiver::*onAnswer)(const QUrl& url, int status, const QByteArray& body),
+                  void (Receiver::*onFailure)(const QString& reason)) {
+        connect(this, &HttpConnection::Completed, receiver,
+                [receiver, onAnswer, onFailure](const RequestResult& result) {
+                    if (result.answered)
+                        (receiver->*onAnswer)(result.url, result.status, result.body);
+                    else
+                        (receiver->*onFailure)(result.reason);
+                });
+    }
+
 signals:
     void Completed(const RequestResult& result);
-    void ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void Error(const QString& reason);
 
 protected:
-    // Called as data arrives; the default keeps it for ContentReceived. Subclasses that write to
+    // Called as data arrives; the default keeps it for the answer. Subclasses that write to
     // disk take it here instead.
     virtual void DataArrived(QNetworkReply* reply);
     virtual void Finished(QNetworkReply* reply);
@@ -83,7 +96,7 @@ protected:
     QString FailureReason(const QNetworkReply* reply) const;
     // How `reply` ended, with the body gathered so far.
     RequestResult ResultOf(QNetworkReply* reply, const QByteArray& body) const;
-    // Emits Completed, then ContentReceived or Error.
+    // Emits Completed.
     void Report(const RequestResult& result);
 
     QByteArray mBody;

@@ -1,5 +1,6 @@
 #include "playback/BackdropWindow.h"
 
+#include "account/UserAuthenticator.h"
 #include "base/SystemLog.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
@@ -69,6 +70,13 @@ BackdropWindow::BackdropWindow(const ServiceContext& context)
     connect(mKeyDownTimer, &QTimer::timeout, this, [this] { KeyDownTimer_Action(); });
     connect(mVideoDownloadProgressTimer, &QTimer::timeout, this,
             [this] { VideoDownloadProgressTimer_Action(); });
+
+    // Service videos wait for the service; they join the loop again as soon as it answers.
+    connect(UserAuthenticator::instance(), &UserAuthenticator::OfflineChanged, this,
+            [this](bool offline) {
+                if (!offline)
+                    LookAgainAtPassedOver(QString());
+            });
 
     KeyboardState::instance();
     mKeyDownTimer->start();
@@ -178,6 +186,12 @@ void BackdropWindow::DownloadAllVideos() {
         return;
     // With an empty playlist this asks nothing and nothing will play.
     mDownloads->Start(*list, ZUNOContainer::ContentFolder(), ContentCache::IsWide(width()));
+    // Offline, the token may come only after its time limit, and no service video could play
+    // anyway: the local movies start now, the download step goes on behind them.
+    if (ServiceOffline() && !mPlaybackStarted && list->RowCount() > 0) {
+        mPlaybackStarted = true;
+        mNextSegmentTimer->start();
+    }
 }
 
 void BackdropWindow::VideoDownloadProgressTimer_Action() {
@@ -208,17 +222,23 @@ void BackdropWindow::VideoArrived(const QString& slug) {
     mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
     // Played from the next time the loop reaches it.
     mProblems.removeIf([&](const Problem& problem) { return problem.key == slug; });
+    LookAgainAtPassedOver(slug);
+}
+
+void BackdropWindow::LookAgainAtPassedOver(const QString& slug) {
     if (!mPlaybackStarted || mClosed)
         return;
-    // Nothing else could play: the new video need not wait for the black give-up time.
+    // Nothing else could play: what came back need not wait for the black give-up time.
     if (mGiveUpTimer->isActive()) {
         Advance();
         return;
     }
-    // Passed over by the rows prepared ahead: looked at again, so it plays at this turn.
+    // Rows prepared ahead passed it over: looked at again, so it plays at this turn.
     const bool passedOver =
-        std::any_of(mAhead.rows.cbegin(), mAhead.rows.cend(),
-                    [&](const auto& r) { return r.second.value(Segment::Source) == slug; });
+        std::any_of(mAhead.rows.cbegin(), mAhead.rows.cend(), [&](const auto& r) {
+            return slug.isEmpty() ? mAhead.missingRows.contains(r.first)
+                                  : r.second.value(Segment::Source) == slug;
+        });
     if (passedOver && !mWaiting) {
         DropAhead();
         PrepareAheadSoon();
@@ -397,10 +417,11 @@ void BackdropWindow::PrepareRow(int row) {
             mAhead.waitsForDownloads = true;
             return;
         }
-        if (which != Player::ZUNO || ServiceVideoIn(cells))
+        if (which != Player::ZUNO || (ServiceVideoIn(cells) && !ServiceOffline()))
             break;
-        // Its download failed and is tried again meanwhile: passed over at once, without black
-        // and without asking for a token it could not use.
+        // Its download failed and is tried again meanwhile, or the service cannot be reached to
+        // give it a token: passed over at once, without black and without a request that would
+        // fail.
         mAhead.missingRows.append(row);
         const int count = mPlaylist->RowCount();
         if (mAhead.rows.size() >= count) {
@@ -455,6 +476,10 @@ void BackdropWindow::AheadFailed(MovieContainer* player) {
     }
     if (mAhead.done && mWaiting)
         Advance();
+}
+
+bool BackdropWindow::ServiceOffline() {
+    return UserAuthenticator::instance()->IsOffline();
 }
 
 bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {

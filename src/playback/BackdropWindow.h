@@ -36,7 +36,10 @@ struct ServiceContext;
 //
 // Nothing modal opens over it: what could not be played or downloaded goes to the system log
 // once and is listed when playback ends (PlaybackEnded), for the window that comes back. A video
-// whose download failed is passed over and joins the loop when a retry brings it in.
+// whose download failed is passed over and joins the loop when a retry brings it in. While the
+// sign-in is offline every service video is passed over the same way (each start needs the
+// service's token), the local movies start without waiting for the download step, and the
+// service videos join the loop again once the service answers.
 class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
     Q_OBJECT
 public:
@@ -140,6 +143,9 @@ private:
     void DownloadFailed(const QString& reason, const QString& slug);
     // A video is in the content folder (first round or retry).
     void VideoArrived(const QString& slug);
+    // Service videos passed over may play now: `slug` arrived, or (empty) the service answers
+    // again. The black give-up time ends, or the rows ahead are prepared again.
+    void LookAgainAtPassedOver(const QString& slug);
     // "“title”" of the first row playing `source`, or the source itself.
     QString TitleOf(const QString& source) const;
     // Records a line for Problems, logged when new. A download line is kept over a play line of
@@ -149,6 +155,9 @@ private:
     void PassedOver(int row, const QStringList& cells, const QList<int>& missing);
     // The file of a service video row is in the content folder.
     static bool ServiceVideoIn(const QStringList& cells);
+    // The service could not be reached at the last sign-in check: no service video can get its
+    // token.
+    static bool ServiceOffline();
     // A service video player asks for its floating QR code.
     void ShowQRWindow(ZUNOContainer* player);
 

@@ -486,8 +486,6 @@ private slots:
         HttpConnection::Network()->clearConnectionCache();
         HttpConnection connection(mService.context());
         QSignalSpy completed(&connection, &HttpConnection::Completed);
-        QSignalSpy received(&connection, &HttpConnection::ContentReceived);
-        QSignalSpy failed(&connection, &HttpConnection::Error);
         connection.Send("GET", QUrl(mService.baseUrl().toString() + path));
         QVERIFY(completed.wait(15000));
         QTest::qWait(20);
@@ -498,17 +496,10 @@ private slots:
         if (drop) {
             QCOMPARE(result.status, 0);
             QVERIFY(!result.reason.isEmpty());
-            QCOMPARE(received.size(), 0);
-            QCOMPARE(failed.size(), 1);
-            QCOMPARE(failed.first().first().toString(), result.reason);
             return;
         }
         QCOMPARE(result.status, status);
         QCOMPARE(result.body, QByteArray("{\"x\":1}"));
-        QCOMPARE(failed.size(), 0);
-        QCOMPARE(received.size(), 1);
-        QCOMPARE(received.first().at(1).toInt(), status);
-        QCOMPARE(received.first().at(2).toByteArray(), result.body);
     }
 };
 

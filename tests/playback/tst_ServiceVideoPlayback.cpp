@@ -1,4 +1,5 @@
 #include "ZbarDecode.h"
+#include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "base/SystemLog.h"
 #include "editor/MainWindow.h"
@@ -121,6 +122,8 @@ private slots:
     void initTestCase() {
         // Downloads that failed are tried again after 300 ms, then at most 6 s apart.
         qputenv("REELMONT_DOWNLOAD_RETRY_MS", "300");
+        // Sign-in checks while offline after 300 ms, then at most 6 s apart.
+        qputenv("REELMONT_TEST_RETRY_MS", "300");
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         ModernPreferences::Initialise("Reelmont");
@@ -142,6 +145,71 @@ private slots:
         QTRY_VERIFY(!BackdropWindow::existing());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
+        UserAuthenticator::instance()->Reset();
+        UserAuthenticator::SetRequestTimeout(0);
+    }
+
+    // The stored sign-in could not be checked (the service is out of reach, its requests hang):
+    // every service video needs the service's token to start, so one in the content folder is
+    // passed over at once, without asking, and the local movie starts without waiting for the
+    // download step's token and follows itself without a pause. As soon as a check gets through,
+    // the loop plays the service video again.
+    void offlinePassesServiceVideosOverUntilTheServiceAnswers() {
+        AlertCapture alerts;
+        const QString slug = "brushing-flossing-basics";
+        cache(slug, "education");
+        QString refresh;
+        QVERIFY(mService.signIn(&mAccess, &refresh));
+        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
+        ModernPreferences::Preferences()->Set(PrefKey::RefreshToken, refresh);
+        UserAuthenticator* auth = UserAuthenticator::instance();
+        QObject connectWindow; // its timers run the steps
+        connect(auth, &UserAuthenticator::StartValidateTimer, &connectWindow,
+                [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
+        connect(auth, &UserAuthenticator::StartRefreshTimer, &connectWindow,
+                [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::RefreshUser); });
+        // Out of reach: every request to the API hangs, then is dropped unanswered. The sign-in
+        // gives up after 1.5 s here (60 s in the product), a token request after its 10 s.
+        UserAuthenticator::SetRequestTimeout(1500);
+        QVERIFY(mService.setOverride("*", "/api/*", -1, {}, 30000, true));
+        auth->ConnectWindowOpened();
+        QTRY_VERIFY_WITH_TIMEOUT(auth->IsOffline(), 10000);
+
+        PlaybackTiming::SetGiveUpMs(3000);
+        const double start = PlaybackTiming::Now();
+        BackdropWindow* window = play({fileRow(Clips::Make(3)), row("1", slug)});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
+        // Well before the download step's token gives up (10 s); the window opening and the first
+        // movie's decoder take a few seconds on a busy machine.
+        QVERIFY2(mSteps[0].at - start < 8, qPrintable(QString::number(mSteps[0].at - start)));
+        QVERIFY(mService.clearLog());
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 15000);
+        for (const Step& step : std::as_const(mSteps))
+            QCOMPARE(step.row, 0);
+        QVERIFY(mSkipped.contains(1));
+        // A 3 s movie after a 3 s movie: no 10 s of black or a frozen picture in between.
+        QVERIFY2(mSteps[2].at - mSteps[1].at < 4.5,
+                 qPrintable(QString::number(mSteps[2].at - mSteps[1].at)));
+        QCOMPARE(tokenRequests(), 0);
+        QVERIFY(auth->IsOffline());
+
+        // The service answers again: the next check gets through and the video plays.
+        QVERIFY(mService.setOverride("*", "/api/*", -1));
+        QTRY_VERIFY_WITH_TIMEOUT(!auth->IsOffline(), 15000);
+        const double online = PlaybackTiming::Now();
+        const auto played = [this] {
+            return std::any_of(mSteps.cbegin(), mSteps.cend(),
+                               [](const Step& s) { return s.row == 1 && s.player; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(played(), 15000);
+        const auto first =
+            std::find_if(mSteps.cbegin(), mSteps.cend(), [](const Step& s) { return s.row == 1; });
+        // At the end of the movie playing when the service came back, at the latest.
+        QVERIFY2(first->at - online < 5, qPrintable(QString::number(first->at - online)));
+        QTRY_COMPARE_WITH_TIMEOUT(zuno(window)->MovieStatus(), 2, 10000);
+        QCOMPARE(zuno(window)->MoviePlayer()->source(),
+                 QUrl::fromLocalFile(folder() + "/" + slug + ".mp4"));
+        QCOMPARE(alerts.alerts(), QStringList());
     }
 
     // Missing files come in while the bar and the line show the progress; then the first

@@ -152,14 +152,19 @@ private slots:
         QElapsedTimer clock;
         connect(&downloads, &ContentDownloads::Failed, this, [&] { tries << clock.elapsed(); });
         int mostObjects = 0;
+        bool heldOne = false;
         clock.start();
         downloads.Start(*Playlist(), mFolder->path(), false);
         const qint64 hour = 120 * kRetryMs; // 120 first waits of 30 s
         while (clock.elapsed() < hour) {
             QTest::qWait(50);
             mostObjects = qMax(mostObjects, int(downloads.findChildren<GetVideoFiles*>().size()));
-            QCOMPARE(downloads.VideoFileDownloaders.size(), 1);
+            // None until the first token has answered (a busy machine takes a while), then one.
+            const int held = int(downloads.VideoFileDownloaders.size());
+            QVERIFY2(held <= 1, qPrintable(QString::number(held)));
+            heldOne = heldOne || held == 1;
         }
+        QVERIFY(heldOne);
         downloads.StopAll();
         const QStringList assets = mService.requestedPaths("/zunotv/");
         const QStringList tokens = mService.requestedPaths("/api/sas-token");

@@ -50,7 +50,7 @@ bool DemoService::fail(const QString& reason) {
     return false;
 }
 
-bool DemoService::start(const QString& homeDir) {
+bool DemoService::start(const QString& homeDir, int port) {
     stop();
     mError.clear();
     const QString script = scriptPath();
@@ -65,7 +65,7 @@ bool DemoService::start(const QString& homeDir) {
     mSettingsFile = home.absoluteFilePath(QStringLiteral(".config/Reelmont/service.json"));
     mProcess.start(python,
                    {script, QStringLiteral("--data-dir"), mDataDir, QStringLiteral("--port"),
-                    QStringLiteral("0"), QStringLiteral("--second-port"), QStringLiteral("0"),
+                    QString::number(port), QStringLiteral("--second-port"), QStringLiteral("0"),
                     QStringLiteral("--settings-out"), mSettingsFile, QStringLiteral("--clip-cache"),
                     clipCache(), QStringLiteral("--exit-on-stdin-eof")});
     if (!mProcess.waitForStarted(kStopTimeoutMs))

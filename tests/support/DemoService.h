@@ -32,8 +32,9 @@ public:
     ~DemoService() override;
 
     // Starts the stand-in and waits (with a deadline) for its ready line, then reads the
-    // settings file it wrote into context().
-    bool start(const QString& homeDir);
+    // settings file it wrote into context(). `port`:
+    // a free one when 0; the port of an earlier run starts it again where the program knew it.
+    bool start(const QString& homeDir, int port = 0);
     void stop();
     bool isRunning() const;
     QString errorString() const { return mError; }

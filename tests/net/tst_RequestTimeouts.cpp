@@ -25,25 +25,25 @@ private slots:
             {"method", "GET"}, {"path", "/youtube-media/hT5mK2pQx9A.mp4"}, {"rate_bps", 2048}}));
         HttpConnection request(mService.context());
         request.SetTimeout(2000);
-        QSignalSpy received(&request, &HttpConnection::ContentReceived);
-        QSignalSpy failed(&request, &HttpConnection::Error);
+        QSignalSpy completed(&request, &HttpConnection::Completed);
         QElapsedTimer clock;
         clock.start();
         request.Send("GET", mService.baseUrl().resolved(QUrl("/youtube-media/hT5mK2pQx9A.mp4")));
-        QVERIFY(failed.wait(10000));
+        QVERIFY(completed.wait(10000));
         QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(failed.first().first().toString(), QString("Connection timed out"));
-        QCOMPARE(received.count(), 0);
+        const auto result = completed.first().first().value<RequestResult>();
+        QVERIFY(!result.answered);
+        QCOMPARE(result.reason, QString("Connection timed out"));
     }
 
     // An answer that does come within the limit is delivered whole.
     void answerWithinTheLimit() {
         HttpConnection request(mService.context());
         request.SetTimeout(10000);
-        QSignalSpy received(&request, &HttpConnection::ContentReceived);
+        QSignalSpy completed(&request, &HttpConnection::Completed);
         request.Send("GET", mService.baseUrl().resolved(QUrl("/api/ztvversion")));
-        QVERIFY(received.wait(10000));
-        QCOMPARE(received.first().at(1).toInt(), 200);
+        QVERIFY(completed.wait(10000));
+        QCOMPARE(completed.first().first().value<RequestResult>().status, 200);
     }
 };
 
