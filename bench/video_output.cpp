@@ -13,6 +13,7 @@
 // raster-in-gl (the plain widget in a process that keeps its software OpenGL, as when the
 // choice is made per player), xcb-none (QVideoWidget with Qt's OpenGL turned off: Qt's own
 // raster fallback), mpv, gst.
+#include "account/UserAuthenticator.h"
 #include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/MovieContainer.h"
@@ -51,10 +52,11 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
     QApplication app(argc, argv);
     ServiceContext context;
     context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    const UserAuthenticator signIn(context); // never signs in: not offline
     PlaylistModel playlist;
     playlist.LoadPlaylistText(QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
                               QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t"));
-    BackdropWindow* window = new BackdropWindow(context);
+    BackdropWindow* window = new BackdropWindow(context, signIn);
     int frames = 0;
     qint64 longestGapMs = 0;
     QElapsedTimer sinceFrame;

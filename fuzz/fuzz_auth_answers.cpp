@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs->Set(PrefKey::AccessToken, QStringLiteral("a"));
     prefs->Set(PrefKey::RefreshToken, QStringLiteral("r"));
     prefs->Set(PrefKey::UserId, QStringLiteral("practice@example.com"));
-    UserAuthenticator* auth = UserAuthenticator::instance();
-    static const ServiceContext context; // answers are fed in directly: nothing is sent
-    auth->UseContext(context);
+    // Answers are fed in directly: nothing is sent.
+    static const ServiceContext context;
+    static UserAuthenticator authenticator(context);
+    UserAuthenticator* auth = &authenticator;
     auth->Reset();
     auth->SetUserAccount(QStringLiteral("practice@example.com"));
     auth->SetPassword(QStringLiteral("secret"));

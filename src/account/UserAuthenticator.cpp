@@ -83,13 +83,11 @@ int UserAuthenticator::NextCheckInMs() const {
     return std::max(0, mRetryTimer->remainingTime());
 }
 
-UserAuthenticator* UserAuthenticator::instance() {
-    static UserAuthenticator* authenticator = new UserAuthenticator();
-    return authenticator;
-}
+UserAuthenticator::UserAuthenticator(const ServiceContext& context, QObject* parent)
+    : QObject(parent), mContext(context) {}
 
 QUrl UserAuthenticator::PasswordResetAddress() const {
-    return ServiceRequest::Address(*mContext, QStringLiteral("/password/reset"));
+    return ServiceRequest::Address(mContext, QStringLiteral("/password/reset"));
 }
 
 void UserAuthenticator::SetRequestTimeout(int ms) {
@@ -173,11 +171,11 @@ void UserAuthenticator::ConnectWindowOpened() {
 }
 
 void UserAuthenticator::LoginUser() {
-    auto* socket = new loginSocket(*mContext, this);
+    auto* socket = new loginSocket(mContext, this);
     ServiceRequest::SetFormContent(
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("password")},
                   {QStringLiteral("client_id"), kClientId},
-                  {QStringLiteral("client_secret"), mContext->settings.clientSecret},
+                  {QStringLiteral("client_secret"), mContext.settings.clientSecret},
                   {QStringLiteral("username"), mUserAccount},
                   {QStringLiteral("password"), mPassword},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
@@ -196,11 +194,11 @@ void UserAuthenticator::RefreshUser() {
         SignOut(false);
         return;
     }
-    auto* socket = new refreshSocket(*mContext, this);
+    auto* socket = new refreshSocket(mContext, this);
     ServiceRequest::SetFormContent(
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("client_id"), kClientId},
-                  {QStringLiteral("client_secret"), mContext->settings.clientSecret},
+                  {QStringLiteral("client_secret"), mContext.settings.clientSecret},
                   {QStringLiteral("refresh_token"), Pref(PrefKey::RefreshToken)},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
     SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
@@ -208,7 +206,7 @@ void UserAuthenticator::RefreshUser() {
 }
 
 void UserAuthenticator::ValidateUser() {
-    auto* socket = new validateSocket(*mContext, this);
+    auto* socket = new validateSocket(mContext, this);
     ServiceRequest::AddApiHeaders(*socket);
     SetState(State::Validating);
     SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
@@ -239,7 +237,7 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
                 else
                     Socket_Error(result.reason);
             });
-    socket->Send(method, ServiceRequest::Address(*mContext, path));
+    socket->Send(method, ServiceRequest::Address(mContext, path));
 }
 
 void UserAuthenticator::SignOut(bool keepUserId) {

@@ -20,11 +20,9 @@ public:
     enum class State { SignedOut, Connecting, SigningIn, Validating, Refreshing, SignedIn, Ended };
     Q_ENUM(State)
 
-    static UserAuthenticator* instance();
-
-    // Where the three requests go and with which client secret; set by the application object
-    // (or a test) before the first step, and kept alive by it.
-    void UseContext(const ServiceContext& context) { mContext = &context; }
+    // `context`: where the three requests go and with which client secret. The maker (the
+    // application object, or a test) keeps it for the authenticator's life.
+    explicit UserAuthenticator(const ServiceContext& context, QObject* parent = nullptr);
     // The service's page for a forgotten password.
     QUrl PasswordResetAddress() const;
 
@@ -122,8 +120,7 @@ public:
     void Socket_Error(const QString& reason);
 
 private:
-    const ServiceContext* mContext = nullptr;
-    UserAuthenticator() = default;
+    const ServiceContext& mContext;
     // Sends `socket`'s request and hands its result to `onAnswer` or Socket_Error; the socket is
     // deleted once that handler has run.
     void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,

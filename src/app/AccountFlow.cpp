@@ -12,9 +12,8 @@
 
 namespace AccountFlow {
 
-void Install(const ServiceContext& context, MainWindowHost* host, QObject* owner) {
-    UserAuthenticator* auth = UserAuthenticator::instance();
-    auth->UseContext(context);
+void Install(const WindowContext& context, MainWindowHost* host, QObject* owner) {
+    UserAuthenticator* auth = &context.authenticator;
     QObject::connect(auth, &UserAuthenticator::StartLoginTimer, owner, [] {
         if (ConnectWindow* w = ConnectWindow::existing())
             w->LoginTimer()->start();
@@ -35,20 +34,20 @@ void Install(const ServiceContext& context, MainWindowHost* host, QObject* owner
         if (LoginWindow* w = LoginWindow::existing())
             w->close();
     });
-    QObject::connect(auth, &UserAuthenticator::ShowLoginWindow, owner, [] {
-        LoginWindow* w = LoginWindow::instance();
+    QObject::connect(auth, &UserAuthenticator::ShowLoginWindow, owner, [context] {
+        LoginWindow* w = LoginWindow::instance(context);
         w->show();
         w->raise();
         w->activateWindow();
     });
-    QObject::connect(auth, &UserAuthenticator::ShowConnectWindow, owner, [] {
-        ConnectWindow* w = ConnectWindow::instance();
+    QObject::connect(auth, &UserAuthenticator::ShowConnectWindow, owner, [context] {
+        ConnectWindow* w = ConnectWindow::instance(context);
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
         w->raise();
     });
     QObject::connect(auth, &UserAuthenticator::ShowMainWindow, owner,
-                     [&context, host](const QString& title) {
+                     [context, host](const QString& title) {
                          MainWindow* w = MainWindow::existing();
                          if (!w)
                              w = new MainWindow(context);

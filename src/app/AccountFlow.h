@@ -7,11 +7,11 @@
 // Quitting stays with the application object (App), which listens to
 // UserAuthenticator::QuitRequested.
 //
-// The main window it opens gets `context` and `host` (which may be null); the flow lasts as long
-// as `owner`, which keeps both alive.
+// The windows it opens get `context`, the main window also `host` (which may be null); the flow
+// follows `context`'s authenticator and lasts as long as `owner`, which keeps both alive.
 class MainWindowHost;
 class QObject;
-struct ServiceContext;
+struct WindowContext;
 namespace AccountFlow {
-void Install(const ServiceContext& context, MainWindowHost* host, QObject* owner);
+void Install(const WindowContext& context, MainWindowHost* host, QObject* owner);
 } // namespace AccountFlow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/WindowContext.h"
 #include "editor/MainWindowHost.h"
 #include "widgets/PictureCanvas.h"
 #include "widgets/SharedWindow.h"
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <functional>
 
-struct ServiceContext;
 class AddPlaylistItemButton;
 class BackdropWindow;
 class OfflineLabel;
@@ -25,9 +25,9 @@ class SegmentsList;
 class MainWindow : public QMainWindow, public SharedWindow<MainWindow> {
     Q_OBJECT
 public:
-    // `context` reaches the choosers, the players and the update check; the opener keeps it for
-    // the window's life.
-    explicit MainWindow(const ServiceContext& context);
+    // `context`'s service reaches the choosers, the players and the update check; the opener
+    // keeps it for the window's life.
+    explicit MainWindow(const WindowContext& context);
     // The program that opened the window: handed-over documents and the update page.
     void SetHost(MainWindowHost* host) { mHost = host; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
@@ -77,7 +77,7 @@ private:
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
 
-    const ServiceContext& mContext;
+    WindowContext mContext;
     PictureCanvas* mCanvas4;
     SegmentsList* mSegmentsList;
     PreviewPane* mPreviewPane;

@@ -27,14 +27,13 @@
 
 using SegmentSequence::Player;
 
-BackdropWindow::BackdropWindow(const ServiceContext& context)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context),
+BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenticator& signIn)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context), mSignIn(signIn),
       mNextSegmentTimer(new QTimer(this)), mKeyDownTimer(new QTimer(this)),
       mVideoDownloadProgressTimer(new QTimer(this)),
       mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    Register(this);
     setWindowTitle(QStringLiteral("Brenlow"));
     setMinimumSize(64, 64);
     resize(518, 300);
@@ -72,11 +71,10 @@ BackdropWindow::BackdropWindow(const ServiceContext& context)
             [this] { VideoDownloadProgressTimer_Action(); });
 
     // Service videos wait for the service; they join the loop again as soon as it answers.
-    connect(UserAuthenticator::instance(), &UserAuthenticator::OfflineChanged, this,
-            [this](bool offline) {
-                if (!offline)
-                    LookAgainAtPassedOver(QString());
-            });
+    connect(&mSignIn, &UserAuthenticator::OfflineChanged, this, [this](bool offline) {
+        if (!offline)
+            LookAgainAtPassedOver(QString());
+    });
 
     KeyboardState::instance();
     mKeyDownTimer->start();
@@ -478,8 +476,8 @@ void BackdropWindow::AheadFailed(MovieContainer* player) {
         Advance();
 }
 
-bool BackdropWindow::ServiceOffline() {
-    return UserAuthenticator::instance()->IsOffline();
+bool BackdropWindow::ServiceOffline() const {
+    return mSignIn.IsOffline();
 }
 
 bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {

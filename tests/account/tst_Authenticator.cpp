@@ -30,8 +30,7 @@ class FlowDriver : public QObject {
 public:
     QStringList events;
 
-    FlowDriver() {
-        UserAuthenticator* a = UserAuthenticator::instance();
+    explicit FlowDriver(UserAuthenticator* a) {
         connect(a, &UserAuthenticator::StartLoginTimer, this, [this, a] {
             events << QStringLiteral("login");
             QTimer::singleShot(1, a, &UserAuthenticator::LoginUser);
@@ -71,11 +70,12 @@ bool finished(State s) {
 class TestAuthenticator : public QObject {
     Q_OBJECT
     DemoService mService;
-    UserAuthenticator* mAuth = UserAuthenticator::instance();
+    UserAuthenticator mAuthenticator{mService.context()};
+    UserAuthenticator* mAuth = &mAuthenticator;
 
     // Runs the connecting window's decision and waits until the flow comes to rest.
     QStringList run(int timeoutMs = 15000) {
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         mAuth->ConnectWindowOpened();
         QDeadlineTimer deadline(timeoutMs);
         while (!finished(mAuth->state()) && !deadline.hasExpired())
@@ -128,7 +128,6 @@ class TestAuthenticator : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        mAuth->UseContext(mService.context());
         QCOMPARE(mService.context().settings.serviceHost, mService.host());
     }
 
@@ -346,7 +345,7 @@ private slots:
         setAccountPrefs();
         prefs().Set(PrefKey::AccessToken, "A");
         prefs().Set(PrefKey::RefreshToken, QString());
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         mAuth->RefreshUser();
         QCOMPARE(driver.events, QStringList({"show login", "close connect"}));
         QCOMPARE(mAuth->state(), State::SignedOut);

@@ -8,6 +8,7 @@
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -23,6 +24,7 @@
 class TestUpdateCheck : public QObject {
     Q_OBJECT
     DemoService mService;
+    TestWindows mWindows{mService.context()};
     QList<QUrl> mOpened;
 
     static QByteArray version(const QJsonObject& answer) {
@@ -53,12 +55,13 @@ class TestUpdateCheck : public QObject {
     }
     // A check is over once its connection is gone (it deletes itself when answered or failed).
     static bool checkRunning(MainWindow* w) { return w->findChild<CheckForUpdates*>() != nullptr; }
-    MainWindow* openWindow() {
+    // `host`: the application object of the test, if it made one.
+    MainWindow* openWindow(MainWindowHost* host = nullptr) {
         MainWindow::SetQuitFunction([] {});
         MainWindow* w = MainWindow::existing();
         if (!w)
-            w = new MainWindow(mService.context());
-        w->SetHost(App::instance());
+            w = new MainWindow(mWindows.context());
+        w->SetHost(host);
         w->show();
         return w;
     }
@@ -75,7 +78,6 @@ public slots:
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::instance()->UseContext(mService.context());
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     }
@@ -176,7 +178,7 @@ private slots:
         const QString first = QStringLiteral("https://example.test/reelmont-301");
         const QString second = QStringLiteral("https://example.test/reelmont-302");
         QVERIFY(answerVersion(200, version(answer(301, first))));
-        MainWindow* w = openWindow();
+        MainWindow* w = openWindow(&app);
         QTRY_VERIFY_WITH_TIMEOUT(cornerShown(w), 20000);
         QCOMPARE(app.updateURL(), first);
 

@@ -6,6 +6,7 @@
 #include "net/ServiceRequest.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QPointer>
@@ -30,11 +31,21 @@ inline bool signIn(DemoService& service, QString* access) {
     return service.clearLog();
 }
 
+// The authenticator and menu bar the main window is handed, over the one stand-in of the test
+// program; never deleted (the menu's actions must not outlive the application).
+inline TestWindows& windows(DemoService& service) {
+    static DemoService* const first = &service;
+    static TestWindows* const windows = new TestWindows(service.context());
+    if (&service != first)
+        qFatal("ChooserFixture serves one stand-in per test program");
+    return *windows;
+}
+
 inline MainWindow* mainWindow(DemoService& service, const QString& playlist = {}) {
     MainWindow::SetQuitFunction([] {});
     MainWindow* main = MainWindow::existing();
     if (!main)
-        main = new MainWindow(service.context());
+        main = new MainWindow(windows(service).context());
     main->segmentsList()->Playlist()->LoadPlaylistText(playlist);
     main->segmentsList()->SelectNone();
     main->show();

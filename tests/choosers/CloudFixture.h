@@ -10,6 +10,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/TestWindows.h"
 #include "widgets/ProgressWheel.h"
 
 #include <QComboBox>
@@ -64,6 +65,7 @@ template <typename T> T* child(QWidget* window, const char* name) {
 class Fixture {
 public:
     DemoService service;
+    TestWindows windows{service.context()};
     std::unique_ptr<AlertCapture> alerts;
     QString token;
 
@@ -108,7 +110,7 @@ public:
     MainWindow* mainWindow() {
         if (MainWindow* open = MainWindow::existing())
             return open;
-        return new MainWindow(service.context());
+        return new MainWindow(windows.context());
     }
     SegmentsList* mainList() { return mainWindow()->segmentsList(); }
 

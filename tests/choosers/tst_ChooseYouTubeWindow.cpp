@@ -7,6 +7,7 @@
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@ using namespace Qt::StringLiterals;
 class ChooseYouTubeWindowTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    TestWindows mWindows{mService.context()};
     SegmentsList* mList = nullptr;
     QPointer<ChooseYouTubeWindow> mChooser;
 
@@ -216,7 +218,7 @@ private slots:
     void openedByMainWindow() {
         MainWindow::SetQuitFunction([] {});
         MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         main->show();
         main->AddYouTube();
         ChooseYouTubeWindow* sheet = ChooseYouTubeWindow::existing();

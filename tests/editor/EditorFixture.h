@@ -7,6 +7,7 @@
 #include "editor/SegmentsList.h"
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistModel.h"
+#include "support/TestWindows.h"
 #include "widgets/AppMenu.h"
 
 #include <QDir>
@@ -63,12 +64,20 @@ inline ServiceContext& context() {
     return c;
 }
 
-inline MainWindow* openMainWindow() {
+// The authenticator and menu bar the editor's windows are handed, for the whole test program
+// (never deleted: the menu's actions must not outlive the application).
+inline TestWindows& windows() {
+    static TestWindows* w = new TestWindows(context());
+    return *w;
+}
+
+// `host`: the application object of the test, if it made one.
+inline MainWindow* openMainWindow(MainWindowHost* host = nullptr) {
     MainWindow::SetQuitFunction([] {});
     MainWindow* w = MainWindow::existing();
     if (!w)
-        w = new MainWindow(context());
-    w->SetHost(App::instance());
+        w = new MainWindow(windows().context());
+    w->SetHost(host);
     return w;
 }
 

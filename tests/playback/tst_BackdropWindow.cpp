@@ -1,3 +1,4 @@
+#include "account/UserAuthenticator.h"
 #include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -9,6 +10,7 @@
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/CounterScreen.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -111,7 +113,7 @@ class BackdropWindowTest : public QObject {
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
         BackdropWindow* window =
-            BackdropWindow::existing() ? BackdropWindow::existing() : new BackdropWindow(mContext);
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mContext, mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     Step step{row, player ? player->Serial() : 0, PlaybackTiming::Now(), player};
@@ -126,16 +128,17 @@ class BackdropWindowTest : public QObject {
         window->Play(&mPlaylist);
         return window;
     }
-    static void press(Qt::Key key) { QTest::keyPress(BackdropWindow::existing(), key); }
-    static void release(Qt::Key key) { QTest::keyRelease(BackdropWindow::existing(), key); }
+    static void press(Qt::Key key) { QTest::keyPress(OpenPlayback(), key); }
+    static void release(Qt::Key key) { QTest::keyRelease(OpenPlayback(), key); }
     static void closeAndWait() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
     }
 
 private:
     ServiceContext mContext;
+    UserAuthenticator mSignIn{mContext}; // never signs in: not offline
 
 private slots:
     void initTestCase() {
@@ -233,7 +236,7 @@ private slots:
         release(Qt::Key_A);
 
         press(Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QCOMPARE(ended.size(), 1);
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -391,7 +394,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 3, 5000); // back to the halting row
         QCOMPARE(mSteps[2].row, 0);
         press(Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 

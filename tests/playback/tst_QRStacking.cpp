@@ -1,4 +1,5 @@
 #include "ZbarDecode.h"
+#include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -7,6 +8,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@
 class QRStackingTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    UserAuthenticator mSignIn{mService.context()};
     QProcess mWindowManager;
     PlaylistModel mPlaylist;
     QList<int> mSteps;
@@ -86,7 +89,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(windowManagerRunning(), 15000);
     }
     void cleanupTestCase() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
         mWindowManager.terminate();
         mWindowManager.waitForFinished(5000);
@@ -99,9 +102,8 @@ private slots:
             "3\tsmile-club\t\tSmile Club\t100\t1\t0.1\t0.1\t0.25\t#000000\t#FFFFFF\t" + link,
             "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100"}
                                        .join('\n'));
-        BackdropWindow* window = BackdropWindow::existing()
-                                     ? BackdropWindow::existing()
-                                     : new BackdropWindow(mService.context());
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer*) { mSteps << row; });
         window->Play(&mPlaylist);

@@ -18,6 +18,7 @@
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@
 class ServiceVideoPlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    UserAuthenticator mSignIn{mService.context()};
     QString mAccess;
     struct Step {
         int row;
@@ -88,9 +90,8 @@ class ServiceVideoPlaybackTest : public QObject {
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join('\n'));
         mEnded = 0;
-        BackdropWindow* window = BackdropWindow::existing()
-                                     ? BackdropWindow::existing()
-                                     : new BackdropWindow(mService.context());
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this, window](int row, PlayerContainer* player) {
                     QWidget* qr = window->thisQRWindow();
@@ -104,9 +105,9 @@ class ServiceVideoPlaybackTest : public QObject {
         return window;
     }
     static void tap(Qt::Key key) {
-        QTest::keyPress(BackdropWindow::existing(), key);
+        QTest::keyPress(OpenPlayback(), key);
         QTest::qWait(100);
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             QTest::keyRelease(window, key);
         else
             KeyboardState::instance()->Clear(); // the key went up with no window to see it
@@ -140,12 +141,12 @@ private slots:
         QVERIFY(QDir().mkpath(folder()));
     }
     void cleanup() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
-        UserAuthenticator::instance()->Reset();
+        mSignIn.Reset();
         UserAuthenticator::SetRequestTimeout(0);
     }
 
@@ -162,7 +163,7 @@ private slots:
         QVERIFY(mService.signIn(&mAccess, &refresh));
         ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
         ModernPreferences::Preferences()->Set(PrefKey::RefreshToken, refresh);
-        UserAuthenticator* auth = UserAuthenticator::instance();
+        UserAuthenticator* auth = &mSignIn;
         QObject connectWindow; // its timers run the steps
         connect(auth, &UserAuthenticator::StartValidateTimer, &connectWindow,
                 [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
@@ -293,7 +294,7 @@ private slots:
         tap(Qt::Key_Right);
         QVERIFY(mSteps.isEmpty());
         QTest::keyPress(window, Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         KeyboardState::instance()->Clear();
         QCOMPARE(mEnded, 1);
         QCOMPARE(alerts.alerts(), QStringList());
@@ -345,7 +346,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(played(), 30000);
         QVERIFY2(window->Problems().isEmpty(), qPrintable(window->Problems().join(" | ")));
-        QVERIFY(BackdropWindow::existing());
+        QVERIFY(OpenPlayback());
         QCOMPARE(alerts.alerts(), QStringList());
         // Logged once, however often it was tried; never as a segment that could not play.
         QCOMPARE(SystemLog::Captured().filter("\u201ctitle\u201d"),
@@ -370,7 +371,7 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QTest::mouseClick(main->findChild<QWidget*>("newPlayButton"), Qt::LeftButton);
-        QPointer<BackdropWindow> window = BackdropWindow::existing();
+        QPointer<BackdropWindow> window = OpenPlayback();
         QVERIFY(window);
         QSignalSpy skipped(window.data(), &BackdropWindow::SegmentSkipped);
         QTRY_VERIFY_WITH_TIMEOUT(window->FilePlayer(), 15000);
@@ -447,7 +448,7 @@ private slots:
         QPointer<QWidget> code(window->thisQRWindow());
         QVERIFY(code->isVisible());
         tap(Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QTRY_VERIFY(!code);
         QCOMPARE(mEnded, 1);
     }
@@ -555,7 +556,7 @@ private slots:
         QCOMPARE(main->segmentsList()->Playlist()->Cell(0, Segment::Volume), "40");
         QTest::qWait(700);
         QCOMPARE(preview->geometry(), pane->PictureRect());
-        QVERIFY(!BackdropWindow::existing());
+        QVERIFY(!OpenPlayback());
 
         QVERIFY(mService.clearLog());
         main->segmentsList()->SelectRow(1);

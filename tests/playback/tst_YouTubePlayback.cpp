@@ -1,3 +1,4 @@
+#include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 #include "base/SystemLog.h"
@@ -10,6 +11,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 #include "support/WebEngineProcesses.h"
 
@@ -33,6 +35,7 @@ using namespace Qt::StringLiterals;
 class YouTubePlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    UserAuthenticator mSignIn{mService.context()};
     struct Step {
         int row;
         double at;
@@ -77,9 +80,8 @@ class YouTubePlaybackTest : public QObject {
     PlaylistModel mPlaylist;
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::existing()
-                                     ? BackdropWindow::existing()
-                                     : new BackdropWindow(mService.context());
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
@@ -127,9 +129,9 @@ private slots:
         QVERIFY(mService.clearLog());
     }
     void cleanup() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         if (MainWindow* main = MainWindow::existing())
             main->segmentsList()->SelectNone();
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
