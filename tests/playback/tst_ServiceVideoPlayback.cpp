@@ -20,6 +20,7 @@
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -40,7 +41,9 @@
 class ServiceVideoPlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
-    UserAuthenticator mSignIn{mService.context()};
+    // The main window's sign-in and menu; the playback windows opened here share the sign-in.
+    TestWindows mWindows{mService.context()};
+    UserAuthenticator& mSignIn = mWindows.authenticator();
     QString mAccess;
     struct Step {
         int row;
@@ -363,7 +366,7 @@ private slots:
         QVERIFY(mService.setOverride("GET", "/zunotv/education/1080p/root-canal-treatment.mp4", -1,
                                      {}, 0, true));
         MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         main->segmentsList()->Playlist()->LoadPlaylistText(
             QStringList{fileRow(Clips::Make(3)),
                         row("1", "root-canal-treatment").replace("\ttitle\t", "\tRoot canal\t")}
@@ -527,7 +530,7 @@ private slots:
     void previewsStreamAndFollowTheSlider() {
         PlaybackTiming::SetGiveUpMs(3000);
         MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         main->segmentsList()->Playlist()->LoadPlaylistText(
             QStringList{row("1", "teeth-whitening-options", 80),
                         row("3", "aligner-open-house", 100,

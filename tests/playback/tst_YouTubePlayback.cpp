@@ -13,6 +13,7 @@
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 #include "support/WebEngineProcesses.h"
 
 #include <QApplication>
@@ -35,7 +36,9 @@ using namespace Qt::StringLiterals;
 class YouTubePlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
-    UserAuthenticator mSignIn{mService.context()};
+    // The main window's sign-in and menu; the playback windows opened here share the sign-in.
+    TestWindows mWindows{mService.context()};
+    UserAuthenticator& mSignIn = mWindows.authenticator();
     struct Step {
         int row;
         double at;
@@ -234,7 +237,7 @@ private slots:
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
         MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mService.context());
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         SegmentsList* list = main->segmentsList();
         list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
