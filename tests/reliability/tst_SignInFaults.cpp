@@ -87,6 +87,8 @@ private slots:
     }
     void init() {
         QVERIFY(mService.reset());
+        // A case before may have pointed the sign-in at a closed port.
+        mService.context().settings.serviceHost = mService.host();
         ModernPreferences::Reset();
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
         mAuth->Reset();
