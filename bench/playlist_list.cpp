@@ -3,6 +3,7 @@
 #include "base/FileTypes.h"
 #include "base/Prefs.h"
 #include "editor/SegmentsList.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QApplication>
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString text = playlistText(rows, dir.path());
 
-    SegmentsList list;
+    PlaylistDocument document;
+    SegmentsList list(&document);
     list.resize(436, 536); // the list at the design size of the window
     list.show();
     QApplication::processEvents();
@@ -60,7 +62,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
-        list.Playlist()->LoadPlaylistText(text);
+        document.Playlist()->LoadPlaylistText(text);
         load += ms(t);
 
         t.restart();
@@ -78,7 +80,7 @@ int main(int argc, char* argv[]) {
         list.verticalScrollBar()->setValue(0);
 
         t.restart();
-        list.SelectRow(i * 7 % rows);
+        document.SelectRow(i * 7 % rows);
         select += ms(t);
     }
     std::printf("rows: %d (list 436 x 536, %d rows visible), averages of %d runs\n", rows,

@@ -26,21 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const QByteArray body = Fuzz::Bytes(data + 1, size - 1);
-    QList<ChooserLists::Entry> entries;
     switch (data[0] % 4) {
     case 0:
-        if (ChooserLists::NamesAndSlugs(body, &entries) == ChooserLists::Parse::Ok)
-            CheckEntries(entries, false);
+        if (const auto entries = ChooserLists::NamesAndSlugs(body))
+            CheckEntries(entries.Value(), false);
         break;
     case 1:
-        if (ChooserLists::NamesAndIds(body, &entries) == ChooserLists::Parse::Ok)
-            CheckEntries(entries, true);
+        if (const auto entries = ChooserLists::NamesAndIds(body))
+            CheckEntries(entries.Value(), true);
         break;
     case 2: {
-        QList<QStringList> rows;
-        if (ChooserLists::Videos(body, &rows) != ChooserLists::Parse::Ok)
+        const Outcome<QList<QStringList>> rows = ChooserLists::Videos(body);
+        if (!rows)
             break;
-        for (const QStringList& row : rows) {
+        for (const QStringList& row : rows.Value()) {
             FUZZ_CHECK(row.size() == ChooserLists::VideoColumnCount);
             FUZZ_CHECK(ChooserLists::QRTypeOf(row) >= 0);
             const QStringList segment = ChooserLists::MarketingSegment(row);
@@ -49,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     default: {
-        QString content;
-        if (ChooserLists::PlaylistContent(body, &content) == ChooserLists::Parse::Ok)
-            FUZZ_CHECK(!content.contains(u'\r'));
+        if (const Outcome<QString> content = ChooserLists::PlaylistContent(body))
+            FUZZ_CHECK(!content.Value().contains(u'\r'));
         break;
     }
     }

@@ -9,21 +9,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Fuzz::WriteFile(path, Fuzz::Bytes(data, size)))
         return 0;
 
-    QString text;
-    const PlaylistFiles::ReadResult result = PlaylistFiles::Read(path, &text);
-    FUZZ_CHECK(result != PlaylistFiles::ReadResult::Missing);
+    const Outcome<QString> text = PlaylistFiles::Read(path);
+    FUZZ_CHECK(!text.IsMissing());
     PlaylistModel model;
-    if (result == PlaylistFiles::ReadResult::Read)
-        model.LoadPlaylistText(Segment::NormalizeLineEnds(text));
+    if (text)
+        model.LoadPlaylistText(Segment::NormalizeLineEnds(text.Value()));
     model.RemoveEmptyRows();
 
     // Export and import again: the same rows.
     const QString exported = model.PlaylistText();
     FUZZ_CHECK(PlaylistFiles::Write(path, exported));
-    QString back;
-    FUZZ_CHECK(PlaylistFiles::Read(path, &back) == PlaylistFiles::ReadResult::Read);
+    const Outcome<QString> back = PlaylistFiles::Read(path);
+    FUZZ_CHECK(back.Ok());
     PlaylistModel again;
-    again.LoadPlaylistText(Segment::NormalizeLineEnds(back));
+    again.LoadPlaylistText(Segment::NormalizeLineEnds(back.ValueOr(QString())));
     again.RemoveEmptyRows();
     FUZZ_CHECK(again.PlaylistText() == exported);
     return 0;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int i = 0; i < 2; ++i)
         if (const auto colour = QRColor::Parse(cell(i)))
-            FUZZ_CHECK(*colour <= 0xFFFFFFu);
+            FUZZ_CHECK(colour.Value() <= 0xFFFFFFu);
     const QRColor::Pair pair = QRColor::ParsePair(cell(0), cell(1));
     FUZZ_CHECK(pair.fore <= 0xFFFFFFu && pair.back <= 0xFFFFFFu);
 

@@ -4,10 +4,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();
-    bool ok = false;
-    const QList<RtfReader::Paragraph> paragraphs = RtfReader::Parse(Fuzz::Bytes(data, size), &ok);
-    if (!ok)
-        FUZZ_CHECK(paragraphs.isEmpty() || size >= 5);
-    RtfReader::ToHtml(paragraphs);
+    const Outcome<QList<RtfReader::Paragraph>> paragraphs =
+        RtfReader::Parse(Fuzz::Bytes(data, size));
+    if (paragraphs)
+        RtfReader::ToHtml(paragraphs.Value());
     return 0;
 }

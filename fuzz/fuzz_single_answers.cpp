@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QByteArray body = Fuzz::Bytes(data + 1, size - 1);
 
-    if (const std::optional<QString> title = YouTubeLink::TitleOf(body))
-        FUZZ_CHECK(QJsonDocument::fromJson(body).object().value(QStringLiteral("title")) == *title);
+    if (const Outcome<QString> title = YouTubeLink::TitleOf(body))
+        FUZZ_CHECK(QJsonDocument::fromJson(body).object().value(QStringLiteral("title")) ==
+                   title.Value());
 
     const int ownBuild = 250 + data[0];
     FUZZ_CHECK(!CheckForUpdates::NewerBuildUrl(404, body, ownBuild));
-    if (const std::optional<QString> url = CheckForUpdates::NewerBuildUrl(200, body, ownBuild)) {
+    if (const Outcome<QString> url = CheckForUpdates::NewerBuildUrl(200, body, ownBuild)) {
         // Only a web page is ever opened, and only for a higher build.
-        const QUrl page(*url);
+        const QUrl page(url.Value());
         FUZZ_CHECK(page.scheme() == QLatin1String("https") ||
                    page.scheme() == QLatin1String("http"));
         FUZZ_CHECK(!page.host().isEmpty());

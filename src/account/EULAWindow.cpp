@@ -75,10 +75,10 @@ void EULAWindow::LoadAgreement() {
     QFile file(AgreementFile());
     bool ok = false;
     if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxAgreementBytes) {
-        const QList<RtfReader::Paragraph> text = RtfReader::Parse(file.readAll(), &ok);
-        ok = ok && !text.isEmpty();
+        const Outcome<QList<RtfReader::Paragraph>> text = RtfReader::Parse(file.readAll());
+        ok = text && !text.Value().isEmpty();
         if (ok)
-            mTextArea1->setHtml(RtfReader::ToHtml(text));
+            mTextArea1->setHtml(RtfReader::ToHtml(text.Value()));
     }
     mLoaded = ok;
     if (!ok)

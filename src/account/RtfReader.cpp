@@ -368,12 +368,9 @@ QString RtfReader::Paragraph::text() const {
     return out;
 }
 
-QList<RtfReader::Paragraph> RtfReader::Parse(const QByteArray& rtf, bool* ok) {
-    const bool isRtf = rtf.trimmed().startsWith("{\\rtf");
-    if (ok)
-        *ok = isRtf;
-    if (!isRtf)
-        return {};
+Outcome<QList<RtfReader::Paragraph>> RtfReader::Parse(const QByteArray& rtf) {
+    if (!rtf.trimmed().startsWith("{\\rtf"))
+        return Outcome<QList<Paragraph>>::Failed(QStringLiteral("not an RTF document"));
     return Parser(rtf).Run();
 }
 
@@ -407,6 +404,9 @@ QString RtfReader::ToHtml(const QList<Paragraph>& paragraphs) {
     return html;
 }
 
-QString RtfReader::Html(const QByteArray& rtf, bool* ok) {
-    return ToHtml(Parse(rtf, ok));
+Outcome<QString> RtfReader::Html(const QByteArray& rtf) {
+    const Outcome<QList<Paragraph>> paragraphs = Parse(rtf);
+    if (!paragraphs)
+        return Outcome<QString>::Failed(paragraphs.Error());
+    return ToHtml(paragraphs.Value());
 }

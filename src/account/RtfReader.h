@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,9 +32,10 @@ public:
         QString text() const;
     };
 
-    // Reads `rtf`; `ok` is false when it does not begin as an RTF document ("{\rtf").
-    static QList<Paragraph> Parse(const QByteArray& rtf, bool* ok = nullptr);
+    // Reads `rtf`; a failure when it does not begin as an RTF document ("{\rtf"). A truncated
+    // document gives what was read.
+    static Outcome<QList<Paragraph>> Parse(const QByteArray& rtf);
     // HTML for a rich-text view (QTextBrowser): one <p> per paragraph, spans for the formats.
     static QString ToHtml(const QList<Paragraph>& paragraphs);
-    static QString Html(const QByteArray& rtf, bool* ok = nullptr);
+    static Outcome<QString> Html(const QByteArray& rtf);
 };

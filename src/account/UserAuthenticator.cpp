@@ -48,16 +48,17 @@ QString TextMember(const QJsonObject& o, const QString& key) {
 
 // The body as a JSON object; `json` says whether it was JSON at all. False unless an object.
 bool ReadObject(const QByteArray& body, bool* json, QJsonObject* object) {
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, json);
-    if (!*json || !doc.isObject())
+    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
+    *json = doc.Ok();
+    if (!doc || !doc.Value().isObject())
         return false;
-    *object = doc.object();
+    *object = doc.Value().object();
     return true;
 }
 
 bool IsJsonObject(const QByteArray& body) {
-    bool json = false;
-    return ServiceRequest::ParseJson(body, &json).isObject() && json;
+    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
+    return doc && doc.Value().isObject();
 }
 
 constexpr int kFirstRetryMs = 15000;

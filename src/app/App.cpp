@@ -49,7 +49,9 @@ WindowContext App::Windows() const {
 }
 
 QString App::SocketPath() {
-    return UserPaths::RuntimeFolder() + QStringLiteral("/com.brenlow.reelmont.socket");
+    // Without a runtime folder the program stops at its start, with an alert that says why.
+    return UserPaths::RuntimeFolder().ValueOr(QString()) +
+           QStringLiteral("/com.brenlow.reelmont.socket");
 }
 
 void App::Quit(int code) {
@@ -59,12 +61,11 @@ void App::Quit(int code) {
 }
 
 void App::Event_Open(bool documentsFollow) {
-    QString error;
-    if (UserPaths::RuntimeFolder(&error).isEmpty()) {
+    if (const Outcome<QString> runtime = UserPaths::RuntimeFolder(); !runtime) {
         // Not another copy: the lock has no safe place, so the rule cannot be kept.
         AlertAndQuit(QStringLiteral("Reelmont cannot start because it has no private folder for "
                                     "its lock (") +
-                         error + QStringLiteral("). ") + UserPaths::RuntimeFolderAdvice(),
+                         runtime.Error() + QStringLiteral("). ") + UserPaths::RuntimeFolderAdvice(),
                      1);
         return;
     }
@@ -213,10 +214,10 @@ void App::StartApp() {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &App::StopTakingDocuments);
 
-    QString error;
-    mReelmontTemporaryItems = UserPaths::ContentFolder(&error);
-    if (mReelmontTemporaryItems.isEmpty())
-        SystemLog::error(error);
+    const Outcome<QString> content = UserPaths::ContentFolder();
+    mReelmontTemporaryItems = content.ValueOr(QString());
+    if (!content)
+        SystemLog::error(content.Error());
 }
 
 void App::ShowFirstWindow() {

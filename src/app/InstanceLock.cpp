@@ -16,9 +16,11 @@ InstanceLock::~InstanceLock() {
 bool InstanceLock::TryEnter() {
     if (mFd >= 0)
         return true;
-    const QString folder = UserPaths::RuntimeFolder();
-    if (folder.isEmpty())
+    // Its failure is the start's alert, which comes before the lock is asked for.
+    const Outcome<QString> runtime = UserPaths::RuntimeFolder();
+    if (!runtime)
         return false;
+    const QString& folder = runtime.Value();
     const QByteArray path =
         QFile::encodeName(folder + QLatin1Char('/') + mName + QStringLiteral(".lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-std::optional<QByteArray> ReadAtMost(QFile& file, qint64 limit) {
+Outcome<QByteArray> ReadAtMost(QFile& file, qint64 limit) {
     QByteArray bytes;
     qint64 pieceSize = qBound<qint64>(1, file.size() + 1, limit + 1);
     while (bytes.size() <= limit) {
@@ -12,7 +12,9 @@ std::optional<QByteArray> ReadAtMost(QFile& file, qint64 limit) {
             break;
         bytes += piece;
     }
-    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    if (file.error() != QFileDevice::NoError)
+        return Outcome<QByteArray>::Failed(file.errorString());
+    if (bytes.size() > limit)
+        return Outcome<QByteArray>::Failed(QStringLiteral("larger than %1 bytes").arg(limit));
     return bytes;
 }

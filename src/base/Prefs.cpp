@@ -106,11 +106,11 @@ bool Prefs::Load() {
     // else, or grown by a fault) is treated as malformed rather than read into memory whole.
     if (file.size() > MaxFileSize)
         return false;
-    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
+    const Outcome<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
     if (!bytes)
         return file.error() != QFileDevice::NoError ? unreadable() : false;
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes.Value(), &err);
     if (err.error != QJsonParseError::NoError)
         return false;
     // Valid JSON that is not an object is treated as an empty store; the next save replaces it.

@@ -43,8 +43,9 @@ QList<QSslCertificate> readCertificates(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxCaFile);
-    return bytes ? QSslCertificate::fromData(*bytes, QSsl::Pem) : QList<QSslCertificate>();
+    const Outcome<QByteArray> bytes = ReadAtMost(file, MaxCaFile);
+    // The caller logs a file that gave no certificate.
+    return bytes ? QSslCertificate::fromData(bytes.Value(), QSsl::Pem) : QList<QSslCertificate>();
 }
 } // namespace
 
@@ -62,7 +63,7 @@ ServiceSettings ServiceSettings::fromFile(const QString& path) {
         return s;
     }
     // A settings file is a few hundred bytes; anything huge is not ours.
-    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
+    const Outcome<QByteArray> bytes = ReadAtMost(file, MaxFileSize);
     if (!bytes) {
         SystemLog::error(
             QStringLiteral("Service settings %1 are larger than %2 KiB or could not be read; "
@@ -72,7 +73,7 @@ ServiceSettings ServiceSettings::fromFile(const QString& path) {
         return s;
     }
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes.Value(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         SystemLog::error(
             QStringLiteral("Service settings %1 are not a JSON object; using defaults").arg(path));

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,27 +19,20 @@
 namespace UserPaths {
 
 namespace {
+using Folder = Outcome<QString>;
+
 // `path` as a folder of this user that nobody else can enter: created 0700 when missing, never
-// a symbolic link. Empty when it cannot be made so; `error` then says why.
-QString PrivateFolder(const QString& path, QString* error) {
+// a symbolic link. A failure when it cannot be made so.
+Folder PrivateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error = QStringLiteral("Cannot create %1: %2")
-                         .arg(path, QString::fromLocal8Bit(strerror(errno)));
-        return QString();
-    }
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return Folder::Failed(QStringLiteral("Cannot create %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(strerror(errno))));
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-        if (error)
-            *error = QStringLiteral("%1 is not a folder of this user").arg(path);
-        return QString();
-    }
-    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot make %1 private").arg(path);
-        return QString();
-    }
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return Folder::Failed(QStringLiteral("%1 is not a folder of this user").arg(path));
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return Folder::Failed(QStringLiteral("Cannot make %1 private").arg(path));
     return path;
 }
 
@@ -73,73 +65,70 @@ bool StillOurs(const QString& path) {
 }
 
 // The user's own cache folder for the program, ~/.cache/Reelmont.
-QString CacheFolder(QString* error) {
+Folder CacheFolder() {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No cache folder");
-        return QString();
-    }
+    if (cache.isEmpty())
+        return Folder::Failed(QStringLiteral("No cache folder"));
     QDir().mkpath(cache);
-    return PrivateFolder(cache + QStringLiteral("/Reelmont"), error);
+    return PrivateFolder(cache + QStringLiteral("/Reelmont"));
 }
 } // namespace
 
-QString TemporaryFolder(QString* error) {
+Outcome<QString> TemporaryFolder() {
     // A fixed name in the shared temporary folder could be taken first by another user; a new
     // mkdtemp folder cannot. Its path is kept in the user's own cache folder so that every copy
     // of the program, and the next run, finds the same one while it stays ours.
-    const QString cache = CacheFolder(error);
-    if (cache.isEmpty())
-        return QString();
-    const QString record = cache + QStringLiteral("/temporary-folder");
+    const Folder cache = CacheFolder();
+    if (!cache)
+        return cache;
+    const QString record = cache.Value() + QStringLiteral("/temporary-folder");
     // Two copies starting together must not make a folder each.
     const int lock = ::open(QFile::encodeName(record + QStringLiteral(".lock")).constData(),
                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot lock %1.lock: %2")
-                         .arg(record, QString::fromLocal8Bit(strerror(errno)));
+        const QString error = QStringLiteral("Cannot lock %1.lock: %2")
+                                  .arg(record, QString::fromLocal8Bit(strerror(errno)));
         if (lock >= 0)
             ::close(lock);
-        return QString();
+        return Folder::Failed(error);
     }
     QString folder;
+    QString error;
     QFile recorded(record);
     if (recorded.open(QIODevice::ReadOnly))
-        if (const std::optional<QByteArray> bytes = ReadAtMost(recorded, 4096))
-            folder = QFile::decodeName(bytes->trimmed());
+        if (const Outcome<QByteArray> bytes = ReadAtMost(recorded, 4096); bytes)
+            folder = QFile::decodeName(bytes.Value().trimmed());
     if (!StillOurs(folder)) {
         QString base = QDir::tempPath();
         if (base.size() + 16 > MaxTemporaryFolderLength)
             base = QStringLiteral("/tmp");
         QByteArray name = QFile::encodeName(base + QStringLiteral("/reelmont-XXXXXX"));
         if (::mkdtemp(name.data()) == nullptr) {
-            if (error)
-                *error = QStringLiteral("Cannot create a folder in %1: %2")
-                             .arg(base, QString::fromLocal8Bit(strerror(errno)));
+            error = QStringLiteral("Cannot create a folder in %1: %2")
+                        .arg(base, QString::fromLocal8Bit(strerror(errno)));
             folder.clear();
         } else {
             folder = QFile::decodeName(name);
             QSaveFile save(record);
             if (!save.open(QIODevice::WriteOnly) || save.write(name + '\n') != name.size() + 1 ||
                 !save.commit()) {
-                if (error)
-                    *error = QStringLiteral("Cannot write %1").arg(record);
+                error = QStringLiteral("Cannot write %1").arg(record);
                 ::rmdir(name.constData());
                 folder.clear();
             }
         }
     }
     ::close(lock);
+    if (folder.isEmpty())
+        return Folder::Failed(error);
     return folder;
 }
 
-QString RuntimeFolder(QString* error) {
+Outcome<QString> RuntimeFolder() {
     const QString runtime = SessionRuntimeFolder();
     if (!runtime.isEmpty())
-        return PrivateFolder(runtime + QStringLiteral("/reelmont"), error);
-    return TemporaryFolder(error);
+        return PrivateFolder(runtime + QStringLiteral("/reelmont"));
+    return TemporaryFolder();
 }
 
 QString RuntimeFolderAdvice() {
@@ -150,11 +139,11 @@ QString RuntimeFolderAdvice() {
              QDir::tempPath());
 }
 
-QString ContentFolder(QString* error) {
-    const QString cache = CacheFolder(error);
-    if (cache.isEmpty())
-        return QString();
-    return PrivateFolder(cache + QStringLiteral("/ReelmontContent"), error);
+Outcome<QString> ContentFolder() {
+    const Folder cache = CacheFolder();
+    if (!cache)
+        return cache;
+    return PrivateFolder(cache.Value() + QStringLiteral("/ReelmontContent"));
 }
 
 QString DataFolder() {

@@ -50,9 +50,10 @@ QStringList ChooseMarketingWindow::Video(int row) const {
 }
 
 bool ChooseMarketingWindow::GetCategoryList_ContentReceived(const QByteArray& body) {
-    QList<ChooserLists::Entry> entries;
-    if (ChooserLists::NamesAndIds(body, &entries) != ChooserLists::Parse::Ok)
+    const Outcome<QList<ChooserLists::Entry>> read = ChooserLists::NamesAndIds(body);
+    if (!read)
         return false;
+    const QList<ChooserLists::Entry>& entries = read.Value();
     {
         const QSignalBlocker quiet(PopupMenu1());
         PopupMenu1()->addItem(QStringLiteral("Added Recently"), QStringLiteral("0"));
@@ -79,9 +80,10 @@ void ChooseMarketingWindow::PopupMenu1_Change() {
 }
 
 bool ChooseMarketingWindow::GetVideoList_ContentReceived(const QByteArray& body) {
-    QList<QStringList> videos;
-    if (ChooserLists::Videos(body, &videos) != ChooserLists::Parse::Ok)
+    const Outcome<QList<QStringList>> read = ChooserLists::Videos(body);
+    if (!read)
         return false;
+    const QList<QStringList>& videos = read.Value();
     for (const QStringList& video : std::as_const(videos)) {
         QList<QStandardItem*> items;
         for (const QString& cell : video) {

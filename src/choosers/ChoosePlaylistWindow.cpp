@@ -42,9 +42,10 @@ ChoosePlaylistWindow::ChoosePlaylistWindow(const ServiceContext& context, Playli
 }
 
 bool ChoosePlaylistWindow::GetPlaylistList_ContentReceived(const QByteArray& body) {
-    QList<ChooserLists::Entry> entries;
-    if (ChooserLists::NamesAndIds(body, &entries) != ChooserLists::Parse::Ok)
+    const Outcome<QList<ChooserLists::Entry>> read = ChooserLists::NamesAndIds(body);
+    if (!read)
         return false;
+    const QList<ChooserLists::Entry>& entries = read.Value();
     {
         const QSignalBlocker quiet(PopupMenu1());
         for (const ChooserLists::Entry& entry : std::as_const(entries))
@@ -71,10 +72,10 @@ void ChoosePlaylistWindow::PopupMenu1_Change() {
 }
 
 bool ChoosePlaylistWindow::GetPlaylist_ContentReceived(const QByteArray& body) {
-    QString content;
-    if (ChooserLists::PlaylistContent(body, &content) != ChooserLists::Parse::Ok)
+    const Outcome<QString> content = ChooserLists::PlaylistContent(body);
+    if (!content)
         return false;
-    mSegments->LoadPlaylistText(content);
+    mSegments->LoadPlaylistText(content.Value());
     // A final line end or a blank line would show as an empty segment.
     mSegments->RemoveEmptyRows();
     // An empty playlist would empty the user's playlist: nothing to load then.

@@ -142,12 +142,12 @@ void ChooseYouTubeWindow::GetVideoTitle_ContentReceived(GetVideoTitle* connectio
         ShowInvalid();
         return;
     }
-    const std::optional<QString> title = YouTubeLink::TitleOf(body);
+    const Outcome<QString> title = YouTubeLink::TitleOf(body);
     if (!title) {
         MessageBox::Alert(QLatin1String(NotVerified), this, this, [this] { close(); });
         return;
     }
-    mYouTubeTitle = *title;
+    mYouTubeTitle = title.Value();
     mLabel1->setPalette(mStandardPalette);
     mLabel1->setText(mYouTubeTitle);
     mPushButton2->setEnabled(true);

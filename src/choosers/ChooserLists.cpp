@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QJsonValue>
 #include <cmath>
 
@@ -15,21 +14,21 @@ namespace ChooserLists {
 
 namespace {
 
-// The body as a JSON array of objects; `ok` tells invalid JSON from the wrong shape.
-Parse Objects(const QByteArray& body, QList<QJsonObject>* objects) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return Parse::InvalidJson;
-    if (!doc.isArray())
-        return Parse::Malformed;
-    const QJsonArray array = doc.array();
+// The body as a JSON array of objects.
+Outcome<QList<QJsonObject>> Objects(const QByteArray& body) {
+    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
+    if (!doc)
+        return Outcome<QList<QJsonObject>>::Failed(doc.Error());
+    if (!doc.Value().isArray())
+        return Outcome<QList<QJsonObject>>::Failed(QStringLiteral("not a JSON array"));
+    QList<QJsonObject> objects;
+    const QJsonArray array = doc.Value().array();
     for (const QJsonValue& value : array) {
         if (!value.isObject())
-            return Parse::Malformed;
-        objects->append(value.toObject());
+            return Outcome<QList<QJsonObject>>::Failed(QStringLiteral("not a list of objects"));
+        objects.append(value.toObject());
     }
-    return Parse::Ok;
+    return objects;
 }
 
 bool Text(const QJsonObject& object, const char* key, QString* out) {
@@ -69,50 +68,53 @@ QString ShownText(const QString& text) {
     return out;
 }
 
-Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries) {
-    QList<QJsonObject> objects;
-    const Parse parse = Objects(body, &objects);
-    if (parse != Parse::Ok)
-        return parse;
+Outcome<QList<Entry>> NamesAndSlugs(const QByteArray& body) {
+    using Result = Outcome<QList<Entry>>;
+    const Outcome<QList<QJsonObject>> read = Objects(body);
+    if (!read)
+        return Result::Failed(read.Error());
+    const QList<QJsonObject>& objects = read.Value();
     QList<Entry> out;
     for (const QJsonObject& object : objects) {
         Entry entry;
         if (!Text(object, "name", &entry.name) || !Text(object, "slug", &entry.tag))
-            return Parse::Malformed;
+            return Result::Failed(QStringLiteral("an element without a \"name\" or \"slug\" text"));
         entry.name = FixedName(entry.name);
         out.append(entry);
     }
-    *entries = out;
-    return Parse::Ok;
+    return out;
 }
 
-Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries) {
-    QList<QJsonObject> objects;
-    const Parse parse = Objects(body, &objects);
-    if (parse != Parse::Ok)
-        return parse;
+Outcome<QList<Entry>> NamesAndIds(const QByteArray& body) {
+    using Result = Outcome<QList<Entry>>;
+    const Outcome<QList<QJsonObject>> read = Objects(body);
+    if (!read)
+        return Result::Failed(read.Error());
+    const QList<QJsonObject>& objects = read.Value();
     QList<Entry> out;
     for (const QJsonObject& object : objects) {
         Entry entry;
         if (!Text(object, "name", &entry.name))
-            return Parse::Malformed;
+            return Result::Failed(
+                QStringLiteral("an element without a \"name\" text or a usable \"id\""));
         const QJsonValue id = object.value(QLatin1String("id"));
         if (id.isString() && !ServiceRequest::IsDotSegment(id.toString()))
             entry.tag = id.toString();
         else if (!WholeNumber(id, &entry.tag))
-            return Parse::Malformed;
+            return Result::Failed(
+                QStringLiteral("an element without a \"name\" text or a usable \"id\""));
         entry.name = FixedName(entry.name);
         out.append(entry);
     }
-    *entries = out;
-    return Parse::Ok;
+    return out;
 }
 
-Parse Videos(const QByteArray& body, QList<QStringList>* rows) {
-    QList<QJsonObject> objects;
-    const Parse parse = Objects(body, &objects);
-    if (parse != Parse::Ok)
-        return parse;
+Outcome<QList<QStringList>> Videos(const QByteArray& body) {
+    using Result = Outcome<QList<QStringList>>;
+    const Outcome<QList<QJsonObject>> read = Objects(body);
+    if (!read)
+        return Result::Failed(read.Error());
+    const QList<QJsonObject>& objects = read.Value();
     QList<QStringList> out;
     for (const QJsonObject& object : objects) {
         QStringList row(VideoColumnCount);
@@ -122,29 +124,28 @@ Parse Videos(const QByteArray& body, QList<QStringList>* rows) {
             !Text(object, "qr_width", &row[QRWidth]) ||
             !Text(object, "qr_forecolor", &row[QRForeColor]) ||
             !Text(object, "qr_backcolor", &row[QRBackColor]))
-            return Parse::Malformed;
+            return Result::Failed(QStringLiteral("a video without the members we read"));
         row[Name] = FixedName(row[Name]);
         out.append(row);
     }
-    *rows = out;
-    return Parse::Ok;
+    return out;
 }
 
-Parse PlaylistContent(const QByteArray& body, QString* content) {
-    QList<QJsonObject> objects;
-    const Parse parse = Objects(body, &objects);
-    if (parse != Parse::Ok)
-        return parse;
+Outcome<QString> PlaylistContent(const QByteArray& body) {
+    using Result = Outcome<QString>;
+    const Outcome<QList<QJsonObject>> read = Objects(body);
+    if (!read)
+        return Result::Failed(read.Error());
+    const QList<QJsonObject>& objects = read.Value();
     QString text;
     for (const QJsonObject& object : objects) {
         if (!Text(object, "content", &text))
-            return Parse::Malformed;
+            return Result::Failed(QStringLiteral("no \"content\" text"));
     }
     // Bounded like a playlist file: each line becomes a row of the list.
     if (!PlaylistFiles::WithinLimits(text.toUtf8()))
-        return Parse::Malformed;
-    *content = Segment::NormalizeLineEnds(text);
-    return Parse::Ok;
+        return Result::Failed(QStringLiteral("larger than a playlist may be"));
+    return Segment::NormalizeLineEnds(text);
 }
 
 QString VideoListPath(const QString& tag) {

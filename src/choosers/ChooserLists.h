@@ -1,19 +1,15 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // Reading the list answers of the service for the content choosers, without any window: each
-// reader takes a body and fills plain values, or says why the body cannot be used.
+// reader takes a body and gives plain values, or says why the body cannot be used.
 namespace ChooserLists {
-
-enum class Parse {
-    Ok,
-    InvalidJson, // not JSON at all
-    Malformed,   // JSON, but not an array of objects with the members we read
-};
 
 // One popup row: the name as stored (FixedName), and its row tag (a slug or an id as text).
 struct Entry {
@@ -29,10 +25,10 @@ QString FixedName(const QString& name);
 QString ShownText(const QString& text);
 
 // "/api/list-edu" and "/api/list-greeting": objects with "name" and "slug" as strings.
-Parse NamesAndSlugs(const QByteArray& body, QList<Entry>* entries);
+Outcome<QList<Entry>> NamesAndSlugs(const QByteArray& body);
 // "/api/list-marketing" and "/api/list-playlist": objects with "name" (string) and "id" (a whole
 // number, or text other than "." and ".."), the id becoming the tag.
-Parse NamesAndIds(const QByteArray& body, QList<Entry>* entries);
+Outcome<QList<Entry>> NamesAndIds(const QByteArray& body);
 
 // The eight columns of a marketing video: slug, stored name, QR type as decimal digits, then
 // QR left, top, width, fore and back colour as received.
@@ -40,11 +36,11 @@ enum VideoColumn { Slug, Name, QRType, QRLeft, QRTop, QRWidth, QRForeColor, QRBa
 inline constexpr int VideoColumnCount = 8;
 // "/api/list-marketing/..." : "name", "slug" and the five QR texts as strings, "qr_type" as a
 // whole number.
-Parse Videos(const QByteArray& body, QList<QStringList>* rows);
+Outcome<QList<QStringList>> Videos(const QByteArray& body);
 
 // "/api/list-playlist/<id>": the "content" (a string) of the last element, its line ends made
 // line feeds; the empty text for an empty array.
-Parse PlaylistContent(const QByteArray& body, QString* content);
+Outcome<QString> PlaylistContent(const QByteArray& body);
 
 // The video list for a category tag: "/api/list-marketing/latest" for 0, the tag appended for a
 // positive number, the empty text (no request) for a negative one. The tag's value is the

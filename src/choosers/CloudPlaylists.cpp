@@ -47,10 +47,10 @@ QString PlaylistPath(const QString& playlistId) {
 
 bool ReadPractices(const QByteArray& body, QList<Practice>* practices) {
     practices->clear();
-    bool ok = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &ok);
-    if (!ok || !doc.isArray())
+    const Outcome<QJsonDocument> json = ServiceRequest::ParseJson(body);
+    if (!json || !json.Value().isArray())
         return false;
+    const QJsonDocument& doc = json.Value();
     QList<Practice> read;
     for (const QJsonValue& element : doc.array()) {
         const QJsonObject o = element.toObject();
@@ -67,10 +67,10 @@ bool ReadPractices(const QByteArray& body, QList<Practice>* practices) {
 
 bool ReadPlaylists(const QByteArray& body, QList<Playlist>* playlists) {
     playlists->clear();
-    bool ok = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &ok);
-    if (!ok || !doc.isArray())
+    const Outcome<QJsonDocument> json = ServiceRequest::ParseJson(body);
+    if (!json || !json.Value().isArray())
         return false;
+    const QJsonDocument& doc = json.Value();
     QList<Playlist> read;
     for (const QJsonValue& element : doc.array()) {
         const QJsonObject o = element.toObject();

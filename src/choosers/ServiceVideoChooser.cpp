@@ -54,9 +54,10 @@ ServiceVideoChooser::ServiceVideoChooser(const ServiceContext& context, Playlist
 }
 
 bool ServiceVideoChooser::GetZUNOList_ContentReceived(const QByteArray& body) {
-    QList<ChooserLists::Entry> entries;
-    if (ChooserLists::NamesAndSlugs(body, &entries) != ChooserLists::Parse::Ok)
+    const Outcome<QList<ChooserLists::Entry>> read = ChooserLists::NamesAndSlugs(body);
+    if (!read)
         return false;
+    const QList<ChooserLists::Entry>& entries = read.Value();
     for (const ChooserLists::Entry& entry : std::as_const(entries)) {
         mPopupMenu1->addItem(ChooserLists::ShownText(entry.name), entry.tag);
         mPopupMenu1->setItemData(mPopupMenu1->count() - 1, entry.name, StoredNameRole);

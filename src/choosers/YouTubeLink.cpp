@@ -35,14 +35,14 @@ QUrl OEmbedAddress(const QString& host, const QString& id) {
                 QUrl::StrictMode);
 }
 
-std::optional<QString> TitleOf(const QByteArray& body) {
+Outcome<QString> TitleOf(const QByteArray& body) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+        return Outcome<QString>::Failed(QStringLiteral("not a JSON object"));
     const QJsonValue title = document.object().value(QLatin1String("title"));
     if (!title.isString())
-        return std::nullopt;
+        return Outcome<QString>::Failed(QStringLiteral("no \"title\" text"));
     return title.toString();
 }
 

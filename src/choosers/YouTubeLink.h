@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
-#include <optional>
 
 // Reading a YouTube video ID out of a pasted link, and asking YouTube's oEmbed endpoint for its
 // title.
@@ -24,6 +25,6 @@ QUrl OEmbedAddress(const QString& host, const QString& id);
 // YouTube's watch page, without a scheme, as the oEmbed query names it.
 inline constexpr const char* WatchPage = "www.youtube.com/watch";
 
-// The title of an oEmbed answer: a JSON object with a "title" text. Nothing for anything else.
-std::optional<QString> TitleOf(const QByteArray& body);
+// The title of an oEmbed answer: a JSON object with a "title" text. A failure for anything else.
+Outcome<QString> TitleOf(const QByteArray& body);
 } // namespace YouTubeLink

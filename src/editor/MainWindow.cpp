@@ -20,7 +20,7 @@
 #include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
 #include "playlist/MovieFiles.h"
-#include "playlist/PlaylistFiles.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/AppMenu.h"
 #include "widgets/CentreWindow.h"
@@ -34,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -66,8 +65,9 @@ MainWindow::MainWindow(const WindowContext& context)
     : mContext(context),
       mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
                                  PictureCanvas::Fit::Stretch)),
-      mSegmentsList(nullptr), mPreviewPane(nullptr), mAutoplayTimer(new QTimer(this)),
-      mOpenFileHandlerTimer(new QTimer(this)), mCheckForUpdatesTimer(new QTimer(this)) {
+      mDocument(nullptr), mSegmentsList(nullptr), mPreviewPane(nullptr),
+      mAutoplayTimer(new QTimer(this)), mOpenFileHandlerTimer(new QTimer(this)),
+      mCheckForUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     Register(this);
@@ -126,7 +126,8 @@ MainWindow::MainWindow(const WindowContext& context)
     mNewPlayButton->setCursor(Qt::PointingHandCursor);
     connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::newPlayButton_MouseDown);
 
-    mSegmentsList = new SegmentsList(canvas);
+    mDocument = new PlaylistDocument(this);
+    mSegmentsList = new SegmentsList(mDocument, canvas);
     mSegmentsList->setGeometry(267, 44, 376, 536);
 
     mPreviewLabel =
@@ -139,9 +140,9 @@ MainWindow::MainWindow(const WindowContext& context)
     connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
             &MainWindow::HelpCenterLabel_MouseDown);
 
-    mPreviewPane = new PreviewPane(mContext.service, mSegmentsList, canvas);
+    mPreviewPane = new PreviewPane(mContext.service, mDocument, canvas);
     mPreviewPane->setGeometry(854, 44, 325, 182);
-    connect(mSegmentsList, &SegmentsList::SelectionChanged, mPreviewPane,
+    connect(mDocument, &PlaylistDocument::SelectionChanged, mPreviewPane,
             &PreviewPane::SegmentSelected);
 
     mVersionLabel = new QLabel(Version::Text(), canvas);
@@ -188,10 +189,10 @@ MainWindow::MainWindow(const WindowContext& context)
     mOpenFileHandlerTimer->start();
 
     AppMenu* menu = &mContext.menu;
-    connect(menu->Item(MenuItem::FileImportPlaylist), &QAction::triggered, this,
-            &MainWindow::ImportPlaylist);
-    connect(menu->Item(MenuItem::FileExportPlaylist), &QAction::triggered, this,
-            &MainWindow::ExportPlaylist);
+    connect(menu->Item(MenuItem::FileImportPlaylist), &QAction::triggered, mDocument,
+            &PlaylistDocument::ImportPlaylist);
+    connect(menu->Item(MenuItem::FileExportPlaylist), &QAction::triggered, mDocument,
+            &PlaylistDocument::ExportPlaylist);
     connect(menu->Item(MenuItem::FileStartPlaylist), &QAction::triggered, this,
             &MainWindow::FileStartPlaylist_Action);
     connect(menu->Item(MenuItem::FileSignOut), &QAction::triggered, this, &MainWindow::LogOut);
@@ -280,8 +281,8 @@ void MainWindow::StoreState() {
         }
         p->Set(PrefKey::WinWidth, g.width());
         p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
-        p->Set(PrefKey::Playlist, mSegmentsList->Playlist()->PlaylistText());
     }
+    mDocument->Store();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -301,7 +302,7 @@ void MainWindow::ShowPlayback() {
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
-    mPlayback->Play(mSegmentsList->Playlist(), screen());
+    mPlayback->Play(mDocument->Playlist(), screen());
     hide();
 }
 
@@ -334,10 +335,10 @@ void MainWindow::newPlayButton_MouseDown() {
     const auto play = [this] {
         mPreviewPane->VolumeSlider()->hide();
         mPreviewPane->ClosePlayers();
-        mSegmentsList->SelectNone();
+        mDocument->SelectNone();
         ShowPlayback();
     };
-    const int missing = MovieFiles::CountMissing(*mSegmentsList->Playlist());
+    const int missing = MovieFiles::CountMissing(*mDocument->Playlist());
     if (missing == 0) {
         play();
         return;
@@ -424,72 +425,32 @@ void MainWindow::LogOut() {
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
 // see only the playlist and are discarded when they close.
 void MainWindow::AddZUNO() {
-    (new ChooseZUNOWindow(mContext.service, mSegmentsList, this))->Show();
+    (new ChooseZUNOWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddInfo() {
-    (new ChooseMarketingWindow(mContext.service, mSegmentsList, this))->Show();
+    (new ChooseMarketingWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddYouTube() {
-    ChooseYouTubeWindow::Open(mContext.service, mSegmentsList, this);
+    ChooseYouTubeWindow::Open(mContext.service, mDocument, this);
 }
 void MainWindow::AddGreeting() {
-    (new ChooseGreetingWindow(mContext.service, mSegmentsList, this))->Show();
+    (new ChooseGreetingWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddCloudPlaylist() {
-    (new ChoosePlaylistWindow(mContext.service, mSegmentsList, this))->Show();
+    (new ChoosePlaylistWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
     // Application-modal on its own (not a sheet); a fresh manager for every visit.
-    auto* manager = new ChooseUserPlaylistWindow(mContext.service, mSegmentsList, this);
+    auto* manager = new ChooseUserPlaylistWindow(mContext.service, mDocument, this);
     manager->show();
 }
 
 void MainWindow::AddFile() {
     FileDialog::GetOpenFile(this, QStringLiteral("Add a video"), FileTypes::All(),
                             UserPaths::MoviesFolder(), this, [this](const QString& path) {
-                                if (path.isEmpty())
-                                    return;
-                                mSegmentsList->Playlist()->AddSegment(
-                                    {QLatin1String(Segment::KindText::MovieFile),
-                                     MovieFiles::SourceFor(path), QString(),
-                                     QFileInfo(path).fileName(), QStringLiteral("100")});
-                                mSegmentsList->SelectLastAdded();
+                                if (!path.isEmpty())
+                                    mDocument->AddMovieFile(path);
                             });
-}
-
-void MainWindow::ExportPlaylist() {
-    // The playlist as it was when Export was chosen.
-    const QString text = mSegmentsList->Playlist()->PlaylistText();
-    FileDialog::GetSaveFile(this, QStringLiteral("Export Playlist"),
-                            FileTypes::ReelmontPlaylist().Name, QStringLiteral("My Playlist"),
-                            UserPaths::DocumentsFolder(), this, [this, text](const QString& path) {
-                                if (!path.isEmpty() && !PlaylistFiles::Write(path, text))
-                                    MessageBox::Alert(QStringLiteral("Could not export playlist."),
-                                                      this);
-                            });
-}
-
-void MainWindow::ImportPlaylist() {
-    FileDialog::GetOpenFile(
-        this, QStringLiteral("Import Playlist"),
-        FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}), QString(),
-        this, [this](const QString& path) {
-            if (path.isEmpty())
-                return;
-            PlaylistModel* playlist = mSegmentsList->Playlist();
-            QString text;
-            switch (PlaylistFiles::Read(path, &text)) {
-            case PlaylistFiles::ReadResult::Read:
-                playlist->LoadPlaylistText(Segment::NormalizeLineEnds(text));
-                break;
-            case PlaylistFiles::ReadResult::Failed:
-                MessageBox::Alert(QStringLiteral("Error accessing file."), this);
-                break;
-            case PlaylistFiles::ReadResult::Missing:
-                break;
-            }
-            playlist->RemoveEmptyRows();
-        });
 }
 
 void MainWindow::OpenFileHandlerTimer_Action() {
@@ -497,19 +458,9 @@ void MainWindow::OpenFileHandlerTimer_Action() {
     if (!app || app->FileToOpen().isEmpty())
         return;
     const QString path = app->FileToOpen();
-    PlaylistModel* playlist = mSegmentsList->Playlist();
-    const bool isPlaylist =
-        FileTypes::ReelmontPlaylist().matches(path) || FileTypes::ZUNOTVPlaylist().matches(path);
-    QString text;
-    const PlaylistFiles::ReadResult read =
-        isPlaylist ? PlaylistFiles::Read(path, &text) : PlaylistFiles::ReadResult::Failed;
-    if (read == PlaylistFiles::ReadResult::Read) {
-        playlist->LoadPlaylistText(text);
-        playlist->RemoveEmptyRows();
-    }
+    const bool opened = mDocument->OpenHandedOver(path);
     app->TakeFileToOpen();
-    // A document that cannot be loaded changes nothing.
-    if (read != PlaylistFiles::ReadResult::Read && QFileInfo::exists(path)) {
+    if (!opened) {
         // Nothing opens over playback: told when the window comes back.
         if (mPlayback) {
             mPlaybackProblems << QStringLiteral("\u201c") + path +

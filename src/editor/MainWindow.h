@@ -13,6 +13,7 @@
 class AddPlaylistItemButton;
 class BackdropWindow;
 class OfflineLabel;
+class PlaylistDocument;
 class PreviewPane;
 class QLabel;
 class QMessageBox;
@@ -30,6 +31,7 @@ public:
     explicit MainWindow(const WindowContext& context);
     // The program that opened the window: handed-over documents and the update page.
     void SetHost(MainWindowHost* host) { mHost = host; }
+    PlaylistDocument* Document() const { return mDocument; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
     PreviewPane* previewPane() const { return mPreviewPane; }
 
@@ -45,8 +47,6 @@ public:
     void AddFile();
     void MyCloudPlaylists();
 
-    void ImportPlaylist();
-    void ExportPlaylist();
     void LogOut();
     void ResizeLayout();
     // Asks the service whether a newer build exists; shows the update corner when it does.
@@ -79,6 +79,7 @@ private:
 
     WindowContext mContext;
     PictureCanvas* mCanvas4;
+    PlaylistDocument* mDocument;
     SegmentsList* mSegmentsList;
     PreviewPane* mPreviewPane;
     PictureCanvas* mNewPlayButton;

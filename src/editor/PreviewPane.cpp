@@ -1,9 +1,9 @@
 #include "editor/PreviewPane.h"
 
-#include "editor/SegmentsList.h"
 #include "playback/PlayerFactory.h"
 #include "playback/YouTubeContainer.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/Artwork.h"
 #include "widgets/PictureCanvas.h"
@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QSlider>
 
-PreviewPane::PreviewPane(const ServiceContext& context, SegmentsList* list, QWidget* parent)
-    : QWidget(parent), mContext(context), mList(list),
+PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* document, QWidget* parent)
+    : QWidget(parent), mContext(context), mDocument(document),
       mPlayButtonImage(
           new PictureCanvas(QStringLiteral("PlayButtonImage"), QStringLiteral("PlayButton"), this)),
       mNewVolumeLabel(
@@ -51,7 +51,7 @@ void PreviewPane::SegmentSelected(int row) {
         update();
         return;
     }
-    const PlaylistModel* playlist = mList->Playlist();
+    const PlaylistModel* playlist = mDocument->Playlist();
     switch (Segment::TypeOf(playlist->Cell(row, Segment::Kind))) {
     case Segment::Type::MovieFile:
     case Segment::Type::Education:
@@ -76,9 +76,9 @@ void PreviewPane::SegmentSelected(int row) {
 }
 
 void PreviewPane::VolumeSlider_ValueChanged(int value) {
-    const int row = mList->SelectedRow();
+    const int row = mDocument->SelectedRow();
     if (row >= 0)
-        mList->Playlist()->SetCell(row, Segment::Volume, QString::number(value));
+        mDocument->Playlist()->SetCell(row, Segment::Volume, QString::number(value));
     if (mVolumeSlider->isEnabled() && ZUNOPlayer())
         emit ZUNOVolumeChanged(value);
 }
@@ -93,7 +93,7 @@ void PreviewPane::paintEvent(QPaintEvent*) {
 }
 
 void PreviewPane::mousePressEvent(QMouseEvent* event) {
-    ShowSegment(mList->SelectedRow());
+    ShowSegment(mDocument->SelectedRow());
     event->ignore(); // the click is not claimed
 }
 
@@ -109,9 +109,9 @@ void PreviewPane::ClosePlayers() {
 
 void PreviewPane::ShowSegment(int row) {
     ClosePlayers();
-    if (row < 0 || row >= mList->Playlist()->RowCount())
+    if (row < 0 || row >= mDocument->Playlist()->RowCount())
         return;
-    const QStringList cells = mList->Playlist()->Row(row);
+    const QStringList cells = mDocument->Playlist()->Row(row);
     const SegmentSequence::Player which =
         SegmentSequence::PlayerFor(Segment::TypeOf(cells[Segment::Kind]));
     PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Preview);
@@ -125,9 +125,9 @@ void PreviewPane::ShowSegment(int row) {
     // selected row, as the slider's would.
     if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
         connect(youTube, &YouTubeContainer::VolumeReported, this, [this](const QString& volume) {
-            const int selected = mList->SelectedRow();
-            if (selected >= 0 && mList->Playlist()->Cell(selected, Segment::Volume) != volume)
-                mList->Playlist()->SetCell(selected, Segment::Volume, volume);
+            const int selected = mDocument->SelectedRow();
+            if (selected >= 0 && mDocument->Playlist()->Cell(selected, Segment::Volume) != volume)
+                mDocument->Playlist()->SetCell(selected, Segment::Volume, volume);
         });
     player->Embed(parentWidget(), PictureRect());
     player->raise();

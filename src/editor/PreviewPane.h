@@ -10,7 +10,7 @@
 struct ServiceContext;
 class PictureCanvas;
 class QSlider;
-class SegmentsList;
+class PlaylistDocument;
 
 // The television picture right of the playlist (object name "PreviewBox"), with its play-button
 // picture, the volume label and the volume slider, and the preview player of the selected row.
@@ -19,7 +19,7 @@ class PreviewPane : public QWidget {
     Q_OBJECT
 public:
     // `context` is kept by the maker for the pane's life.
-    PreviewPane(const ServiceContext& context, SegmentsList* list, QWidget* parent);
+    PreviewPane(const ServiceContext& context, PlaylistDocument* document, QWidget* parent);
 
     PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
     PictureCanvas* VolumeLabel() const { return mNewVolumeLabel; }
@@ -53,7 +53,7 @@ private:
     void VolumeSlider_ValueChanged(int value);
 
     const ServiceContext& mContext;
-    SegmentsList* mList;
+    PlaylistDocument* mDocument;
     PictureCanvas* mPlayButtonImage;
     PictureCanvas* mNewVolumeLabel;
     QSlider* mVolumeSlider;

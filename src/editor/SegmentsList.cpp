@@ -1,17 +1,14 @@
 #include "editor/SegmentsList.h"
 
 #include "base/FileTypes.h"
-#include "base/Prefs.h"
 #include "choosers/ChooserLists.h"
-#include "playlist/MovieFiles.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/Artwork.h"
 #include "widgets/MessageBox.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDrag>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -19,7 +16,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -77,7 +73,8 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const PlaylistModel* model = mList->Playlist();
+        const PlaylistDocument* document = mList->Document();
+        const PlaylistModel* model = document->Playlist();
         const int row = index.row();
         const QRect r = option.rect;
         const bool selected = option.state & QStyle::State_Selected;
@@ -103,7 +100,7 @@ public:
             QColor colour =
                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
             if (model->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::MovieFile) &&
-                mList->IsKnownMissing(model->Cell(row, Segment::Source)))
+                document->IsKnownMissing(model->Cell(row, Segment::Source)))
                 colour = QColor(0xFF, 0x00, 0x00);
             p->setFont(option.font);
             p->setPen(colour);
@@ -121,11 +118,13 @@ private:
 };
 } // namespace
 
-SegmentsList::SegmentsList(QWidget* parent)
-    : QTableView(parent), mPlaylist(new PlaylistModel(this)), mAllowReorderTimer(new QTimer(this)),
-      mMissingFilesTimer(new QTimer(this)) {
+SegmentsList::SegmentsList(PlaylistDocument* document, QWidget* parent)
+    : QTableView(parent), mDocument(document), mAllowReorderTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("SegmentsList"));
-    setModel(mPlaylist);
+    setModel(document->Playlist());
+    QItemSelectionModel* own = selectionModel();
+    setSelectionModel(document->Selection());
+    delete own;
     setItemDelegate(new SegmentsDelegate(this));
 
     horizontalHeader()->hide();
@@ -166,165 +165,32 @@ SegmentsList::SegmentsList(QWidget* parent)
     pal.setColor(QPalette::Text, QColor(0x1E, 0x2B, 0x33));
     setPalette(pal);
 
-    mMissingFilesTimer->setObjectName(QStringLiteral("MissingFilesTimer"));
-    mMissingFilesTimer->setInterval(3000);
-    connect(mMissingFilesTimer, &QTimer::timeout, this, &SegmentsList::RefreshMissingFiles);
-    mMissingFilesTimer->start();
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(mPlaylist, signal, this, &SegmentsList::RefreshMissingFiles);
-    connect(mPlaylist, &QAbstractItemModel::modelReset, this, &SegmentsList::RefreshMissingFiles);
-    connect(mPlaylist, &QAbstractItemModel::dataChanged, this, &SegmentsList::RefreshMissingFiles);
+    connect(document, &PlaylistDocument::MissingFilesChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    // Also where the document selects a row while the list is hidden.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    scrollTo(current);
+            });
 
     mAllowReorderTimer->setObjectName(QStringLiteral("AllowReorderTimer"));
     mAllowReorderTimer->setSingleShot(true);
     mAllowReorderTimer->setTimerType(Qt::PreciseTimer);
     mAllowReorderTimer->setInterval(AllowReorderDelay);
     connect(mAllowReorderTimer, &QTimer::timeout, this, [this] { setDragEnabled(true); });
-
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &SegmentsList::SegmentsList_Change);
-    // Replacing every row drops the selection without a selection signal.
-    connect(mPlaylist, &QAbstractItemModel::modelReset, this, &SegmentsList::SegmentsList_Change);
-
-    SegmentsList_Open();
 }
 
 bool SegmentsList::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
-        RefreshMissingFiles();
+        mDocument->RefreshMissingFiles();
     return QTableView::event(event);
 }
 
-void SegmentsList::RefreshMissingFiles() {
-    if (mCheckingFiles) {
-        mCheckAgain = true; // rows changed meanwhile: look again once this answer is in
-        return;
-    }
-    QStringList sources;
-    for (int row = 0; row < mPlaylist->RowCount(); ++row)
-        if (mPlaylist->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::MovieFile))
-            sources << mPlaylist->Cell(row, Segment::Source);
-    if (sources.isEmpty()) {
-        if (!mMissing.isEmpty()) {
-            mMissing.clear();
-            viewport()->update();
-        }
-        return;
-    }
-    mCheckingFiles = true;
-    const QPointer<SegmentsList> list(this);
-    QThreadPool::globalInstance()->start([list, sources] {
-        QSet<QString> missing;
-        for (const QString& source : sources)
-            if (MovieFiles::IsMissing(source))
-                missing.insert(source);
-        // Back on the user-interface thread; the list may be gone by then.
-        QMetaObject::invokeMethod(
-            qApp,
-            [list, missing] {
-                if (!list)
-                    return;
-                list->mCheckingFiles = false;
-                if (list->mMissing != missing) {
-                    list->mMissing = missing;
-                    list->viewport()->update();
-                }
-                if (list->mCheckAgain) {
-                    list->mCheckAgain = false;
-                    list->RefreshMissingFiles();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void SegmentsList::SegmentsList_Open() {
-    // A waiting document replaces these rows once it has been read; one that cannot be read
-    // leaves them.
-    Prefs* prefs = ModernPreferences::Preferences();
-    if (!prefs || !prefs->HasValue(PrefKey::Playlist))
-        return;
-    mPlaylist->LoadPlaylistText(prefs->Get(PrefKey::Playlist).toString());
-    SelectNone();
-}
-
-void SegmentsList::SegmentsList_Change() {
-    if (mQuiet)
-        return;
-    if (Prefs* prefs = ModernPreferences::Preferences())
-        prefs->Set(PrefKey::Playlist, mPlaylist->PlaylistText());
-    emit SelectionChanged(SelectedRow());
-}
-
-int SegmentsList::SelectedRow() const {
-    const QList<int> rows = SelectedRows();
-    return rows.isEmpty() ? -1 : rows.first();
-}
-
-QList<int> SegmentsList::SelectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void SegmentsList::SelectRow(int row) {
-    if (row < 0 || row >= mPlaylist->RowCount()) {
-        if (selectionModel()->hasSelection())
-            selectionModel()->clearSelection();
-        else
-            SegmentsList_Change(); // the handler runs for "none" as well
-        return;
-    }
-    const QModelIndex index = mPlaylist->index(row, Segment::Title);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                 QItemSelectionModel::Rows);
-    scrollTo(index);
-}
-
-void SegmentsList::SelectLastAdded() {
-    SelectRow(mPlaylist->LastAddedRow());
-}
-
-int SegmentsList::AppendSegment(const QStringList& fields) {
-    const int row = mPlaylist->AddSegment(fields);
-    SelectRow(row);
-    return row;
-}
-
-void SegmentsList::ReplacePlaylist(const QString& text) {
-    mPlaylist->LoadPlaylistText(text);
-    mPlaylist->RemoveEmptyRows();
-}
-
-QString SegmentsList::PlaylistText() const {
-    return mPlaylist->PlaylistText();
-}
-
-int SegmentsList::RowCount() const {
-    return mPlaylist->RowCount();
-}
-
-void SegmentsList::SetSelectedCell(int column, const QString& text) {
-    const int row = SelectedRow();
-    if (row >= 0)
-        mPlaylist->SetCell(row, column, text);
-}
-
 void SegmentsList::DeleteSelectedRows() {
-    const auto remove = [this] {
-        // Read when the rows go: a handed-over playlist may have replaced them meanwhile.
-        const QList<int> rows = SelectedRows();
-        // One store of the playlist at the end instead of one per removed row.
-        mQuiet = true;
-        for (int i = int(rows.size()) - 1; i >= 0; --i)
-            mPlaylist->RemoveRow(rows[i]);
-        selectionModel()->clearSelection();
-        mQuiet = false;
-        SegmentsList_Change();
-    };
-    if (SelectedRows().size() <= 1) {
+    // The rows are read when they go: a handed-over playlist may have replaced them meanwhile.
+    const auto remove = [this] { mDocument->RemoveSelectedRows(); };
+    if (mDocument->SelectedRows().size() <= 1) {
         remove();
         return;
     }
@@ -378,13 +244,7 @@ void SegmentsList::ContextualMenuAction(const QString& text) {
     if (text == kDelete) {
         DeleteSelectedRows();
     } else if (text == kDuplicate) {
-        const int row = SelectedRow();
-        if (row < 0)
-            return;
-        // The copy leaves the QR columns empty: an overlay is set up for one segment only.
-        QStringList cells = mPlaylist->Row(row).mid(0, Segment::Volume + 1);
-        mPlaylist->InsertRow(row + 1, cells);
-        SelectRow(row + 1);
+        mDocument->DuplicateSelectedRow();
     }
 }
 
@@ -395,47 +255,8 @@ void SegmentsList::DropObject(const QList<QUrl>& urls) {
         const QString path = url.toLocalFile();
         if (!url.isLocalFile() || !FileTypes::AllMovieTypes().matches(path))
             continue;
-        mPlaylist->AddSegment({QLatin1String(Segment::KindText::MovieFile),
-                               MovieFiles::SourceFor(path), QString(), QFileInfo(path).fileName(),
-                               QStringLiteral("100")});
-        SelectLastAdded();
+        mDocument->AddMovieFile(path);
     }
-}
-
-void SegmentsList::MoveSelectedRowsTo(int destination) {
-    const QList<int> moving = SelectedRows();
-    const int count = mPlaylist->RowCount();
-    if (moving.isEmpty() || destination < 0 || destination > count)
-        return;
-    // The wanted order, then single-row moves from the top until the rows stand that way.
-    QList<int> wanted;
-    wanted.reserve(count);
-    for (int row = 0; row < destination; ++row)
-        if (!moving.contains(row))
-            wanted << row;
-    const int firstMoved = int(wanted.size());
-    wanted << moving;
-    for (int row = destination; row < count; ++row)
-        if (!moving.contains(row))
-            wanted << row;
-
-    QList<int> order(count);
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
-    mQuiet = true;
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == wanted[i])
-            continue;
-        const int from = int(order.indexOf(wanted[i], i));
-        mPlaylist->moveRows({}, from, 1, {}, i);
-        order.move(from, i);
-    }
-    QItemSelection selection(
-        mPlaylist->index(firstMoved, 0),
-        mPlaylist->index(firstMoved + int(moving.size()) - 1, Segment::ColumnCount - 1));
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    mQuiet = false;
-    SegmentsList_Change();
 }
 
 QByteArray SegmentsList::dragToken() const {
@@ -443,7 +264,7 @@ QByteArray SegmentsList::dragToken() const {
 }
 
 void SegmentsList::startDrag(Qt::DropActions) {
-    if (SelectedRows().isEmpty())
+    if (mDocument->SelectedRows().isEmpty())
         return;
     auto* mime = new QMimeData;
     mime->setData(QLatin1String(RowsMimeType), dragToken());
@@ -501,12 +322,12 @@ void SegmentsList::dropEvent(QDropEvent* event) {
     if (mime->hasFormat(QLatin1String(RowsMimeType))) {
         const QPoint at = event->position().toPoint();
         const QModelIndex index = indexAt(at);
-        int destination = mPlaylist->RowCount();
+        int destination = mDocument->RowCount();
         if (index.isValid()) {
             const QRect r = visualRect(index);
             destination = index.row() + (at.y() > r.center().y() ? 1 : 0);
         }
-        MoveSelectedRowsTo(destination);
+        mDocument->MoveSelectedRowsTo(destination);
         // Copy, not move: the rows are already in place and the drag must not remove anything.
         event->setDropAction(Qt::CopyAction);
         event->accept();

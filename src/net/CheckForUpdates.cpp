@@ -1,5 +1,6 @@
 #include "net/CheckForUpdates.h"
 
+#include "base/SystemLog.h"
 #include "base/Version.h"
 #include "net/ServiceRequest.h"
 
@@ -19,30 +20,31 @@ void CheckForUpdates::Start() {
     Send("GET", ServiceRequest::Address(Context(), QStringLiteral("/api/ztvversion")));
 }
 
-std::optional<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArray& body,
-                                                      int ownBuild) {
+Outcome<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArray& body, int ownBuild) {
+    using Result = Outcome<QString>;
     if (status != 200)
-        return std::nullopt;
-    bool ok = false;
-    const QJsonDocument doc = ServiceRequest::ParseJson(body, &ok);
-    if (!ok || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject answer = doc.object();
+        return Result::Failed(QStringLiteral("status %1").arg(status));
+    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
+    if (!doc)
+        return Result::Failed(doc.Error());
+    if (!doc.Value().isObject())
+        return Result::Failed(QStringLiteral("not a JSON object"));
+    const QJsonObject answer = doc.Value().object();
     const QJsonValue build = answer.value(QStringLiteral("build"));
     const QJsonValue url = answer.value(QStringLiteral("url"));
     // JSON numbers are doubles: only a whole number counts as a build.
     if (!build.isDouble() || !url.isString())
-        return std::nullopt;
+        return Result::Failed(QStringLiteral("no \"build\" number or no \"url\" text"));
     const double number = build.toDouble();
     if (!std::isfinite(number) || number != std::floor(number))
-        return std::nullopt;
+        return Result::Failed(QStringLiteral("\"build\" is not a whole number"));
     if (number <= static_cast<double>(ownBuild))
-        return std::nullopt;
+        return Result::Missing(QStringLiteral("no newer build"));
     // The button opens this in the browser: a web page and nothing else.
     const QUrl page(url.toString(), QUrl::StrictMode);
     if (!page.isValid() || page.host().isEmpty() ||
         (page.scheme() != QLatin1String("https") && page.scheme() != QLatin1String("http")))
-        return std::nullopt;
+        return Result::Failed(QStringLiteral("\"url\" is not a web page"));
     return url.toString();
 }
 
@@ -50,7 +52,9 @@ void CheckForUpdates::Event_Completed(const RequestResult& result) {
     deleteLater();
     if (!result.answered)
         return;
-    if (const std::optional<QString> url =
-            NewerBuildUrl(result.status, result.body, Version::Build))
-        emit UpdateAvailable(*url);
+    const Outcome<QString> url = NewerBuildUrl(result.status, result.body, Version::Build);
+    if (url)
+        emit UpdateAvailable(url.Value());
+    else if (!url.IsMissing()) // nobody is told, but the answer was not what we ask for
+        SystemLog::error(QStringLiteral("Update check: ") + url.Error());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "net/HttpConnection.h"
 
 #include <QString>
-#include <optional>
 
 // One update check: asks the service for its latest build and reports when it is newer than
 // ours. Each check is a new connection that deletes itself once answered or failed; nothing
@@ -16,10 +16,10 @@ public:
     // Sends "GET /api/ztvversion" with no headers and no token.
     void Start();
 
-    // The download page of an answer that reports a build above `ownBuild`; nothing for any
-    // other answer (a status other than 200, not a JSON object, "build" not an integer or "url"
-    // not a text).
-    static std::optional<QString> NewerBuildUrl(int status, const QByteArray& body, int ownBuild);
+    // The download page of an answer that reports a build above `ownBuild`; Missing for an
+    // answer that reports none above it; a failure for any other answer (a status other than
+    // 200, not a JSON object, "build" not an integer or "url" not a web address).
+    static Outcome<QString> NewerBuildUrl(int status, const QByteArray& body, int ownBuild);
 
 signals:
     void UpdateAvailable(const QString& url);

@@ -44,11 +44,11 @@ void SetFormContent(HttpConnection& connection, const QList<QPair<QString, QStri
     connection.SetRequestContent(FormBody(fields), "application/x-www-form-urlencoded");
 }
 
-QJsonDocument ParseJson(const QByteArray& body, bool* ok) {
+Outcome<QJsonDocument> ParseJson(const QByteArray& body) {
     QJsonParseError err{};
     QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (ok)
-        *ok = err.error == QJsonParseError::NoError;
+    if (err.error != QJsonParseError::NoError)
+        return Outcome<QJsonDocument>::Failed(QStringLiteral("not JSON: ") + err.errorString());
     return doc;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
@@ -29,8 +31,8 @@ void AddApiHeaders(HttpConnection& connection);
 QByteArray FormBody(const QList<QPair<QString, QString>>& fields);
 // Sets `fields` as the connection's form body with its content type.
 void SetFormContent(HttpConnection& connection, const QList<QPair<QString, QString>>& fields);
-// A body parsed as JSON; `ok` is false when it is not valid JSON.
-QJsonDocument ParseJson(const QByteArray& body, bool* ok);
+// A body parsed as JSON; a failure when it is not valid JSON.
+Outcome<QJsonDocument> ParseJson(const QByteArray& body);
 // Display names may carry "&amp;": the first "amp;" (any case) becomes "&".
 QString FixName(const QString& name);
 } // namespace ServiceRequest

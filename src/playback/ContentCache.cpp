@@ -15,7 +15,8 @@ bool IsValidSlug(const QString& slug) {
 }
 
 QString DefaultFolder() {
-    return UserPaths::ContentFolder();
+    // Logged once when the program starts; an empty folder keeps every video from the cache.
+    return UserPaths::ContentFolder().ValueOr(QString());
 }
 
 QString FilePath(const QString& folder, const QString& slug) {

@@ -15,11 +15,10 @@ FileContainer::FileContainer(QWidget* parent)
 
 FileContainer::~FileContainer() = default;
 
-void FileContainer::Tick() {
+Outcome<void> FileContainer::Tick() {
     switch (mWatch.MovieStatus()) {
     case MovieWatch::NotStarted:
-        FirstTick();
-        break;
+        return FirstTick();
     case MovieWatch::StartRequested:
         TimeOutTest();
         break;
@@ -30,6 +29,7 @@ void FileContainer::Tick() {
         TimeOutTest();
         break;
     }
+    return {};
 }
 
 QString FileContainer::ResolvedFile() const {
@@ -53,17 +53,17 @@ void FileContainer::FindMovie() {
     OpenPaused(QUrl::fromLocalFile(file));
 }
 
-void FileContainer::FirstTick() {
+Outcome<void> FileContainer::FirstTick() {
     mWatch.SetMovieStatus(MovieWatch::StartRequested);
     const QUrl url(mFilePath);
     if (!url.isLocalFile()) {
         // A preview tells the user as for a missing file; playback logs the tick and gives up.
         if (IsPreview()) {
             ShowMissingFileAlert();
-            return;
+            return {};
         }
-        throw PlaybackError(QStringLiteral("Not a file location: ") + mFilePath,
-                            PlaybackError::NotAFileLocation);
+        return PlaybackError::Failed(QStringLiteral("Not a file location: ") + mFilePath,
+                                     PlaybackError::NotAFileLocation);
     }
     const QString file = ResolvedFile();
     if (!file.isEmpty()) {
@@ -71,12 +71,13 @@ void FileContainer::FirstTick() {
         PlayAtSegmentVolume();
         if (!IsPreview())
             RepositionTimer()->start();
-        return;
+        return {};
     }
     // The alert does not wait: the status ticks go on under it, as here.
     if (IsPreview())
         ShowMissingFileAlert();
     TimeOutTest();
+    return {};
 }
 
 void FileContainer::ShowMissingFileAlert() {

@@ -15,11 +15,11 @@ public:
     void SetFilePath(const QString& path) { mFilePath = path; }
 
 protected:
-    void Tick() override;
+    Outcome<void> Tick() override;
     void FindMovie() override;
 
 private:
-    void FirstTick();
+    Outcome<void> FirstTick();
     // The movie file that FilePath names, following links; empty when there is none.
     QString ResolvedFile() const;
     // The missing-file alert of a preview.

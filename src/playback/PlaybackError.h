@@ -1,24 +1,23 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QString>
-#include <exception>
 
-// An error inside a player's status tick: skips the rest of the tick and is logged.
-class PlaybackError : public std::exception {
-public:
-    enum Number { NotAFileLocation = 1 };
+// The failures of a player's status tick: a failed tick skips the rest of the tick and is
+// logged, one line a tick.
+namespace PlaybackError {
 
-    PlaybackError(const QString& message, int number) : mMessage(message), mNumber(number) {}
-    const char* what() const noexcept override { return "playback error"; }
-    QString Message() const { return mMessage; }
-    int Number() const { return mNumber; }
+enum Number { NotAFileLocation = 1 };
 
-    // The system-log line of a failed tick: message, ". Error Code: ", number.
-    static QString LogLine(const QString& message, int number) {
-        return message + QStringLiteral(". Error Code: ") + QString::number(number);
-    }
+// The system-log line of a failed tick: message, ". Error Code: ", number.
+inline QString LogLine(const QString& message, int number) {
+    return message + QStringLiteral(". Error Code: ") + QString::number(number);
+}
 
-private:
-    QString mMessage;
-    int mNumber;
-};
+// A failed tick, its log line as the failure text.
+inline Outcome<void> Failed(const QString& message, int number) {
+    return Outcome<void>::Failed(LogLine(message, number));
+}
+
+} // namespace PlaybackError

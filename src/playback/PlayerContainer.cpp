@@ -60,10 +60,10 @@ void PlayerContainer::EmbedOutOfView(QWidget* window) {
 }
 
 void PlayerContainer::StatusCheckTimer_Action() {
+    // What the libraries under a tick may throw stops here, logged like a failed tick.
     try {
-        Tick();
-    } catch (const PlaybackError& error) {
-        SystemLog::error(PlaybackError::LogLine(error.Message(), error.Number()));
+        if (const Outcome<void> tick = Tick(); !tick)
+            SystemLog::error(tick.Error());
     } catch (const std::exception& error) {
         SystemLog::error(PlaybackError::LogLine(QString::fromLocal8Bit(error.what()), 0));
     }

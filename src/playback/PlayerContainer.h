@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QWidget>
 
 class QScreen;
@@ -62,9 +64,9 @@ signals:
 protected:
     // Records the start time; subclasses size their media to the view here too.
     virtual void Event_Open();
-    // One status tick, every StatusCheckTimer period; what it throws is logged, one line a
+    // One status tick, every StatusCheckTimer period; a failed tick is logged, one line a
     // failed tick.
-    virtual void Tick() = 0;
+    virtual Outcome<void> Tick() = 0;
     // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
     virtual void RepositionTimer_Action();
     // Where the player shows in the playback window: the whole of the window's screen.

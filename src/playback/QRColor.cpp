@@ -1,5 +1,7 @@
 #include "playback/QRColor.h"
 
+#include "base/SystemLog.h"
+
 namespace QRColor {
 
 namespace {
@@ -35,7 +37,8 @@ std::optional<quint32> decimal(QStringView digits) {
 }
 } // namespace
 
-std::optional<quint32> Parse(const QString& cell) {
+namespace {
+std::optional<quint32> anyForm(const QString& cell) {
     const QString text = cell.trimmed();
     const QStringView view(text);
     if (view.startsWith(u'#'))
@@ -48,13 +51,24 @@ std::optional<quint32> Parse(const QString& cell) {
         return value;
     return decimal(view);
 }
+} // namespace
+
+Outcome<quint32> Parse(const QString& cell) {
+    if (const std::optional<quint32> value = anyForm(cell))
+        return *value;
+    return Outcome<quint32>::Failed(QStringLiteral("not a colour: \u201c") + cell +
+                                    QStringLiteral("\u201d"));
+}
 
 Pair ParsePair(const QString& foreCell, const QString& backCell) {
-    const auto fore = Parse(foreCell);
-    const auto back = Parse(backCell);
-    if (!fore || !back)
+    const Outcome<quint32> fore = Parse(foreCell);
+    const Outcome<quint32> back = Parse(backCell);
+    if (!fore || !back) {
+        SystemLog::error(QStringLiteral("QR code drawn black on white: ") +
+                         (fore ? back.Error() : fore.Error()));
         return {};
-    return {*fore, *back};
+    }
+    return {fore.Value(), back.Value()};
 }
 
 } // namespace QRColor

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include <QString>
 #include <QtGlobal>
+
 #include <optional>
 
 // The colour cells of a marketing segment hold the service's text for a colour. Accepted forms:
@@ -11,8 +13,8 @@ namespace QRColor {
 inline constexpr quint32 DefaultFore = 0x000000;
 inline constexpr quint32 DefaultBack = 0xFFFFFF;
 
-// 0xRRGGBB, or nothing for a text of no accepted form.
-std::optional<quint32> Parse(const QString& cell);
+// 0xRRGGBB, or a failure for a text of no accepted form.
+Outcome<quint32> Parse(const QString& cell);
 
 struct Pair {
     quint32 fore = DefaultFore;

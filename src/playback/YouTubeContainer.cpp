@@ -116,23 +116,24 @@ bool YouTubeContainer::IsVolume(const QString& title) {
     return digits.match(title).hasMatch() && title.toInt() <= 100;
 }
 
-void YouTubeContainer::Tick() {
+Outcome<void> YouTubeContainer::Tick() {
     if (mRendererEnded) {
         // The page is gone and its last title no longer means anything.
         const auto ended = *mRendererEnded;
         mRendererEnded.reset();
         mPageGone = true;
-        throw PlaybackError(ended.first, ended.second);
+        return PlaybackError::Failed(ended.first, ended.second);
     }
     if (IsPreview()) {
         if (IsVolume(mYouTubeStatus))
             emit VolumeReported(mYouTubeStatus);
-        return;
+        return {};
     }
     if (IsPlaying(mYouTubeStatus) && !mPageGone)
-        return;
+        return {};
     if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
         Finish();
+    return {};
 }
 
 void YouTubeContainer::Shutdown() {

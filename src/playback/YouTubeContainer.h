@@ -69,7 +69,7 @@ private:
     void HTMLViewer1_Open();
     void HTMLViewer1_TitleChanged(const QString& title);
     void LoadTimer_Action();
-    void Tick() override;
+    Outcome<void> Tick() override;
     void ReleaseWebEngine();
 
     QString mVideoID;

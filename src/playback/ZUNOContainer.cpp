@@ -36,7 +36,7 @@ void ZUNOContainer::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ZUNOContainer::Tick() {
+Outcome<void> ZUNOContainer::Tick() {
     switch (mWatch.MovieStatus()) {
     case MovieWatch::NotStarted:
         FirstTick();
@@ -57,6 +57,7 @@ void ZUNOContainer::Tick() {
         TimeOutTest();
         break;
     }
+    return {};
 }
 
 void ZUNOContainer::FirstTick() {

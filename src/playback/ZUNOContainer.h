@@ -49,7 +49,7 @@ signals:
     void QRWindowDue(ZUNOContainer* player);
 
 protected:
-    void Tick() override;
+    Outcome<void> Tick() override;
     void FindMovie() override;
     QRect IntoViewRect() const override;
     void Shutdown() override;

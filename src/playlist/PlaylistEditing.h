@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The playlist as the choosers and the cloud playlist manager see it: what they read and change,
-// and nothing of the window that shows it. The main window's list implements it; a chooser is
+// and nothing of the window that shows it. The playlist document implements it; a chooser is
 // handed one by the launcher that opens it.
 class PlaylistEditing {
 public:

@@ -9,28 +9,30 @@
 
 namespace PlaylistFiles {
 
-ReadResult Read(const QString& path, QString* text) {
+Outcome<QString> Read(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return ReadResult::Missing;
-    if (!info.isFile() || info.size() > MaxSize)
-        return ReadResult::Failed;
+        return Outcome<QString>::Missing(QStringLiteral("no such file: ") + path);
+    if (!info.isFile())
+        return Outcome<QString>::Failed(QStringLiteral("not a file: ") + path);
+    if (info.size() > MaxSize)
+        return Outcome<QString>::Failed(QStringLiteral("too large for a playlist: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::Failed;
-    const std::optional<QByteArray> read = ReadAtMost(file, MaxSize);
+        return Outcome<QString>::Failed(path + QStringLiteral(": ") + file.errorString());
+    const Outcome<QByteArray> read = ReadAtMost(file, MaxSize);
     if (!read)
-        return ReadResult::Failed;
-    const QByteArray& bytes = *read;
+        return Outcome<QString>::Failed(path + QStringLiteral(": ") + read.Error());
+    const QByteArray& bytes = read.Value();
     if (!WithinLimits(bytes))
-        return ReadResult::Failed;
-    *text = QString::fromUtf8(bytes);
+        return Outcome<QString>::Failed(QStringLiteral("too large for a playlist: ") + path);
+    QString text = QString::fromUtf8(bytes);
     // Byte order marks at the start of the file or of a line (files joined together carry one
     // each) are no content: left in a row's first cell, one would be taken for a mark, and
     // dropped, when the exported playlist is read again.
     static const QRegularExpression marks(QStringLiteral("(?:^|(?<=[\\r\\n]))\\x{FEFF}+"));
-    text->remove(marks);
-    return ReadResult::Read;
+    text.remove(marks);
+    return text;
 }
 
 bool WithinLimits(const QByteArray& utf8) {

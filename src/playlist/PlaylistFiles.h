@@ -1,15 +1,17 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QString>
 
 // Playlist files on disk: UTF-8 playlist text followed by one line feed.
 namespace PlaylistFiles {
-enum class ReadResult { Read, Missing, Failed };
 
 // Reads the whole file as UTF-8 (bytes that are not UTF-8 become replacement characters).
 // Files larger than MaxSize or with more than MaxLines lines are refused as a failure: no
 // playlist comes near either, and turning an arbitrary file into rows could take all memory.
-ReadResult Read(const QString& path, QString* text);
+// Missing when there is no file at `path`.
+Outcome<QString> Read(const QString& path);
 // Whether `utf8` is within MaxSize and MaxLines: the same bound for playlist text from anywhere
 // (a file, or the service's premade and cloud playlists).
 bool WithinLimits(const QByteArray& utf8);

@@ -64,9 +64,9 @@ void TestRtfReader::text_data() {
 void TestRtfReader::text() {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
-    bool ok = false;
-    const Paragraphs paragraphs = RtfReader::Parse(rtf, &ok);
-    QVERIFY(ok);
+    const Outcome<Paragraphs> read = RtfReader::Parse(rtf);
+    QVERIFY(read.Ok());
+    const Paragraphs& paragraphs = read.Value();
     QStringList texts;
     for (const auto& p : paragraphs)
         texts << p.text();
@@ -76,7 +76,8 @@ void TestRtfReader::text() {
 void TestRtfReader::formats() {
     const Paragraphs p =
         RtfReader::Parse("{\\rtf1\\fs20 n{\\b B\\i BI}\\ul U\\ulnone\\fs32 S\\plain P\\par"
-                         "\\pard\\qc\\sb40\\sa120 Centred\\par\\qr R\\par\\pard L\\par}");
+                         "\\pard\\qc\\sb40\\sa120 Centred\\par\\qr R\\par\\pard L\\par}")
+            .Value();
     QCOMPARE(p.size(), 4);
     const auto& runs = p[0].runs;
     QCOMPARE(runs.size(), 6);
@@ -109,7 +110,8 @@ void TestRtfReader::formats() {
 void TestRtfReader::unicodeFallbackAndParagraphs() {
     // \uN is followed by \ucN fallback characters (a \'hh counts as one); negative N wraps.
     const Paragraphs p = RtfReader::Parse("{\\rtf1 a\\u8364?b\\uc2\\u233\\'65\\'27c"
-                                          "\\uc0\\u-3972 d\\u55357\\u56832\\par\\par}");
+                                          "\\uc0\\u-3972 d\\u55357\\u56832\\par\\par}")
+                             .Value();
     QCOMPARE(p.size(), 2);
     QCOMPARE(p[0].text(), QString::fromUtf8("a€béc") + QChar(0xF07C) + QStringLiteral("d") +
                               QString::fromUtf8("😀"));
@@ -117,14 +119,13 @@ void TestRtfReader::unicodeFallbackAndParagraphs() {
 }
 
 void TestRtfReader::notRtf() {
-    bool ok = true;
-    QVERIFY(RtfReader::Parse("Just text", &ok).isEmpty());
-    QVERIFY(!ok);
-    QVERIFY(RtfReader::Parse("", &ok).isEmpty());
-    QVERIFY(!ok);
+    QVERIFY(!RtfReader::Parse("Just text").Ok());
+    QVERIFY(!RtfReader::Parse("").Ok());
+    QVERIFY(!RtfReader::Html("Just text").Ok());
     // Truncated documents still give what was read.
-    const Paragraphs p = RtfReader::Parse("{\\rtf1 {\\b Cut", &ok);
-    QVERIFY(ok);
+    const Outcome<Paragraphs> read = RtfReader::Parse("{\\rtf1 {\\b Cut");
+    QVERIFY(read.Ok());
+    const Paragraphs& p = read.Value();
     QCOMPARE(p.size(), 1);
     QCOMPARE(p[0].text(), QStringLiteral("Cut"));
 }
@@ -132,7 +133,8 @@ void TestRtfReader::notRtf() {
 void TestRtfReader::htmlRendersInTextDocument() {
     QTextDocument doc;
     doc.setHtml(RtfReader::Html("{\\rtf1\\fs24 <a> & \"b\"\\tab {\\b Bold}{\\i It}{\\ul Un}"
-                                "{\\fs40 Big}\\line x\\par\\qc Mid\\par\\par End\\par}"));
+                                "{\\fs40 Big}\\line x\\par\\qc Mid\\par\\par End\\par}")
+                    .Value());
     QCOMPARE(doc.blockCount(), 4);
     const QTextBlock first = doc.firstBlock();
     // Markup characters are text; the tab and the line break survive.
@@ -162,9 +164,9 @@ void TestRtfReader::htmlRendersInTextDocument() {
 void TestRtfReader::shippedAgreement() {
     QFile file(QStringLiteral(REELMONT_SOURCE_DIR "/resources/eula_en.rtf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    bool ok = false;
-    const Paragraphs p = RtfReader::Parse(file.readAll(), &ok);
-    QVERIFY(ok);
+    const Outcome<Paragraphs> read = RtfReader::Parse(file.readAll());
+    QVERIFY(read.Ok());
+    const Paragraphs& p = read.Value();
     QVERIFY(p.size() > 10);
     QCOMPARE(p.first().text(), QStringLiteral("Reelmont End User License Agreement"));
     QVERIFY(p.first().runs.first().bold);

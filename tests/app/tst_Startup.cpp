@@ -207,7 +207,7 @@ private slots:
         QVERIFY(
             QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/reelmont/Reelmont.lock"));
         QCOMPARE(content.permissions() & 0x0077, QFileDevice::Permissions());
-        QCOMPARE(QFileInfo(UserPaths::TemporaryFolder()).permissions() & 0x0077,
+        QCOMPARE(QFileInfo(UserPaths::TemporaryFolder().ValueOr(QString())).permissions() & 0x0077,
                  QFileDevice::Permissions());
         QVERIFY(mAlerts.alerts().isEmpty());
     }
@@ -295,20 +295,20 @@ private slots:
             // A second copy looks in the same place and finds the lock taken.
             InstanceLock second(QStringLiteral("Reelmont"));
             QVERIFY(!second.TryEnter());
-            QCOMPARE(UserPaths::RuntimeFolder(), folder);
+            QCOMPARE(UserPaths::RuntimeFolder().ValueOr(QString()), folder);
         }
         QVERIFY(mAlerts.alerts().isEmpty());
         // The next run uses it again; once it is unfit, a new one is made and recorded.
-        QCOMPARE(UserPaths::TemporaryFolder(), folder);
+        QCOMPARE(UserPaths::TemporaryFolder().ValueOr(QString()), folder);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
-        const QString opened = UserPaths::TemporaryFolder();
+        const QString opened = UserPaths::TemporaryFolder().ValueOr(QString());
         QVERIFY(!opened.isEmpty() && opened != folder);
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(QFile::link(dir.filePath("elsewhere"), folder));
-        QCOMPARE(UserPaths::TemporaryFolder(), opened);
+        QCOMPARE(UserPaths::TemporaryFolder().ValueOr(QString()), opened);
         QVERIFY(QDir(opened).removeRecursively());
         QVERIFY(QFile::link(dir.filePath("elsewhere"), opened));
-        const QString linked = UserPaths::TemporaryFolder();
+        const QString linked = UserPaths::TemporaryFolder().ValueOr(QString());
         QVERIFY(!linked.isEmpty() && linked != opened && QFileInfo(linked).isDir() &&
                 !QFileInfo(linked).isSymLink());
 
@@ -416,7 +416,8 @@ private slots:
         QProcess first;
         // -o: the lock stays with flock, not with the command it waits for.
         first.start(QStringLiteral("flock"),
-                    {"-o", UserPaths::RuntimeFolder() + "/Reelmont.lock", "sleep", "120"});
+                    {"-o", UserPaths::RuntimeFolder().ValueOr(QString()) + "/Reelmont.lock",
+                     "sleep", "120"});
         QVERIFY(first.waitForStarted());
         const auto lockTaken = [] {
             InstanceLock probe(QStringLiteral("Reelmont"));

@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
+#include "base/SystemLog.h"
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
@@ -142,6 +143,40 @@ private slots:
                 !headers.value(QStringLiteral("Accept"))
                      .toString()
                      .contains(QStringLiteral("application/json")));
+    }
+
+    // Nobody is told of an answer the check cannot use, but the log keeps it; an answer with no
+    // newer build is no failure.
+    void unusableAnswersAreLogged_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("same build")
+            << 200 << version(answer(300, QStringLiteral("https://example.test/get"))) << QString();
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>301</html>")
+                                  << QStringLiteral("Update check: not JSON");
+        QTest::newRow("url not a web page")
+            << 200 << QByteArray("{\"build\":301,\"url\":\"file:///usr/bin/xterm\"}")
+            << QStringLiteral("Update check: \"url\" is not a web page");
+        QTest::newRow("server error") << 500 << QByteArray() << QStringLiteral("Update check:");
+    }
+    void unusableAnswersAreLogged() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, logged);
+        QVERIFY(answerVersion(status, body));
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        MainWindow* w = openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!checkRunning(w), 20000);
+        const QStringList lines = SystemLog::Captured().filter(QStringLiteral("Update check"));
+        SystemLog::SetCapture(false);
+        if (logged.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().startsWith(logged), qPrintable(lines.first()));
+        }
     }
 
     void controlsAndTimer() {

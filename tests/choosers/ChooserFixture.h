@@ -4,6 +4,7 @@
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
 #include "net/ServiceRequest.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 #include "support/TestWindows.h"
@@ -46,8 +47,8 @@ inline MainWindow* mainWindow(DemoService& service, const QString& playlist = {}
     MainWindow* main = MainWindow::existing();
     if (!main)
         main = new MainWindow(windows(service).context());
-    main->segmentsList()->Playlist()->LoadPlaylistText(playlist);
-    main->segmentsList()->SelectNone();
+    main->Document()->Playlist()->LoadPlaylistText(playlist);
+    main->Document()->SelectNone();
     main->show();
     return main;
 }
@@ -65,7 +66,7 @@ template <typename W> W* launch(void (MainWindow::*launcher)()) {
 
 inline QList<QStringList> rows() {
     QList<QStringList> out;
-    const PlaylistModel* model = MainWindow::existing()->segmentsList()->Playlist();
+    const PlaylistModel* model = MainWindow::existing()->Document()->Playlist();
     for (int row = 0; row < model->RowCount(); ++row)
         out << model->Row(row);
     return out;

@@ -7,6 +7,7 @@
 #include "editor/SegmentsList.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
@@ -112,7 +113,7 @@ public:
             return open;
         return new MainWindow(windows.context());
     }
-    SegmentsList* mainList() { return mainWindow()->segmentsList(); }
+    PlaylistDocument* mainList() { return mainWindow()->Document(); }
 
     // Opens the manager through the main window's launcher.
     ChooseUserPlaylistWindow* openManager(const QString& playlist = twoRows()) {

@@ -2,7 +2,7 @@
 #include "base/ServiceSettings.h"
 #include "choosers/ChooseYouTubeWindow.h"
 #include "editor/MainWindow.h"
-#include "editor/SegmentsList.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
@@ -24,7 +24,7 @@ class ChooseYouTubeWindowTest : public QObject {
     Q_OBJECT
     DemoService mService;
     TestWindows mWindows{mService.context()};
-    SegmentsList* mList = nullptr;
+    PlaylistDocument* mList = nullptr;
     QPointer<ChooseYouTubeWindow> mChooser;
 
     QLabel* label() const { return mChooser->findChild<QLabel*>(u"Label1"_s); }
@@ -57,7 +57,7 @@ private slots:
         QVERIFY(mService.reset());
         MessageBox::SetCapture(true);
         MessageBox::ClearCaptured();
-        mList = new SegmentsList();
+        mList = new PlaylistDocument();
         mList->ReplacePlaylist(u"0\tfile:///a.mp4\t\ta.mp4\t100"_s);
         mChooser = ChooseYouTubeWindow::Open(mService.context(), mList, nullptr);
         QVERIFY(mChooser);
@@ -225,15 +225,15 @@ private slots:
         QVERIFY(sheet && sheet != mChooser);
         QCOMPARE(sheet->parentWidget(), main);
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-        const int rows = main->segmentsList()->RowCount();
+        const int rows = main->Document()->RowCount();
         mChooser->close();
         mChooser = sheet;
         paste(u"https://youtu.be/hT5mK2pQx9A"_s);
         QTRY_VERIFY_WITH_TIMEOUT(ok()->isEnabled(), 10000);
         QTest::mouseClick(ok(), Qt::LeftButton);
         QTRY_VERIFY(!mChooser);
-        QCOMPARE(main->segmentsList()->RowCount(), rows + 1);
-        QCOMPARE(main->segmentsList()->SelectedRow(), rows);
+        QCOMPARE(main->Document()->RowCount(), rows + 1);
+        QCOMPARE(main->Document()->SelectedRow(), rows);
         main->close();
     }
 };

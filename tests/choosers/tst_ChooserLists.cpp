@@ -4,9 +4,21 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using ChooserLists::Parse;
+// How a list answer read: usable, not JSON at all, or JSON without the members we read.
+enum class Parse { Ok, InvalidJson, Malformed };
+Q_DECLARE_METATYPE(Parse)
 
-Q_DECLARE_METATYPE(ChooserLists::Parse)
+template <typename T> static Parse kind(const Outcome<T>& read) {
+    if (read)
+        return Parse::Ok;
+    return read.Error().startsWith(u"not JSON"_s) ? Parse::InvalidJson : Parse::Malformed;
+}
+
+// The entries of a read, none when it failed.
+template <typename T> static Parse into(const Outcome<T>& read, T* out) {
+    *out = read.ValueOr(T());
+    return kind(read);
+}
 
 // Reading the service's list answers and building the texts the choosers write, without windows.
 class ChooserListsTest : public QObject {
@@ -64,7 +76,7 @@ private slots:
         QFETCH(Parse, parse);
         QFETCH(int, count);
         QList<ChooserLists::Entry> entries;
-        QCOMPARE(ChooserLists::NamesAndSlugs(body, &entries), parse);
+        QCOMPARE(into(ChooserLists::NamesAndSlugs(body), &entries), parse);
         QCOMPARE(entries.size(), count);
         if (count == 2) {
             QCOMPARE(entries[1].name, u"A"_s);
@@ -76,8 +88,9 @@ private slots:
     void namesAndIds() {
         QList<ChooserLists::Entry> entries;
         QCOMPARE(
-            ChooserLists::NamesAndIds(
-                R"([{"name":"Kids &amp; Teens","id":7},{"name":"B","id":"12"},{"name":"C","id":-3}])",
+            into(
+                ChooserLists::NamesAndIds(
+                    R"([{"name":"Kids &amp; Teens","id":7},{"name":"B","id":"12"},{"name":"C","id":-3}])"),
                 &entries),
             Parse::Ok);
         QCOMPARE(entries.size(), 3);
@@ -85,26 +98,27 @@ private slots:
         QCOMPARE(entries[0].tag, u"7"_s);
         QCOMPARE(entries[1].tag, u"12"_s);
         QCOMPARE(entries[2].tag, u"-3"_s);
-        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":1.5}])", &entries),
+        QCOMPARE(into(ChooserLists::NamesAndIds(R"([{"name":"A","id":1.5}])"), &entries),
                  Parse::Malformed);
-        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A"}])", &entries), Parse::Malformed);
-        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":null}])", &entries),
+        QCOMPARE(into(ChooserLists::NamesAndIds(R"([{"name":"A"}])"), &entries), Parse::Malformed);
+        QCOMPARE(into(ChooserLists::NamesAndIds(R"([{"name":"A","id":null}])"), &entries),
                  Parse::Malformed);
         // Ids that would climb out of the path they are put in.
-        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":".."}])", &entries),
+        QCOMPARE(into(ChooserLists::NamesAndIds(R"([{"name":"A","id":".."}])"), &entries),
                  Parse::Malformed);
-        QCOMPARE(ChooserLists::NamesAndIds(R"([{"name":"A","id":"."}])", &entries),
+        QCOMPARE(into(ChooserLists::NamesAndIds(R"([{"name":"A","id":"."}])"), &entries),
                  Parse::Malformed);
     }
 
     void videos() {
         QList<QStringList> rows;
-        QCOMPARE(ChooserLists::Videos(
+        QCOMPARE(
+            into(ChooserLists::Videos(
                      R"([{"name":"Refer a Friend &amp; Save","slug":"refer-a-friend","qr_type":1,
                          "qr_left":"0.70","qr_top":"0.10","qr_width":"0.20","qr_forecolor":"0",
-                         "qr_backcolor":"16777215","id":304}])",
-                     &rows),
-                 Parse::Ok);
+                         "qr_backcolor":"16777215","id":304}])"),
+                 &rows),
+            Parse::Ok);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0], (QStringList{u"refer-a-friend"_s, u"Refer a Friend && Save"_s, u"1"_s,
                                        u"0.70"_s, u"0.10"_s, u"0.20"_s, u"0"_s, u"16777215"_s}));
@@ -113,15 +127,15 @@ private slots:
                               u"100"_s, u"1"_s, u"0.70"_s, u"0.10"_s, u"0.20"_s, u"0"_s,
                               u"16777215"_s}));
         // Wrong-typed members make the list unusable.
-        QCOMPARE(ChooserLists::Videos(R"([{"name":"A","slug":"a","qr_type":"1","qr_left":"0",
-            "qr_top":"0","qr_width":"0","qr_forecolor":"0","qr_backcolor":"0"}])",
-                                      &rows),
+        QCOMPARE(into(ChooserLists::Videos(R"([{"name":"A","slug":"a","qr_type":"1","qr_left":"0",
+            "qr_top":"0","qr_width":"0","qr_forecolor":"0","qr_backcolor":"0"}])"),
+                      &rows),
                  Parse::Malformed);
-        QCOMPARE(ChooserLists::Videos(R"([{"name":"A","slug":"a","qr_type":1,"qr_left":0.5,
-            "qr_top":"0","qr_width":"0","qr_forecolor":"0","qr_backcolor":"0"}])",
-                                      &rows),
+        QCOMPARE(into(ChooserLists::Videos(R"([{"name":"A","slug":"a","qr_type":1,"qr_left":0.5,
+            "qr_top":"0","qr_width":"0","qr_forecolor":"0","qr_backcolor":"0"}])"),
+                      &rows),
                  Parse::Malformed);
-        QCOMPARE(ChooserLists::Videos("[]", &rows), Parse::Ok);
+        QCOMPARE(into(ChooserLists::Videos("[]"), &rows), Parse::Ok);
         QVERIFY(rows.isEmpty());
     }
 
@@ -171,16 +185,19 @@ private slots:
     // The last element's content wins, with its line ends made line feeds.
     void playlistContent() {
         QString content;
-        QCOMPARE(ChooserLists::PlaylistContent(R"([{"id":3,"content":"a\r\nb\rc\n"}])", &content),
-                 Parse::Ok);
+        QCOMPARE(
+            into(ChooserLists::PlaylistContent(R"([{"id":3,"content":"a\r\nb\rc\n"}])"), &content),
+            Parse::Ok);
         QCOMPARE(content, u"a\nb\nc\n"_s);
-        QCOMPARE(ChooserLists::PlaylistContent(R"([{"content":"x"},{"content":"y"}])", &content),
-                 Parse::Ok);
+        QCOMPARE(
+            into(ChooserLists::PlaylistContent(R"([{"content":"x"},{"content":"y"}])"), &content),
+            Parse::Ok);
         QCOMPARE(content, u"y"_s);
-        QCOMPARE(ChooserLists::PlaylistContent("[]", &content), Parse::Ok);
+        QCOMPARE(into(ChooserLists::PlaylistContent("[]"), &content), Parse::Ok);
         QCOMPARE(content, QString());
-        QCOMPARE(ChooserLists::PlaylistContent(R"([{"content":5}])", &content), Parse::Malformed);
-        QCOMPARE(ChooserLists::PlaylistContent("nope", &content), Parse::InvalidJson);
+        QCOMPARE(into(ChooserLists::PlaylistContent(R"([{"content":5}])"), &content),
+                 Parse::Malformed);
+        QCOMPARE(into(ChooserLists::PlaylistContent("nope"), &content), Parse::InvalidJson);
     }
 
     // The Wi-Fi texts, exactly: nothing trimmed, the format's own characters escaped with a

@@ -237,7 +237,7 @@ private slots:
         greeting->close();
         QTRY_VERIFY(!greeting);
 
-        SegmentsList* list = MainWindow::existing()->segmentsList();
+        PlaylistDocument* list = MainWindow::existing()->Document();
         list->SelectRow(0);
         auto* link = new QRHyperlinkWindow(list, MainWindow::existing());
         link->TextField1()->setText(u"https://www.harbourview-dental.example/book"_s);

@@ -193,7 +193,7 @@ private slots:
         QStringList twelve = eleven;
         twelve << QString();
         QCOMPARE(rows().last(), twelve);
-        QCOMPARE(MainWindow::existing()->segmentsList()->SelectedRow(), 1);
+        QCOMPARE(MainWindow::existing()->Document()->SelectedRow(), 1);
         if (dialog.isEmpty()) {
             QVERIFY(!sheet || !sheet->QRDialog());
             QTRY_VERIFY(!sheet);
@@ -323,7 +323,7 @@ private slots:
         QFETCH(int, security);
         QFETCH(bool, confirm);
         QFETCH(QString, qrText);
-        SegmentsList* list = MainWindow::existing()->segmentsList();
+        PlaylistDocument* list = MainWindow::existing()->Document();
         list->AppendSegment({u"3"_s, u"guest-wifi-lounge"_s, QString(), u"Wi-Fi"_s, u"100"_s,
                              u"2"_s, u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s});
         list->SetSelectedCell(Segment::QRText, u"before"_s);
@@ -370,7 +370,7 @@ private slots:
 
     // The link dialog on its own: an empty link writes an empty QR text.
     void hyperlinkDialog() {
-        SegmentsList* list = MainWindow::existing()->segmentsList();
+        PlaylistDocument* list = MainWindow::existing()->Document();
         list->AppendSegment({u"3"_s, u"smile-club"_s, QString(), u"Club"_s, u"100"_s, u"1"_s,
                              u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s});
         list->SetSelectedCell(Segment::QRText, u"before"_s);

@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(alerts.alerts().first(), alert);
         }
         QCOMPARE(rows().size(), 2);
-        QCOMPARE(MainWindow::existing()->segmentsList()->PlaylistText(), mBefore);
+        QCOMPARE(MainWindow::existing()->Document()->PlaylistText(), mBefore);
     }
 
     // Empty answers leave nothing to load: OK stays off and the playlist is kept.
@@ -192,7 +192,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->ProgressWheel1()->isVisible(), 10000);
         QCOMPARE(sheet->PopupMenu1()->count(), 0);
         QVERIFY(!sheet->PushButton2()->isEnabled());
-        QCOMPARE(MainWindow::existing()->segmentsList()->PlaylistText(), mBefore);
+        QCOMPARE(MainWindow::existing()->Document()->PlaylistText(), mBefore);
         QVERIFY(alerts.alerts().isEmpty());
     }
 
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(sheet->ProgressWheel1()->isVisible());
         QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        QCOMPARE(MainWindow::existing()->segmentsList()->PlaylistText(), mBefore);
+        QCOMPARE(MainWindow::existing()->Document()->PlaylistText(), mBefore);
         QVERIFY(alerts.alerts().isEmpty());
     }
 };

@@ -111,7 +111,7 @@ private slots:
                  padded({u"1"_s, captions ? u"crowns-bridges-care-en"_s : u"crowns-bridges-care"_s,
                          QString(), u"Crowns && Bridges: Care &amp; Cleaning"_s, u"100"_s}));
         SegmentsList* list = MainWindow::existing()->segmentsList();
-        QCOMPARE(list->SelectedRow(), 1);
+        QCOMPARE(list->Document()->SelectedRow(), 1);
         // Stored as the service's other programs write it; the list shows one "&".
         const auto* shown = qobject_cast<QStyledItemDelegate*>(list->itemDelegate());
         QVERIFY(shown);
@@ -168,7 +168,7 @@ private slots:
         QTRY_VERIFY(!sheet);
         QCOMPARE(rows().last(), padded({u"3"_s, u"greeting-spring-summer"_s, QString(),
                                         u"Spring && Summer Smiles"_s, u"100"_s}));
-        QCOMPARE(MainWindow::existing()->segmentsList()->SelectedRow(), 1);
+        QCOMPARE(MainWindow::existing()->Document()->SelectedRow(), 1);
         QVERIFY(alerts.alerts().isEmpty());
     }
 

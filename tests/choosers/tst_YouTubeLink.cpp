@@ -101,10 +101,10 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
         QFETCH(QString, title);
-        const std::optional<QString> found = YouTubeLink::TitleOf(body);
-        QCOMPARE(found.has_value(), ok);
+        const Outcome<QString> found = YouTubeLink::TitleOf(body);
+        QCOMPARE(found.Ok(), ok);
         if (ok)
-            QCOMPARE(*found, title);
+            QCOMPARE(found.Value(), title);
     }
 };
 

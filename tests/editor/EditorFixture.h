@@ -6,6 +6,7 @@
 #include "editor/MainWindow.h"
 #include "editor/SegmentsList.h"
 #include "playlist/MovieFiles.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/TestWindows.h"
 #include "widgets/AppMenu.h"

@@ -212,7 +212,7 @@ private slots:
         w->setGeometry(60, 70, 1220, w->height());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->segmentsList()->Playlist()->AddSegment({"1", "b", "", "B", "100"});
+        w->Document()->Playlist()->AddSegment({"1", "b", "", "B", "100"});
         QPointer<QWidget> target;
         if (playing) {
             QTest::mouseClick(w->findChild<QWidget*>("newPlayButton"), Qt::LeftButton, {},

@@ -194,7 +194,7 @@ private slots:
         w->setGeometry(70, 80, 1250, w->height() + 10);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->segmentsList()->Playlist()->AddSegment({"1", "b", "", "B", "100"});
+        w->Document()->Playlist()->AddSegment({"1", "b", "", "B", "100"});
         closeAll();
         Prefs* p = ModernPreferences::Preferences();
         QCOMPARE(p->Get(PrefKey::WinLeft).toInt(), 70);
@@ -205,7 +205,7 @@ private slots:
 
         MainWindow* again = openMainWindow(); // comes back where it was
         QCOMPARE(again->geometry().topLeft(), QPoint(70, 80));
-        QCOMPARE(again->segmentsList()->Playlist()->RowCount(), 2);
+        QCOMPARE(again->Document()->Playlist()->RowCount(), 2);
     }
 
     // Wayland places every top-level window itself and ignores move(); elsewhere the program
@@ -274,7 +274,7 @@ private slots:
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t40");
         MainWindow* w = openMainWindow();
         w->show();
-        SegmentsList* list = w->segmentsList();
+        PlaylistDocument* list = w->Document();
         list->SelectRow(0);
         FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
         click(control(w, "AddFileButton"));
@@ -319,12 +319,12 @@ private slots:
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->segmentsList()->SelectRow(0);
+        w->Document()->SelectRow(0);
         click(control(w, "newPlayButton"));
         QCOMPARE(capture.alerts(), alerts);
         QVERIFY(OpenPlayback() && OpenPlayback()->isVisible());
         QVERIFY(!w->isVisible());
-        QCOMPARE(w->segmentsList()->SelectedRow(), -1);
+        QCOMPARE(w->Document()->SelectedRow(), -1);
         QVERIFY(!control(w, "VolumeSlider")->isVisible());
     }
 
@@ -339,7 +339,7 @@ private slots:
         click(control(w, "newPlayButton"));
         QPointer<BackdropWindow> playback = OpenPlayback();
         QVERIFY(playback && playback->isVisible());
-        QCOMPARE(playback->Playlist(), w->segmentsList()->Playlist());
+        QCOMPARE(playback->Playlist(), w->Document()->Playlist());
         QVERIFY(!w->isVisible());
         QVERIFY(w->menuBar()->isHidden());
 
@@ -488,7 +488,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         PreviewPane* pane = w->previewPane();
-        w->segmentsList()->SelectRow(0);
+        w->Document()->SelectRow(0);
         click(pane);
         QPointer<PlayerContainer> player = pane->FilePlayer();
         QVERIFY(player);
@@ -497,11 +497,11 @@ private slots:
         QCOMPARE(player->geometry(), pane->geometry().adjusted(20, 20, -20, -20));
         QCOMPARE(static_cast<FileContainer*>(player.data())->FilePath(),
                  MovieFiles::SourceFor(path));
-        w->segmentsList()->SelectRow(1);
+        w->Document()->SelectRow(1);
         QVERIFY(!pane->FilePlayer());
         QTRY_VERIFY(player.isNull());
 
-        w->segmentsList()->SelectRow(0);
+        w->Document()->SelectRow(0);
         click(pane);
         QVERIFY(pane->FilePlayer());
         w->resize(w->width() + 100, w->height());
@@ -520,7 +520,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         PreviewPane* pane = w->previewPane();
-        w->segmentsList()->SelectRow(0);
+        w->Document()->SelectRow(0);
         QStringList shown;
         const auto connection =
             connect(MessageBox::instance(), &MessageBox::Shown, this, [&](const QString& text) {
@@ -552,7 +552,7 @@ private slots:
                                               "0\thttps://example.com/clip.mp4\t\tclip\t100");
         MainWindow* w = openMainWindow();
         w->show();
-        w->segmentsList()->SelectRow(0);
+        w->Document()->SelectRow(0);
         click(w->previewPane());
         QTRY_COMPARE(capture.alerts(),
                      QStringList{"Movie file could not be found. It may have been moved, "

@@ -26,7 +26,7 @@ class TestPlaylistTransfer : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    static PlaylistModel* Playlist() { return MainWindow::existing()->segmentsList()->Playlist(); }
+    static PlaylistModel* Playlist() { return MainWindow::existing()->Document()->Playlist(); }
 
 private slots:
     void initTestCase() { FileTypes::Register(); }
@@ -75,13 +75,13 @@ private slots:
         const QString before = Playlist()->PlaylistText();
         const QString path = mDir.filePath(name);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->ExportPlaylist();
+        MainWindow::existing()->Document()->ExportPlaylist();
         QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist");
         QCOMPARE(read(path), before.toUtf8() + '\n');
 
         Playlist()->LoadPlaylistText("1\tother\t\tOther\t100");
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->ImportPlaylist();
+        MainWindow::existing()->Document()->ImportPlaylist();
         QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist;ZUNO TV Playlist");
         QCOMPARE(Playlist()->PlaylistText(), before);
         QVERIFY(capture.alerts().isEmpty());
@@ -108,7 +108,7 @@ private slots:
         const QString path = mDir.filePath("in.rmpl");
         write(path, bytes);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->ImportPlaylist();
+        MainWindow::existing()->Document()->ImportPlaylist();
         QStringList got;
         for (int r = 0; r < Playlist()->RowCount(); ++r)
             got << Playlist()->Cell(r, Segment::Title);
@@ -127,7 +127,7 @@ private slots:
         const QString path = mDir.filePath("photo.rmpl");
         write(path, junk);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->ImportPlaylist();
+        MainWindow::existing()->Document()->ImportPlaylist();
         for (int r = 0; r < Playlist()->RowCount(); ++r) {
             QVERIFY(!Playlist()->Cell(r, Segment::Kind).isEmpty());
             QCOMPARE(Playlist()->Row(r).size(), 12);
@@ -152,7 +152,7 @@ private slots:
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100\n1\tb\t\tB\t100");
         openMainWindow();
         FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
-        MainWindow::existing()->ImportPlaylist();
+        MainWindow::existing()->Document()->ImportPlaylist();
         QCOMPARE(capture.alerts(), alerts);
         QCOMPARE(Playlist()->RowCount(), rows);
     }
@@ -162,12 +162,12 @@ private slots:
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         openMainWindow();
         FileDialog::PushAnswer(mDir.filePath("no/such/folder/out.rmpl"));
-        MainWindow::existing()->ExportPlaylist();
+        MainWindow::existing()->Document()->ExportPlaylist();
         QCOMPARE(capture.alerts(), QStringList{"Could not export playlist."});
         QCOMPARE(Playlist()->PlaylistText(), "1\ta\t\tA\t100\t\t\t\t\t\t\t");
 
         FileDialog::PushAnswer(QString()); // cancelled: nothing written, nothing said
-        MainWindow::existing()->ExportPlaylist();
+        MainWindow::existing()->Document()->ExportPlaylist();
         QCOMPARE(capture.alerts().size(), 1);
     }
 
@@ -177,7 +177,7 @@ private slots:
         const QString path = mDir.filePath("replace.rmpl");
         write(path, QByteArray(10000, 'x'));
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->ExportPlaylist();
+        MainWindow::existing()->Document()->ExportPlaylist();
         QCOMPARE(read(path), QByteArray("1\ta\t\tA\t100\t\t\t\t\t\t\t\n"));
     }
 
@@ -292,7 +292,7 @@ private slots:
         const QString path = mDir.filePath("many.rmpl");
         write(path, bytes);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->ImportPlaylist();
+        MainWindow::existing()->Document()->ImportPlaylist();
         QCOMPARE(Playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
     }
@@ -321,9 +321,9 @@ private slots:
                 "3\tb\t\t\xEF\xBB\xBF"
                 "B\t100\n");
         f.close();
-        QString text;
-        QCOMPARE(PlaylistFiles::Read(path, &text), PlaylistFiles::ReadResult::Read);
-        QCOMPARE(text, QString("1\ta\t\tA\t100\r\n3\tb\t\t") + QChar(0xFEFF) + "B\t100\n");
+        const Outcome<QString> text = PlaylistFiles::Read(path);
+        QVERIFY(text.Ok());
+        QCOMPARE(text.Value(), QString("1\ta\t\tA\t100\r\n3\tb\t\t") + QChar(0xFEFF) + "B\t100\n");
     }
 
     void tooLargeIsRefused() {
@@ -332,8 +332,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(PlaylistFiles::MaxSize + 1)); // sparse: cheap to make
         f.close();
-        QString text;
-        QCOMPARE(PlaylistFiles::Read(path, &text), PlaylistFiles::ReadResult::Failed);
+        const Outcome<QString> text = PlaylistFiles::Read(path);
+        QVERIFY(!text.Ok() && !text.IsMissing());
     }
 };
 

@@ -30,12 +30,12 @@ class TestSegmentsList : public QObject {
         QStringList lines;
         for (const QString& n : names)
             lines << QStringLiteral("1\tslug-%1\t\t%1\t100").arg(n);
-        list->Playlist()->LoadPlaylistText(lines.join('\n'));
+        list->Document()->Playlist()->LoadPlaylistText(lines.join('\n'));
     }
     static void select(SegmentsList* list, const QList<int>& rows) {
-        list->SelectNone();
+        list->Document()->SelectNone();
         for (int r : rows)
-            list->selectionModel()->select(list->Playlist()->index(r, 0),
+            list->selectionModel()->select(list->Document()->Playlist()->index(r, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     static void drop(SegmentsList* list, QMimeData* mime, const QPoint& at) {
@@ -58,16 +58,18 @@ private slots:
     void opensWithTheSavedPlaylistEvenWhenADocumentWaits() {
         freshPrefs()->Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
         {
-            SegmentsList list;
-            QCOMPARE(list.Playlist()->RowCount(), 6);
-            QCOMPARE(list.SelectedRow(), -1);
-            QCOMPARE(list.Playlist()->Cell(4, Segment::QRText), "WIFI:T:WPA;S:Guest;P:smile123;;");
+            PlaylistDocument doc;
+            SegmentsList list(&doc);
+            QCOMPARE(doc.Playlist()->RowCount(), 6);
+            QCOMPARE(doc.SelectedRow(), -1);
+            QCOMPARE(doc.Playlist()->Cell(4, Segment::QRText), "WIFI:T:WPA;S:Guest;P:smile123;;");
         }
         // The document replaces the rows only once it has been read.
         App app;
         app.SetFileToOpen(mDir.filePath("waiting.rmpl"));
-        SegmentsList list;
-        QCOMPARE(list.Playlist()->RowCount(), 6);
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
+        QCOMPARE(doc.Playlist()->RowCount(), 6);
     }
 
     // The question's event loop may let a handed-over playlist replace the rows: the answer
@@ -75,7 +77,8 @@ private slots:
     void deleteReadsTheSelectionAfterTheQuestion() {
         AlertCapture alerts;
         MessageBox::PushAnswer(MessageBox::Action);
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         loadTitles(&list, {"a", "b", "c", "d"});
         select(&list, {1, 2, 3});
         const QMetaObject::Connection replace =
@@ -85,37 +88,39 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Backspace);
         disconnect(replace);
         QCOMPARE(MessageBox::LastIcon(), MessageBox::Icon::Caution);
-        QCOMPARE(titles(list.Playlist()), (QStringList{"x", "y", "z"}));
+        QCOMPARE(titles(doc.Playlist()), (QStringList{"x", "y", "z"}));
 
         // Still selected after the question: those rows go.
         MessageBox::PushAnswer(MessageBox::Action);
         select(&list, {0, 2});
         QTest::keyClick(&list, Qt::Key_Backspace);
-        QCOMPARE(titles(list.Playlist()), QStringList{"y"});
+        QCOMPARE(titles(doc.Playlist()), QStringList{"y"});
     }
 
     // Painting never looks at the disk: the list keeps what it last found and looks again in
     // the background, so a file that disappears turns red within a few seconds.
     void missingFilesFromTheCache() {
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         const QString path = movieFile(mDir, "here.mp4");
         const QString here = MovieFiles::SourceFor(path);
         const QString gone = MovieFiles::SourceFor(mDir.filePath("never there.mp4"));
-        list.Playlist()->AddSegment(movieRow(path));
-        list.Playlist()->AddSegment(movieRow(mDir.filePath("never there.mp4")));
-        QTRY_VERIFY(list.IsKnownMissing(gone));
-        QVERIFY(!list.IsKnownMissing(here));
-        auto* timer = list.findChild<QTimer*>("MissingFilesTimer");
+        doc.Playlist()->AddSegment(movieRow(path));
+        doc.Playlist()->AddSegment(movieRow(mDir.filePath("never there.mp4")));
+        QTRY_VERIFY(doc.IsKnownMissing(gone));
+        QVERIFY(!doc.IsKnownMissing(here));
+        auto* timer = doc.findChild<QTimer*>("MissingFilesTimer");
         QVERIFY(timer && timer->isActive() && !timer->isSingleShot());
         QVERIFY(QFile::remove(path));
-        QTRY_VERIFY_WITH_TIMEOUT(list.IsKnownMissing(here), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(doc.IsKnownMissing(here), 10000);
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
-        QTRY_VERIFY_WITH_TIMEOUT(!list.IsKnownMissing(here), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.IsKnownMissing(here), 10000);
     }
 
     // A Shift-drag from a file manager proposes Move; the list takes files as copies only.
     void fileDropsAreCopies() {
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         list.resize(400, 500);
         auto mime = std::make_unique<QMimeData>();
         mime->setUrls({QUrl::fromLocalFile(movieFile(mDir, "keep.mp4"))});
@@ -130,7 +135,7 @@ private slots:
         QApplication::sendEvent(list.viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
-        QCOMPARE(titles(list.Playlist()), QStringList{"keep.mp4"});
+        QCOMPARE(titles(doc.Playlist()), QStringList{"keep.mp4"});
 
         // A source that offers only Move gets nothing.
         QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, mime.get(), Qt::LeftButton,
@@ -140,7 +145,8 @@ private slots:
     }
 
     void settings() {
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         QCOMPARE(list.verticalHeader()->defaultSectionSize(), 48);
         QVERIFY(list.horizontalHeader()->isHidden());
         QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -170,7 +176,7 @@ private slots:
                                               everyKind(movieFile(mDir, "a.mp4")));
         MainWindow* w = openMainWindow();
         w->show();
-        SegmentsList* list = w->segmentsList();
+        PlaylistDocument* list = w->Document();
         PreviewPane* pane = w->previewPane();
         list->SelectRow(3);
         list->Playlist()->SetCell(0, Segment::Title, "Renamed"); // no selection change yet
@@ -186,10 +192,10 @@ private slots:
     void sliderWritesTheRowsVolume() {
         MainWindow* w = openMainWindow();
         loadTitles(w->segmentsList(), {"a", "b"});
-        w->segmentsList()->SelectRow(1);
+        w->Document()->SelectRow(1);
         w->previewPane()->VolumeSlider()->setValue(35);
-        QCOMPARE(w->segmentsList()->Playlist()->Cell(1, Segment::Volume), "35");
-        QCOMPARE(w->segmentsList()->Playlist()->Cell(0, Segment::Volume), "100");
+        QCOMPARE(w->Document()->Playlist()->Cell(1, Segment::Volume), "35");
+        QCOMPARE(w->Document()->Playlist()->Cell(0, Segment::Volume), "100");
     }
 
     void deleteKey_data() {
@@ -220,18 +226,19 @@ private slots:
         AlertCapture alerts;
         if (answer >= 0)
             MessageBox::PushAnswer(MessageBox::Answer(answer));
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         loadTitles(&list, {"a", "b", "c", "d"});
         select(&list, selected);
         QTest::keyClick(&list, Qt::Key(key));
-        QCOMPARE(titles(list.Playlist()), left);
+        QCOMPARE(titles(doc.Playlist()), left);
         QCOMPARE(alerts.alerts(),
                  asked ? QStringList{"Are you sure you want to delete multiple items?"}
                        : QStringList{});
         if (left.size() < 4)
-            QCOMPARE(list.SelectedRow(), -1);
+            QCOMPARE(doc.SelectedRow(), -1);
         if (key == Qt::Key_Backspace && left.size() < 4)
-            QCOMPARE(savedPlaylist(), list.Playlist()->PlaylistText());
+            QCOMPARE(savedPlaylist(), doc.Playlist()->PlaylistText());
     }
 
     // Select All in the menu serves text fields; in the list the key still selects every row.
@@ -244,11 +251,12 @@ private slots:
         w->segmentsList()->setFocus();
         QTRY_VERIFY(w->segmentsList()->hasFocus());
         QTest::keyClick(w->segmentsList(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(w->segmentsList()->SelectedRows(), (QList<int>{0, 1, 2}));
+        QCOMPARE(w->Document()->SelectedRows(), (QList<int>{0, 1, 2}));
     }
 
     void contextMenu() {
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         QMenu* menu = list.ConstructContextualMenu(&list);
         QStringList texts;
         for (QAction* a : menu->actions())
@@ -260,26 +268,27 @@ private slots:
         select(&list, {0, 1});
         MessageBox::PushAnswer(MessageBox::Action);
         menu->actions().at(1)->trigger(); // "Delete" asks like the key does
-        QCOMPARE(titles(list.Playlist()), QStringList{"c"});
+        QCOMPARE(titles(doc.Playlist()), QStringList{"c"});
         QCOMPARE(alerts.alerts().size(), 1);
     }
 
     void duplicate() {
-        SegmentsList list;
-        list.Playlist()->LoadPlaylistText(everyKind(movieFile(mDir, "a.mp4")));
-        const QString before = list.Playlist()->PlaylistText();
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
+        doc.Playlist()->LoadPlaylistText(everyKind(movieFile(mDir, "a.mp4")));
+        const QString before = doc.Playlist()->PlaylistText();
         list.ContextualMenuAction("Duplicate"); // nothing selected: nothing happens
-        QCOMPARE(list.Playlist()->PlaylistText(), before);
+        QCOMPARE(doc.Playlist()->PlaylistText(), before);
 
         select(&list, {4, 5}); // the first selected one is copied
         list.ContextualMenuAction("Duplicate");
-        QCOMPARE(list.Playlist()->RowCount(), 7);
-        const QStringList original = list.Playlist()->Row(4);
-        const QStringList copy = list.Playlist()->Row(5);
+        QCOMPARE(doc.Playlist()->RowCount(), 7);
+        const QStringList original = doc.Playlist()->Row(4);
+        const QStringList copy = doc.Playlist()->Row(5);
         QCOMPARE(copy.mid(0, 5), original.mid(0, 5));
         QCOMPARE(copy.mid(5), QStringList(7, QString()));
         QCOMPARE(original.at(Segment::QRType), "2");
-        QCOMPARE(list.SelectedRows(), QList<int>{5});
+        QCOMPARE(doc.SelectedRows(), QList<int>{5});
     }
 
     void dropFiles_data() {
@@ -295,7 +304,8 @@ private slots:
     void dropFiles() {
         QFETCH(QStringList, names);
         QFETCH(QStringList, added);
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         list.resize(400, 500);
         loadTitles(&list, {"x", "y"});
         QList<QUrl> urls;
@@ -305,16 +315,16 @@ private slots:
         mime->setUrls(urls);
         drop(&list, mime, QPoint(10, 10)); // on the first row: still appended at the end
         delete mime;
-        QCOMPARE(titles(list.Playlist()), QStringList({"x", "y"}) + added);
+        QCOMPARE(titles(doc.Playlist()), QStringList({"x", "y"}) + added);
         for (int i = 0; i < added.size(); ++i) {
-            const QStringList row = list.Playlist()->Row(2 + i);
+            const QStringList row = doc.Playlist()->Row(2 + i);
             QCOMPARE(row.at(Segment::Kind), "0");
             QCOMPARE(row.at(Segment::Volume), "100");
             QCOMPARE(MovieFiles::PathOf(row.at(Segment::Source)), mDir.filePath(added[i]));
             QVERIFY(row.at(Segment::Source).startsWith("file:///"));
             QVERIFY(!row.at(Segment::Source).contains(' '));
         }
-        QCOMPARE(list.SelectedRow(), added.isEmpty() ? -1 : 1 + int(added.size()));
+        QCOMPARE(doc.SelectedRow(), added.isEmpty() ? -1 : 1 + int(added.size()));
     }
 
     void reorderByDragging_data() {
@@ -335,7 +345,8 @@ private slots:
         QFETCH(QList<int>, selected);
         QFETCH(int, dropY);
         QFETCH(QStringList, order);
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         list.resize(400, 500);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -345,26 +356,28 @@ private slots:
         mime->setData(SegmentsList::RowsMimeType, QByteArray::number(quintptr(&list)));
         drop(&list, mime, QPoint(150, dropY));
         delete mime;
-        QCOMPARE(titles(list.Playlist()), order);
-        QCOMPARE(list.SelectedRows().size(), selected.size());
-        QCOMPARE(savedPlaylist(), list.Playlist()->PlaylistText());
+        QCOMPARE(titles(doc.Playlist()), order);
+        QCOMPARE(doc.SelectedRows().size(), selected.size());
+        QCOMPARE(savedPlaylist(), doc.Playlist()->PlaylistText());
     }
 
     void rowsOfAnotherListAreRefused() {
-        SegmentsList list, other;
+        PlaylistDocument doc, otherDoc;
+        SegmentsList list(&doc), other(&otherDoc);
         loadTitles(&list, {"a", "b"});
         select(&list, {0});
         auto* mime = new QMimeData;
         mime->setData(SegmentsList::RowsMimeType, QByteArray::number(quintptr(&other)));
         drop(&list, mime, QPoint(10, 60));
         delete mime;
-        QCOMPARE(titles(list.Playlist()), (QStringList{"a", "b"}));
+        QCOMPARE(titles(doc.Playlist()), (QStringList{"a", "b"}));
     }
 
     // Reordering goes off when focus leaves and comes back 333 ms after focus returns, so the
     // click that focuses the list cannot drag.
     void reorderFollowsFocus() {
-        SegmentsList list;
+        PlaylistDocument doc;
+        SegmentsList list(&doc);
         QVERIFY(list.ReorderingAllowed());
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(&list, &out);

@@ -33,7 +33,7 @@ private slots:
         w->resize(size.width(), size.height() + w->height() - w->Content()->height());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->segmentsList()->SelectRow(1);
+        w->Document()->SelectRow(1);
         QCOMPARE(w->Content()->size(), size);
 
         // The missing movie's title is red (once the list's look at the disk has answered); the

@@ -113,10 +113,10 @@ void ServiceVideoLogic::colours() {
     QFETCH(int, expected);
     const auto parsed = QRColor::Parse(cell);
     if (expected < 0) {
-        QVERIFY2(!parsed, qPrintable(QString::number(parsed.value_or(0), 16)));
+        QVERIFY2(!parsed, qPrintable(QString::number(parsed.ValueOr(0), 16)));
     } else {
-        QVERIFY(parsed.has_value());
-        QCOMPARE(*parsed, quint32(expected));
+        QVERIFY(parsed.Ok());
+        QCOMPARE(parsed.Value(), quint32(expected));
     }
 }
 

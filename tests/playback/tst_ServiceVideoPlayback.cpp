@@ -14,6 +14,7 @@
 #include "playback/PlaybackTiming.h"
 #include "playback/QRPlacement.h"
 #include "playback/ZUNOContainer.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
@@ -367,7 +368,7 @@ private slots:
                                      {}, 0, true));
         MainWindow* main =
             MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
-        main->segmentsList()->Playlist()->LoadPlaylistText(
+        main->Document()->Playlist()->LoadPlaylistText(
             QStringList{fileRow(Clips::Make(3)),
                         row("1", "root-canal-treatment").replace("\ttitle\t", "\tRoot canal\t")}
                 .join('\n'));
@@ -531,7 +532,7 @@ private slots:
         PlaybackTiming::SetGiveUpMs(3000);
         MainWindow* main =
             MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
-        main->segmentsList()->Playlist()->LoadPlaylistText(
+        main->Document()->Playlist()->LoadPlaylistText(
             QStringList{row("1", "teeth-whitening-options", 80),
                         row("3", "aligner-open-house", 100,
                             {"2", "0.5", "0.5", "0.2", "2961478", "15658734", "WIFI:S:x;;"})}
@@ -542,7 +543,7 @@ private slots:
         QSlider* slider = main->findChild<QSlider*>("VolumeSlider");
         QVERIFY(pane && slider);
 
-        main->segmentsList()->SelectRow(0);
+        main->Document()->SelectRow(0);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
         auto* preview = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
         QVERIFY(preview);
@@ -556,13 +557,13 @@ private slots:
         QVERIFY(preview->Stream()->url().query().contains("sig="));
         slider->setValue(40);
         QCOMPARE(preview->MoviePlayerVolume(), 102);
-        QCOMPARE(main->segmentsList()->Playlist()->Cell(0, Segment::Volume), "40");
+        QCOMPARE(main->Document()->Playlist()->Cell(0, Segment::Volume), "40");
         QTest::qWait(700);
         QCOMPARE(preview->geometry(), pane->PictureRect());
         QVERIFY(!OpenPlayback());
 
         QVERIFY(mService.clearLog());
-        main->segmentsList()->SelectRow(1);
+        main->Document()->SelectRow(1);
         QTRY_VERIFY(!pane->ZUNOPlayer());
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
         preview = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
@@ -581,15 +582,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
 
         // A stream that never starts leaves the preview in place, empty, until its owner acts.
-        main->segmentsList()->Playlist()->SetCell(0, Segment::Source, "no-such-video");
-        main->segmentsList()->SelectRow(0);
+        main->Document()->Playlist()->SetCell(0, Segment::Source, "no-such-video");
+        main->Document()->SelectRow(0);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
         guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
         QVERIFY(guard);
         QTest::qWait(4000);
         QVERIFY(guard);
         QCOMPARE(guard->MovieStatus(), 1);
-        main->segmentsList()->SelectRow(1);
+        main->Document()->SelectRow(1);
         QTRY_VERIFY(!guard);
 
         // A stream that fails (not a video) is no end of the video either: it stays too.
@@ -600,14 +601,14 @@ private slots:
                         {"status", 200},
                         {"body", QString(4096, QLatin1Char('x'))},
                         {"content_type", "video/mp4"}}));
-        main->segmentsList()->SelectRow(1);
+        main->Document()->SelectRow(1);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
         guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
         QVERIFY(guard);
         QTRY_COMPARE_WITH_TIMEOUT(guard->MovieStatus(), 3, 10000);
         QTest::qWait(1500); // three give-up times
         QVERIFY(guard);
-        main->segmentsList()->SelectRow(0);
+        main->Document()->SelectRow(0);
         QTRY_VERIFY(!guard);
         main->hide();
     }

@@ -8,6 +8,7 @@
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/YouTubeContainer.h"
+#include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
@@ -136,7 +137,7 @@ private slots:
             window->close();
         QTRY_VERIFY(!OpenPlayback());
         if (MainWindow* main = MainWindow::existing())
-            main->segmentsList()->SelectNone();
+            main->Document()->SelectNone();
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
         SystemLog::SetCapture(false);
@@ -238,7 +239,7 @@ private slots:
         SystemLog::ClearCaptured();
         MainWindow* main =
             MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
-        SegmentsList* list = main->segmentsList();
+        PlaylistDocument* list = main->Document();
         list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
         main->show();

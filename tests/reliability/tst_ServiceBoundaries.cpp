@@ -267,10 +267,9 @@ private slots:
         QFETCH(bool, taken);
         // Line ends as JSON escapes: small enough to fit within the answer limit.
         const QByteArray content = QByteArray("\\n").repeated(lines);
-        QString premade;
         QCOMPARE(
-            ChooserLists::PlaylistContent(R"([{"id":1,"name":"p","content":")" + content + R"("}])",
-                                          &premade) == ChooserLists::Parse::Ok,
+            ChooserLists::PlaylistContent(R"([{"id":1,"name":"p","content":")" + content + R"("}])")
+                .Ok(),
             taken);
         QList<CloudPlaylists::Playlist> cloud;
         QCOMPARE(CloudPlaylists::ReadPlaylists(R"([{"id":1,"name":"p","content":")" + content +
