@@ -50,7 +50,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ServiceRequest::zunoURL() = service.host();
     QString access, refresh;
     if (!service.signIn(&access, &refresh)) {
         std::fprintf(stderr, "sign-in failed\n");
@@ -124,7 +123,7 @@ int main(int argc, char* argv[]) {
     for (const QString& slug : slugs)
         playlist.AddSegment({"1", slug, "", slug, "100"});
     QTemporaryDir content(home.path() + "/content-XXXXXX");
-    ContentDownloads downloads;
+    ContentDownloads downloads(service.context());
     const qint64 before = residentKiB();
     qint64 peak = before;
     QTimer sampler;

@@ -4,6 +4,7 @@
 // windows, open file descriptors and threads. None of them may grow with the transitions.
 // usage: bench_playback_soak [transitions=2000] [cycles=100] [warm-up=100]
 // (needs a display: Xvfb, or QT_QPA_PLATFORM=offscreen). Runs in a temporary home of its own.
+#include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -14,6 +15,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,7 +92,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ServiceRequest::zunoURL() = service.host();
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     QString access, refresh;
     if (!service.signIn(&access, &refresh))
@@ -133,9 +134,11 @@ int main(int argc, char* argv[]) {
     int steps = 0;
     int cyclesDone = 0;
     QElapsedTimer clock;
+    const UserAuthenticator signIn(service.context()); // never signs in: not offline
     // Each run of playback is a window of its own; the next opens once the last is gone.
     std::function<void()> openPlayback = [&] {
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(service.context(), signIn);
         QObject::connect(
             window, &BackdropWindow::SegmentStarted, window, [&, window](int, PlayerContainer*) {
                 if (phase == Phase::Cycles) {

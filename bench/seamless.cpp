@@ -10,7 +10,8 @@
 // usage: bench_seamless [--changes N=24] [--size WxH=1920x1080] [--only gl,raster,mpv]
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
 //   mpv (scripts/install-deps.sh --tests).
-#include "net/ServiceRequest.h"
+#include "account/UserAuthenticator.h"
+#include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
@@ -39,7 +40,9 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
     VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+    ServiceContext context;
+    context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    const UserAuthenticator signIn(context); // never signs in: not offline
     // Each clip's segment ends with the clip (a clip shorter than the give-up time would keep
     // the screen until then).
     PlaybackTiming::SetGiveUpMs(100);
@@ -49,7 +52,7 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
                     QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t");
     PlaylistModel playlist;
     playlist.LoadPlaylistText(rows.join(u'\n'));
-    BackdropWindow::instance()->Play(&playlist);
+    (new BackdropWindow(context, signIn))->Play(&playlist);
     return app.exec();
 }
 

@@ -19,7 +19,8 @@
 // wl-raster-egl (the plain widget with Qt's EGL integration still loaded, as before the probe
 // covered Wayland) and wl-mpv (mpv --vo=wlshm). For these the compositor's CPU-seconds over the
 // same window are shown as well: on Wayland every frame is composited once more.
-#include "net/ServiceRequest.h"
+#include "account/UserAuthenticator.h"
+#include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/VideoOutput.h"
 #include "playback/VideoStage.h"
@@ -57,11 +58,13 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
     VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+    ServiceContext context;
+    context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
+    const UserAuthenticator signIn(context); // never signs in: not offline
     PlaylistModel playlist;
     playlist.LoadPlaylistText(QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
                               QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t"));
-    BackdropWindow* window = BackdropWindow::instance();
+    BackdropWindow* window = new BackdropWindow(context, signIn);
     int frames = 0;
     qint64 longestGapMs = 0;
     QElapsedTimer sinceFrame;

@@ -4,6 +4,7 @@
 // the warm-up and at the end, and how many web engine processes are alive between YouTube
 // segments. The anchor is the same program before the web engine first ran.
 // usage: tests/support/run-test.sh media build/bin/bench_youtube_soak [transitions=50] [warm-up=6]
+#include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "editor/SegmentsList.h"
 #include "net/ServiceRequest.h"
@@ -75,7 +76,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ServiceRequest::zunoURL() = service.host();
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     QString access;
     QString refresh;
@@ -99,7 +99,8 @@ int main(int argc, char* argv[]) {
     playlist.LoadPlaylistText(youTube + QLatin1Char('\n') + movie);
     Print("before playback (anchor):", Measure());
 
-    BackdropWindow* window = BackdropWindow::instance();
+    const UserAuthenticator signIn(service.context()); // never signs in: not offline
+    BackdropWindow* window = new BackdropWindow(service.context(), signIn);
     int steps = 0;
     int youTubeSegments = 0;
     int playedYouTube = 0;

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
+#include "base/ServiceContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs->Set(PrefKey::AccessToken, QStringLiteral("a"));
     prefs->Set(PrefKey::RefreshToken, QStringLiteral("r"));
     prefs->Set(PrefKey::UserId, QStringLiteral("practice@example.com"));
-    UserAuthenticator* auth = UserAuthenticator::instance();
+    // Answers are fed in directly: nothing is sent.
+    static const ServiceContext context;
+    static UserAuthenticator authenticator(context);
+    UserAuthenticator* auth = &authenticator;
     auth->Reset();
     auth->SetUserAccount(QStringLiteral("practice@example.com"));
     auth->SetPassword(QStringLiteral("secret"));

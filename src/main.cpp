@@ -78,7 +78,8 @@ int main(int argc, char* argv[]) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::Received, &app, [&app] {
         app.SetUnattendedEnd();
-        AppMenu::instance()->Quit();
+        if (AppMenu* menu = app.Menu())
+            menu->Quit();
         QCoreApplication::exit(0);
     });
 

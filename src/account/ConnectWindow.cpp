@@ -20,9 +20,10 @@ QTimer* MakeTimer(QWidget* owner, const char* name) {
 }
 } // namespace
 
-ConnectWindow::ConnectWindow()
-    : mProgressWheel1(new ProgressWheel(this)), mPushButton1(new QPushButton(this)),
-      mLoginTimer(MakeTimer(this, "LoginTimer")), mRefreshTimer(MakeTimer(this, "RefreshTimer")),
+ConnectWindow::ConnectWindow(const WindowContext& context)
+    : mContext(context), mProgressWheel1(new ProgressWheel(this)),
+      mPushButton1(new QPushButton(this)), mLoginTimer(MakeTimer(this, "LoginTimer")),
+      mRefreshTimer(MakeTimer(this, "RefreshTimer")),
       mValidateTimer(MakeTimer(this, "ValidateTimer")) {
     setObjectName(QStringLiteral("ConnectWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,9 +37,9 @@ ConnectWindow::ConnectWindow()
     mPushButton1->setGeometry(124, 76, 80, 20);
     mPushButton1->setAutoDefault(false);
     // The only window while stored tokens are checked: About and Help are reachable here too.
-    AppMenu::AddMenuBarAbove(this, QSize(328, 156));
+    mContext.menu.AddMenuBarAbove(this, QSize(328, 156));
 
-    UserAuthenticator* auth = UserAuthenticator::instance();
+    UserAuthenticator* auth = &mContext.authenticator;
     connect(mPushButton1, &QPushButton::clicked, auth, [auth] { auth->RequestQuit(0); });
     connect(mLoginTimer, &QTimer::timeout, auth, &UserAuthenticator::LoginUser);
     connect(mRefreshTimer, &QTimer::timeout, auth, &UserAuthenticator::RefreshUser);
@@ -53,7 +54,7 @@ void ConnectWindow::showEvent(QShowEvent* event) {
     CentreWindow(this);
     // Decided once the window is up: the decision may close it again.
     QMetaObject::invokeMethod(
-        this, [] { UserAuthenticator::instance()->ConnectWindowOpened(); }, Qt::QueuedConnection);
+        this, [this] { mContext.authenticator.ConnectWindowOpened(); }, Qt::QueuedConnection);
 }
 
 void ConnectWindow::reject() {

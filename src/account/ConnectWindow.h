@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/WindowContext.h"
 #include "widgets/SharedWindow.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class ProgressWheel;
 class ConnectWindow : public QDialog, public SharedWindow<ConnectWindow> {
     Q_OBJECT
 public:
-    ConnectWindow();
+    explicit ConnectWindow(const WindowContext& context);
 
     QTimer* LoginTimer() const { return mLoginTimer; }
     QTimer* RefreshTimer() const { return mRefreshTimer; }
@@ -27,6 +28,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    WindowContext mContext;
     ProgressWheel* mProgressWheel1;
     QPushButton* mPushButton1;
     QTimer* mLoginTimer;

@@ -20,8 +20,8 @@ namespace {
 constexpr qint64 kMaxAgreementBytes = 4 * 1024 * 1024;
 } // namespace
 
-EULAWindow::EULAWindow()
-    : mTextArea1(new QTextBrowser(this)), mPushButton1(new QPushButton(this)),
+EULAWindow::EULAWindow(const WindowContext& context)
+    : mContext(context), mTextArea1(new QTextBrowser(this)), mPushButton1(new QPushButton(this)),
       mTimer1(new QTimer(this)) {
     setObjectName(QStringLiteral("EULAWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -45,7 +45,7 @@ EULAWindow::EULAWindow()
     connect(mTimer1, &QTimer::timeout, this, &EULAWindow::Timer1_Action);
     connect(mPushButton1, &QPushButton::clicked, this, &EULAWindow::PushButton1_Action);
     mTimer1->start();
-    AppMenu::AddMenuBarAbove(this, QSize(600, 400));
+    mContext.menu.AddMenuBarAbove(this, QSize(600, 400));
 }
 
 QString EULAWindow::AgreementFile() {
@@ -99,6 +99,6 @@ void EULAWindow::PushButton1_Action() {
     prefs->Set(PrefKey::EulaAgree, true);
     // The next window first (the account flow shows it): closing the last open window would end
     // the program.
-    UserAuthenticator::instance()->AgreementAccepted();
+    mContext.authenticator.AgreementAccepted();
     close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/WindowContext.h"
 #include "widgets/SharedWindow.h"
 
 #include <QWidget>
@@ -13,7 +14,7 @@ class QTimer;
 class EULAWindow : public QWidget, public SharedWindow<EULAWindow> {
     Q_OBJECT
 public:
-    EULAWindow();
+    explicit EULAWindow(const WindowContext& context);
 
     static QString AgreementFile();
     bool isLoaded() const { return mLoaded; }
@@ -23,6 +24,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    WindowContext mContext;
     void LoadAgreement();
     void Timer1_Action();
     void PushButton1_Action();

@@ -1,9 +1,7 @@
 #include "account/LoginWindow.h"
 
 #include "account/UserAuthenticator.h"
-#include "base/ServiceSettings.h"
 #include "base/Version.h"
-#include "net/ServiceRequest.h"
 #include "widgets/AppMenu.h"
 #include "widgets/CentreWindow.h"
 
@@ -49,8 +47,8 @@ QPixmap Picture(const QString& file, const QSize& size, qreal ratio) {
 }
 } // namespace
 
-LoginWindow::LoginWindow()
-    : mBackdrop(new QSvgRenderer(QStringLiteral(":/artwork/bluebg.svg"), this)),
+LoginWindow::LoginWindow(const WindowContext& context)
+    : mContext(context), mBackdrop(new QSvgRenderer(QStringLiteral(":/artwork/bluebg.svg"), this)),
       mCanvas1(new QLabel(this)), mLabel1(MakeLabel(this, "Label1", QStringLiteral("Email:"),
                                                     QRect(279, 20, 71, 20), Qt::AlignRight)),
       mUserField(new QLineEdit(this)),
@@ -93,12 +91,7 @@ LoginWindow::LoginWindow()
     connect(mConnectButton, &QPushButton::clicked, this, &LoginWindow::ConnectButton_Action);
     connect(mPushButton1, &QPushButton::clicked, this, &LoginWindow::PushButton1_Action);
     // The About box and the help links work from here too.
-    mContent = AppMenu::AddMenuBarAbove(this, QSize(600, 300));
-}
-
-QUrl LoginWindow::PasswordResetAddress() {
-    return ServiceRequest::AddressOn(ServiceSettings::current().serviceHost,
-                                     QStringLiteral("/password/reset"));
+    mContent = mContext.menu.AddMenuBarAbove(this, QSize(600, 300));
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {
@@ -128,9 +121,9 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void LoginWindow::ConnectButton_Action() {
-    UserAuthenticator::instance()->ConnectWith(mUserField->text(), mPasswordField->text());
+    mContext.authenticator.ConnectWith(mUserField->text(), mPasswordField->text());
 }
 
 void LoginWindow::PushButton1_Action() {
-    QDesktopServices::openUrl(PasswordResetAddress());
+    QDesktopServices::openUrl(mContext.authenticator.PasswordResetAddress());
 }

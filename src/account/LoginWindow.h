@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/WindowContext.h"
 #include "widgets/SharedWindow.h"
 
 #include <QWidget>
@@ -13,10 +14,7 @@ class QSvgRenderer;
 class LoginWindow : public QWidget, public SharedWindow<LoginWindow> {
     Q_OBJECT
 public:
-    LoginWindow();
-
-    // The password-reset page; a fixed address on the service host.
-    static QUrl PasswordResetAddress();
+    explicit LoginWindow(const WindowContext& context);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +22,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    WindowContext mContext;
     void ConnectButton_Action();
     void PushButton1_Action();
 

@@ -5,7 +5,7 @@
 #include "account/refreshSocket.h"
 #include "account/validateSocket.h"
 #include "base/Prefs.h"
-#include "base/ServiceSettings.h"
+#include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 #include "net/ServiceRequest.h"
 
@@ -84,13 +84,11 @@ int UserAuthenticator::NextCheckInMs() const {
     return std::max(0, mRetryTimer->remainingTime());
 }
 
-UserAuthenticator* UserAuthenticator::instance() {
-    static UserAuthenticator* authenticator = new UserAuthenticator();
-    return authenticator;
-}
+UserAuthenticator::UserAuthenticator(const ServiceContext& context, QObject* parent)
+    : QObject(parent), mContext(context) {}
 
-QString& UserAuthenticator::zunoURL() {
-    return ServiceRequest::zunoURL();
+QUrl UserAuthenticator::PasswordResetAddress() const {
+    return ServiceRequest::Address(mContext, QStringLiteral("/password/reset"));
 }
 
 void UserAuthenticator::SetRequestTimeout(int ms) {
@@ -174,15 +172,14 @@ void UserAuthenticator::ConnectWindowOpened() {
 }
 
 void UserAuthenticator::LoginUser() {
-    const ServiceSettings& settings = ServiceSettings::current();
-    auto* socket = new loginSocket(this);
-    ServiceRequest::SetFormContent(*socket,
-                                   {{QStringLiteral("grant_type"), QStringLiteral("password")},
-                                    {QStringLiteral("client_id"), kClientId},
-                                    {QStringLiteral("client_secret"), settings.clientSecret},
-                                    {QStringLiteral("username"), mUserAccount},
-                                    {QStringLiteral("password"), mPassword},
-                                    {QStringLiteral("scope"), QStringLiteral("*")}});
+    auto* socket = new loginSocket(mContext, this);
+    ServiceRequest::SetFormContent(
+        *socket, {{QStringLiteral("grant_type"), QStringLiteral("password")},
+                  {QStringLiteral("client_id"), kClientId},
+                  {QStringLiteral("client_secret"), mContext.settings.clientSecret},
+                  {QStringLiteral("username"), mUserAccount},
+                  {QStringLiteral("password"), mPassword},
+                  {QStringLiteral("scope"), QStringLiteral("*")}});
     mUserAccount.clear();
     mPassword.clear();
     // A person is signing in: a failure is reported to them.
@@ -198,11 +195,11 @@ void UserAuthenticator::RefreshUser() {
         SignOut(false);
         return;
     }
-    auto* socket = new refreshSocket(this);
+    auto* socket = new refreshSocket(mContext, this);
     ServiceRequest::SetFormContent(
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("client_id"), kClientId},
-                  {QStringLiteral("client_secret"), ServiceSettings::current().clientSecret},
+                  {QStringLiteral("client_secret"), mContext.settings.clientSecret},
                   {QStringLiteral("refresh_token"), Pref(PrefKey::RefreshToken)},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
     SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
@@ -210,7 +207,7 @@ void UserAuthenticator::RefreshUser() {
 }
 
 void UserAuthenticator::ValidateUser() {
-    auto* socket = new validateSocket(this);
+    auto* socket = new validateSocket(mContext, this);
     ServiceRequest::AddApiHeaders(*socket);
     SetState(State::Validating);
     SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
@@ -241,7 +238,7 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
                 else
                     Socket_Error(result.reason);
             });
-    socket->Send(method, ServiceRequest::Address(path));
+    socket->Send(method, ServiceRequest::Address(mContext, path));
 }
 
 void UserAuthenticator::SignOut(bool keepUserId) {

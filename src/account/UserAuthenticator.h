@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QTimer;
 // Signs the practice in to the Brenlow service and checks that the account may use the program:
@@ -11,6 +12,7 @@ class QTimer;
 // step of the sign-in flow; it opens no window. The windows follow its signals (AccountFlow) and
 // the connecting window's timers call its three steps.
 class HttpConnection;
+struct ServiceContext;
 
 class UserAuthenticator : public QObject {
     Q_OBJECT
@@ -18,10 +20,11 @@ public:
     enum class State { SignedOut, Connecting, SigningIn, Validating, Refreshing, SignedIn, Ended };
     Q_ENUM(State)
 
-    static UserAuthenticator* instance();
-
-    // Host (host[:port], no scheme) of every service request.
-    static QString& zunoURL();
+    // `context`: where the three requests go and with which client secret. The maker (the
+    // application object, or a test) keeps it for the authenticator's life.
+    explicit UserAuthenticator(const ServiceContext& context, QObject* parent = nullptr);
+    // The service's page for a forgotten password.
+    QUrl PasswordResetAddress() const;
 
     QString UserAccount() const { return mUserAccount; }
     void SetUserAccount(const QString& account) { mUserAccount = account; }
@@ -117,7 +120,7 @@ public:
     void Socket_Error(const QString& reason);
 
 private:
-    UserAuthenticator() = default;
+    const ServiceContext& mContext;
     // Sends `socket`'s request and hands its result to `onAnswer` or Socket_Error; the socket is
     // deleted once that handler has run.
     void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,

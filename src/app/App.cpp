@@ -5,11 +5,11 @@
 #include "account/LoginWindow.h"
 #include "account/StartupDecision.h"
 #include "account/UserAuthenticator.h"
+#include "account/WindowContext.h"
 #include "app/AccountFlow.h"
 #include "app/FileSocket.h"
 #include "app/QuitDuplicateAppTimer.h"
 #include "base/Prefs.h"
-#include "base/ServiceSettings.h"
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
@@ -26,26 +26,26 @@
 #include <utility>
 
 namespace {
-App* gApp = nullptr;
 const QString kMakerSite = QStringLiteral("https://www.brenlow.com/");
 } // namespace
 
-App::App(QObject* parent) : MainWindowHost(parent), mUpdateURL(kMakerSite) {
-    gApp = this;
+// The authenticator holds on to mContext, which StartApp fills before the first step of the
+// sign-in can run.
+App::App(QObject* parent)
+    : MainWindowHost(parent), mAuthenticator(new UserAuthenticator(mContext, this)),
+      mUpdateURL(kMakerSite) {
     QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
     QCoreApplication::setApplicationVersion(Version::ShortVersion);
     // The menu bar's actions belong to the application object and serve every window.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        AppMenu::CreateFor(this);
+        mMenu = new AppMenu(this);
+    connect(mAuthenticator, &UserAuthenticator::QuitRequested, this, &App::Quit);
 }
 
-App::~App() {
-    if (gApp == this)
-        gApp = nullptr;
-}
+App::~App() = default;
 
-App* App::instance() {
-    return gApp;
+WindowContext App::Windows() const {
+    return WindowContext{mContext, *mAuthenticator, *mMenu};
 }
 
 QString App::SocketPath() {
@@ -195,9 +195,8 @@ void App::Event_OpenDocument(const QString& document) {
 
 void App::StartApp() {
     mIsInitialRun = false;
-    UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
-    AccountFlow::Install();
-    connect(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested, this, &App::Quit);
+    mContext = ServiceContext::FromSettingsFile();
+    AccountFlow::Install(Windows(), this, this);
 
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     ModernPreferences::Preferences()->Load();
@@ -210,8 +209,8 @@ void App::StartApp() {
     if (!mFileSocket->Listen())
         SystemLog::error(QStringLiteral("Hand-over socket: ") + mFileSocket->errorString());
     // Once quitting has begun, a document handed over would never be opened.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        connect(AppMenu::instance(), &AppMenu::Quitting, this, &App::StopTakingDocuments);
+    if (mMenu)
+        connect(mMenu, &AppMenu::Quitting, this, &App::StopTakingDocuments);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &App::StopTakingDocuments);
 
@@ -224,13 +223,13 @@ void App::StartApp() {
 void App::ShowFirstWindow() {
     switch (StartupDecision::Choose(*ModernPreferences::Preferences())) {
     case StartupDecision::FirstWindow::Agreement:
-        EULAWindow::instance()->show();
+        EULAWindow::instance(Windows())->show();
         break;
     case StartupDecision::FirstWindow::Connect:
-        ConnectWindow::instance()->show();
+        ConnectWindow::instance(Windows())->show();
         break;
     case StartupDecision::FirstWindow::Login:
-        LoginWindow::instance()->show();
+        LoginWindow::instance(Windows())->show();
         break;
     }
 }
@@ -265,8 +264,10 @@ bool App::Event_Close() {
     }
     // Nobody need be watching: after a termination signal, or with playback still full screen
     // (its window is normally closed by now), an alert would wait there for nobody.
-    const BackdropWindow* playback = BackdropWindow::existing();
-    if (mUnattendedEnd || (playback && playback->isVisible())) {
+    bool playing = false;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        playing = playing || (qobject_cast<const BackdropWindow*>(window) && window->isVisible());
+    if (mUnattendedEnd || playing) {
         SystemLog::error(QStringLiteral("Could not save preferences."));
         leave();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "base/ServiceContext.h"
 #include "editor/MainWindowHost.h"
 
 #include <QDeadlineTimer>
@@ -9,19 +10,22 @@
 #include <QStringList>
 #include <memory>
 
+class AppMenu;
 class FileSocket;
 class QTimer;
 class QuitDuplicateAppTimer;
+class UserAuthenticator;
+struct WindowContext;
 
 // The program's root object: the single-instance rule, the first window, the hand-over socket,
-// the document waiting for the main window, the content folder, and saving at the end.
+// the document waiting for the main window, the content folder, and saving at the end. It makes
+// what the windows are handed (the service context, the authenticator, the menu bar's items) and
+// hands it to the account flow, which opens the windows with it.
 class App : public MainWindowHost {
     Q_OBJECT
 public:
     explicit App(QObject* parent = nullptr);
     ~App() override;
-    // The application object, or nullptr when none exists.
-    static App* instance();
 
     // Start-up events, in the order the platform delivers them.
     // `documentsFollow`: the program was started with documents to open.
@@ -55,6 +59,12 @@ public:
     QString TakeFileToOpen() override;
     void SetFileToOpen(const QString& path);
 
+    // What the windows, choosers and players are handed: read from the settings file at start.
+    const ServiceContext& Context() const { return mContext; }
+    UserAuthenticator* Authenticator() const { return mAuthenticator; }
+    // The menu bar's items; none without a QApplication (no window can open then).
+    AppMenu* Menu() const { return mMenu; }
+
     bool IsInitialRun() const { return mIsInitialRun; }
     QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
     QString updateURL() const override { return mUpdateURL; }
@@ -78,6 +88,11 @@ private:
     // Ends the program with `code` after an alert.
     void AlertAndQuit(const QString& text, int code);
 
+    WindowContext Windows() const;
+
+    ServiceContext mContext;
+    UserAuthenticator* mAuthenticator;
+    AppMenu* mMenu = nullptr;
     bool mIsInitialRun = true;
     std::unique_ptr<InstanceLock> mMutex;
     FileSocket* mFileSocket = nullptr;

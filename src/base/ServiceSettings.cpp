@@ -11,11 +11,6 @@
 #include <optional>
 
 namespace {
-std::optional<ServiceSettings>& loaded() {
-    static std::optional<ServiceSettings> settings;
-    return settings;
-}
-
 void takeString(const QJsonObject& o, const char* key, QString& into) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isString() && !v.toString().trimmed().isEmpty())
@@ -97,14 +92,4 @@ ServiceSettings ServiceSettings::fromFile(const QString& path) {
                 QStringLiteral("No certificate could be read from %1").arg(s.extraCaFile));
     }
     return s;
-}
-
-const ServiceSettings& ServiceSettings::current() {
-    if (!loaded())
-        loaded() = fromFile(defaultPath());
-    return *loaded();
-}
-
-void ServiceSettings::reload() {
-    loaded() = fromFile(defaultPath());
 }

@@ -24,9 +24,4 @@ public:
     // unreadable or malformed one gives the defaults and one line in the system log.
     static ServiceSettings fromFile(const QString& path);
     static QString defaultPath();
-
-    // The settings loaded once at start-up (loaded on first use).
-    static const ServiceSettings& current();
-    // Re-reads the settings file; for start-up and for tests that write a new file.
-    static void reload();
 };

@@ -26,8 +26,9 @@ const QString& ChooseMarketingWindow::VideosAlert() {
     return text;
 }
 
-ChooseMarketingWindow::ChooseMarketingWindow(PlaylistEditing* playlist, QWidget* parent)
-    : ListPreviewSheet(playlist, parent, QStringLiteral("ChooseMarketingWindow"),
+ChooseMarketingWindow::ChooseMarketingWindow(const ServiceContext& context,
+                                             PlaylistEditing* playlist, QWidget* parent)
+    : ListPreviewSheet(context, playlist, parent, QStringLiteral("ChooseMarketingWindow"),
                        QStringLiteral("Marketing Video Selector"), QStringLiteral("Category:"),
                        new QStandardItemModel(0, ChooserLists::VideoColumnCount),
                        ChooserLists::Name),

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+struct ServiceContext;
 class HttpConnection;
 class QDialog;
 class QStandardItemModel;
@@ -15,7 +16,8 @@ class QStandardItemModel;
 class ChooseMarketingWindow : public ListPreviewSheet {
     Q_OBJECT
 public:
-    ChooseMarketingWindow(PlaylistEditing* playlist, QWidget* parent);
+    ChooseMarketingWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                          QWidget* parent);
 
     static const QString& CategoriesAlert();
     static const QString& VideosAlert();

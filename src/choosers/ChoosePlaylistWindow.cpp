@@ -25,8 +25,9 @@ const QString& ChoosePlaylistWindow::PlaylistAlert() {
 }
 
 // Only the title shows; the rows keep all twelve cells, so OK hands on the QR settings.
-ChoosePlaylistWindow::ChoosePlaylistWindow(PlaylistEditing* playlist, QWidget* parent)
-    : ListPreviewSheet(playlist, parent, QStringLiteral("ChoosePlaylistWindow"),
+ChoosePlaylistWindow::ChoosePlaylistWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                                           QWidget* parent)
+    : ListPreviewSheet(context, playlist, parent, QStringLiteral("ChoosePlaylistWindow"),
                        QStringLiteral("Premade Playlists"),
                        QStringLiteral("Select a Premade Playlist:"), new PlaylistModel(),
                        Segment::Title),

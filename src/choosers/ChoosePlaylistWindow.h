@@ -2,6 +2,7 @@
 
 #include "choosers/ListPreviewSheet.h"
 
+struct ServiceContext;
 class HttpConnection;
 class PlaylistModel;
 
@@ -11,7 +12,7 @@ class PlaylistModel;
 class ChoosePlaylistWindow : public ListPreviewSheet {
     Q_OBJECT
 public:
-    ChoosePlaylistWindow(PlaylistEditing* playlist, QWidget* parent);
+    ChoosePlaylistWindow(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent);
 
     static const QString& ListAlert();
     static const QString& PlaylistAlert();

@@ -74,8 +74,9 @@ QString UserId() {
 }
 } // namespace
 
-ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(PlaylistEditing* playlist, QWidget* parent)
-    : QDialog(parent), mPlaylist(playlist),
+ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context,
+                                                   PlaylistEditing* playlist, QWidget* parent)
+    : QDialog(parent), mContext(context), mPlaylist(playlist),
       mLabel1(Named(new QLabel(QStringLiteral("Current Practice:"), this), "Label1")),
       mPracticeMenu(Named(new QComboBox(this), "PopupMenu1")),
       mProgressWheel(Named(new ProgressWheel(this), "ProgressWheel1")),
@@ -88,10 +89,10 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(PlaylistEditing* playlist, QW
       mUpdateButton(MakeButton(this, "PushButton3", QStringLiteral("Update"))),
       mNewButton(MakeButton(this, "PushButton4", QStringLiteral("New"))),
       mLoadButton(MakeButton(this, "PushButton2", QStringLiteral("Load This Playlist"))),
-      mGetPracticeList(Named(new HttpConnection(this), "GetPracticeList")),
-      mGetPlaylists(Named(new HttpConnection(this), "GetPlaylists")),
-      mUpdateSelectedPlaylist(Named(new HttpConnection(this), "UpdateSelectedPlaylist")),
-      mDeleteSelectedPlaylist(Named(new HttpConnection(this), "DeleteSelectedPlaylist")) {
+      mGetPracticeList(Named(new HttpConnection(mContext, this), "GetPracticeList")),
+      mGetPlaylists(Named(new HttpConnection(mContext, this), "GetPlaylists")),
+      mUpdateSelectedPlaylist(Named(new HttpConnection(mContext, this), "UpdateSelectedPlaylist")),
+      mDeleteSelectedPlaylist(Named(new HttpConnection(mContext, this), "DeleteSelectedPlaylist")) {
     setObjectName(QStringLiteral("ChooseUserPlaylistWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -241,7 +242,8 @@ void ChooseUserPlaylistWindow::Open() {
                                            QStringLiteral("Last Modified")});
     // Update and New wait for the list: one request at a time.
     ServiceRequest::AddApiHeaders(*mGetPracticeList);
-    mGetPracticeList->Send("GET", ServiceRequest::Address(CloudPlaylists::PracticesPath(UserId())));
+    mGetPracticeList->Send(
+        "GET", ServiceRequest::Address(mContext, CloudPlaylists::PracticesPath(UserId())));
 }
 
 void ChooseUserPlaylistWindow::GetPracticeList_ContentReceived(const QUrl&, int status,
@@ -297,8 +299,8 @@ void ChooseUserPlaylistWindow::UpdatePlaylists() {
     if (practice.isUndefined())
         return;
     ServiceRequest::AddApiHeaders(*mGetPlaylists);
-    mGetPlaylists->Send("GET",
-                        ServiceRequest::Address(CloudPlaylists::PracticePlaylistsPath(practice)));
+    mGetPlaylists->Send(
+        "GET", ServiceRequest::Address(mContext, CloudPlaylists::PracticePlaylistsPath(practice)));
 }
 
 void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int status,
@@ -377,7 +379,7 @@ void ChooseUserPlaylistWindow::ContextualMenuAction(const QString& text, const Q
 void ChooseUserPlaylistWindow::RenamePlaylistWithId(const QString& id) {
     if (id.isEmpty() || Busy())
         return;
-    auto* dialog = new RenamePlaylist(this, mPlaylist, id);
+    auto* dialog = new RenamePlaylist(mContext, this, mPlaylist, id);
     connect(dialog, &PlaylistNameDialog::Saved, this, &ChooseUserPlaylistWindow::UpdatePlaylists);
     dialog->show();
 }
@@ -386,8 +388,8 @@ void ChooseUserPlaylistWindow::DeletePlaylistWithId(const QString& id) {
     if (id.isEmpty() || Busy())
         return;
     ServiceRequest::AddApiHeaders(*mDeleteSelectedPlaylist);
-    mDeleteSelectedPlaylist->Send("DELETE",
-                                  ServiceRequest::Address(CloudPlaylists::PlaylistPath(id)));
+    mDeleteSelectedPlaylist->Send(
+        "DELETE", ServiceRequest::Address(mContext, CloudPlaylists::PlaylistPath(id)));
     StartLoading();
 }
 
@@ -424,7 +426,8 @@ void ChooseUserPlaylistWindow::UpdateButton_Action() {
     ServiceRequest::AddApiHeaders(*mUpdateSelectedPlaylist);
     mUpdateSelectedPlaylist->SetRequestContent(
         CloudPlaylists::UpdateBody(mPlaylist->PlaylistText()), "application/json");
-    mUpdateSelectedPlaylist->Send("PUT", ServiceRequest::Address(CloudPlaylists::PlaylistPath(id)));
+    mUpdateSelectedPlaylist->Send(
+        "PUT", ServiceRequest::Address(mContext, CloudPlaylists::PlaylistPath(id)));
     StartLoading();
 }
 
@@ -440,7 +443,7 @@ void ChooseUserPlaylistWindow::NewButton_Action() {
     const QJsonValue practice = SelectedPracticeId();
     if (mPlaylist->RowCount() == 0 || practice.isUndefined() || Busy())
         return;
-    auto* dialog = new NewPlaylist(this, mPlaylist, practice);
+    auto* dialog = new NewPlaylist(mContext, this, mPlaylist, practice);
     connect(dialog, &PlaylistNameDialog::Saved, this, &ChooseUserPlaylistWindow::UpdatePlaylists);
     dialog->show();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QJsonValue>
 
+struct ServiceContext;
 class HttpConnection;
 class PlaylistEditing;
 class PlaylistModel;
@@ -26,7 +27,9 @@ public:
     // The columns of Listbox1.
     enum PlaylistColumn { IdColumn = 0, NameColumn, ContentColumn, DateColumn };
 
-    explicit ChooseUserPlaylistWindow(PlaylistEditing* playlist, QWidget* parent = nullptr);
+    // `context` is kept by the opener for the window's life.
+    ChooseUserPlaylistWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                             QWidget* parent = nullptr);
     ~ChooseUserPlaylistWindow() override;
 
     // Reloads Listbox1 for the practice selected in PopupMenu1.
@@ -78,6 +81,7 @@ private:
     int SelectedRow() const;
     void AbortRequests();
 
+    const ServiceContext& mContext;
     PlaylistEditing* mPlaylist;
     QLabel* mLabel1;
     QComboBox* mPracticeMenu;

@@ -20,8 +20,9 @@ QPointer<ChooseYouTubeWindow>& openChooser() {
 }
 } // namespace
 
-ChooseYouTubeWindow::ChooseYouTubeWindow(PlaylistEditing* playlist, QWidget* parent)
-    : QDialog(parent), mPlaylist(playlist), mLabel1(new QLabel(this)),
+ChooseYouTubeWindow::ChooseYouTubeWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                                         QWidget* parent)
+    : QDialog(parent), mContext(context), mPlaylist(playlist), mLabel1(new QLabel(this)),
       mProgressWheel1(new ProgressWheel(this)), mTextField1(new QLineEdit(this)),
       mPushButton1(new QPushButton(QStringLiteral("Cancel"), this)),
       mPushButton2(new QPushButton(QStringLiteral("OK"), this)),
@@ -67,8 +68,9 @@ ChooseYouTubeWindow::ChooseYouTubeWindow(PlaylistEditing* playlist, QWidget* par
 
 ChooseYouTubeWindow::~ChooseYouTubeWindow() = default;
 
-ChooseYouTubeWindow* ChooseYouTubeWindow::Open(PlaylistEditing* playlist, QWidget* parent) {
-    auto* chooser = new ChooseYouTubeWindow(playlist, parent);
+ChooseYouTubeWindow* ChooseYouTubeWindow::Open(const ServiceContext& context,
+                                               PlaylistEditing* playlist, QWidget* parent) {
+    auto* chooser = new ChooseYouTubeWindow(context, playlist, parent);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowModality(Qt::WindowModal);
     openChooser() = chooser;
@@ -104,7 +106,7 @@ void ChooseYouTubeWindow::ShowInvalid() {
 
 void ChooseYouTubeWindow::GetVideoTitleTimer_Action() {
     DropLookup();
-    auto* connection = new GetVideoTitle(this);
+    auto* connection = new GetVideoTitle(mContext, this);
     mMyGetVideoTitle = connection;
     connect(connection, &HttpConnection::Completed, this,
             [this, connection](const RequestResult& result) {

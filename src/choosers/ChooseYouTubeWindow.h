@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+struct ServiceContext;
 class PlaylistEditing;
 class ProgressWheel;
 class QLabel;
@@ -27,11 +28,14 @@ public:
     static constexpr const char* InvalidLink = "Invalid YouTube link or video ID.";
     static constexpr const char* NotVerified = "Could not verify video with YouTube.";
 
-    ChooseYouTubeWindow(PlaylistEditing* playlist, QWidget* parent = nullptr);
+    // `context` is kept by the opener for the chooser's life.
+    ChooseYouTubeWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                        QWidget* parent = nullptr);
     ~ChooseYouTubeWindow() override;
 
     // Opens a fresh chooser as a sheet (window-modal) over `parent`.
-    static ChooseYouTubeWindow* Open(PlaylistEditing* playlist, QWidget* parent);
+    static ChooseYouTubeWindow* Open(const ServiceContext& context, PlaylistEditing* playlist,
+                                     QWidget* parent);
     // The open chooser, or nullptr.
     static ChooseYouTubeWindow* existing();
 
@@ -51,6 +55,7 @@ private:
     void ShowInvalid();
     void DropLookup();
 
+    const ServiceContext& mContext;
     PlaylistEditing* mPlaylist;
     QString mYouTubeID;
     QString mYouTubeTitle;

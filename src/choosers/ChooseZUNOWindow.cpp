@@ -2,8 +2,9 @@
 
 #include "playlist/PlaylistModel.h"
 
-ChooseZUNOWindow::ChooseZUNOWindow(PlaylistEditing* playlist, QWidget* parent)
-    : ServiceVideoChooser(playlist, parent,
+ChooseZUNOWindow::ChooseZUNOWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                                   QWidget* parent)
+    : ServiceVideoChooser(context, playlist, parent,
                           {QStringLiteral("ChooseZUNOWindow"), 500,
                            QStringLiteral("Choose a patient education video:"), 428, true,
                            QStringLiteral("/api/list-edu"),

@@ -3,8 +3,9 @@
 #include "choosers/ServiceVideoChooser.h"
 
 // Adds one of the service's patient-education videos, optionally its captioned version.
+struct ServiceContext;
 class ChooseZUNOWindow : public ServiceVideoChooser {
     Q_OBJECT
 public:
-    ChooseZUNOWindow(PlaylistEditing* playlist, QWidget* parent);
+    ChooseZUNOWindow(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent);
 };

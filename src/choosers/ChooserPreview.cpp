@@ -7,10 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ChooserPreview::ChooserPreview(const QRect& frame, QWidget* parent)
-    : QWidget(parent), mPlayButtonImage(new PictureCanvas(QStringLiteral("PlayButtonImage"),
-                                                          QStringLiteral("PlayButton"), this,
-                                                          PictureCanvas::Fit::Stretch)) {
+ChooserPreview::ChooserPreview(const ServiceContext& context, const QRect& frame, QWidget* parent)
+    : QWidget(parent), mContext(context),
+      mPlayButtonImage(new PictureCanvas(QStringLiteral("PlayButtonImage"),
+                                         QStringLiteral("PlayButton"), this,
+                                         PictureCanvas::Fit::Stretch)) {
     setObjectName(QStringLiteral("PreviewBox"));
     setGeometry(frame);
     setCursor(Qt::PointingHandCursor);
@@ -39,7 +40,7 @@ void ChooserPreview::mousePressEvent(QMouseEvent* event) {
 
 void ChooserPreview::Play(const QStringList& row) {
     Stop();
-    PlayerContainer* player = PlayerFactory::Create(row, PlayerFactory::Use::Preview);
+    PlayerContainer* player = PlayerFactory::Create(mContext, row, PlayerFactory::Use::Preview);
     if (!player)
         return;
     mZUNOPlayer = player;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+struct ServiceContext;
 class PictureCanvas;
 
 // The preview area of the marketing and premade choosers ("PreviewBox"): dark grey while nothing
@@ -14,7 +15,8 @@ class PictureCanvas;
 class ChooserPreview : public QWidget {
     Q_OBJECT
 public:
-    ChooserPreview(const QRect& frame, QWidget* parent);
+    // `context` is kept by the maker for the box's life.
+    ChooserPreview(const ServiceContext& context, const QRect& frame, QWidget* parent);
 
     // Whether a row is selected: the colour and the play button follow.
     void SetSelected(bool selected);
@@ -37,6 +39,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    const ServiceContext& mContext;
     PictureCanvas* mPlayButtonImage;
     QPointer<PlayerContainer> mZUNOPlayer;
     bool mSelected = false;

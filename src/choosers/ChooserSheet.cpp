@@ -9,9 +9,10 @@
 #include <QPointer>
 #include <QPushButton>
 
-ChooserSheet::ChooserSheet(PlaylistEditing* playlist, QWidget* parent, const QString& objectName,
-                           const QSize& size, const QString& title)
-    : QDialog(parent), mPlaylist(playlist) {
+ChooserSheet::ChooserSheet(const ServiceContext& context, PlaylistEditing* playlist,
+                           QWidget* parent, const QString& objectName, const QSize& size,
+                           const QString& title)
+    : QDialog(parent), mContext(context), mPlaylist(playlist) {
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Sheet);
@@ -28,7 +29,7 @@ void ChooserSheet::Show() {
 HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& alert,
                                             bool alertBody,
                                             std::function<bool(const QByteArray& body)> fill) {
-    auto* connection = new HttpConnection(this);
+    auto* connection = new HttpConnection(mContext, this);
     connection->setObjectName(name);
     mConnections.append(connection);
     connect(connection, &HttpConnection::Completed, this,
@@ -55,7 +56,7 @@ HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& 
 void ChooserSheet::Get(HttpConnection* connection, const QString& path) {
     ServiceRequest::AddApiHeaders(*connection);
     connection->SetTimeout(HttpConnection::DefaultTimeoutMs);
-    connection->Send("GET", ServiceRequest::Address(path));
+    connection->Send("GET", ServiceRequest::Address(mContext, path));
 }
 
 void ChooserSheet::FailAndClose(const QStringList& alerts) {

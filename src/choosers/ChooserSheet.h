@@ -4,6 +4,7 @@
 #include <QList>
 #include <functional>
 
+struct ServiceContext;
 class HttpConnection;
 class PlaylistEditing;
 class ProgressWheel;
@@ -22,8 +23,10 @@ public:
     PlaylistEditing* Playlist() const { return mPlaylist; }
 
 protected:
-    ChooserSheet(PlaylistEditing* playlist, QWidget* parent, const QString& objectName,
-                 const QSize& size, const QString& title);
+    // `context` is kept by the opener for the sheet's life.
+    ChooserSheet(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent,
+                 const QString& objectName, const QSize& size, const QString& title);
+    const ServiceContext& Context() const { return mContext; }
 
     // A connection control of this sheet, named `name`. Its answer with status 200 goes to
     // `fill`, which returns false when the body is not the list it expects. A status other than
@@ -47,6 +50,7 @@ protected:
     virtual void Closing() {}
 
 private:
+    const ServiceContext& mContext;
     PlaylistEditing* mPlaylist;
     QList<HttpConnection*> mConnections;
     bool mClosed = false;

@@ -3,7 +3,8 @@
 #include "base/ServiceSettings.h"
 #include "choosers/YouTubeLink.h"
 
-GetVideoTitle::GetVideoTitle(QObject* parent) : HttpConnection(parent) {
+GetVideoTitle::GetVideoTitle(const ServiceContext& context, QObject* parent)
+    : HttpConnection(context, parent) {
     setObjectName(QStringLiteral("GetVideoTitle"));
 }
 
@@ -11,5 +12,5 @@ void GetVideoTitle::Lookup(const QString& id) {
     mVideoID = id;
     SetRequestHeader("Accept", "application/json");
     SetTimeout(60000);
-    Send("GET", YouTubeLink::OEmbedAddress(ServiceSettings::current().oembedHost, id));
+    Send("GET", YouTubeLink::OEmbedAddress(Context().settings.oembedHost, id));
 }

@@ -9,7 +9,7 @@
 class GetVideoTitle : public HttpConnection {
     Q_OBJECT
 public:
-    explicit GetVideoTitle(QObject* parent = nullptr);
+    explicit GetVideoTitle(const ServiceContext& context, QObject* parent = nullptr);
 
     // Asks the oEmbed endpoint of the settings' oembed_host for `id` (a valid video ID).
     void Lookup(const QString& id);

@@ -8,11 +8,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
-ListPreviewSheet::ListPreviewSheet(PlaylistEditing* playlist, QWidget* parent,
-                                   const QString& objectName, const QString& title,
+ListPreviewSheet::ListPreviewSheet(const ServiceContext& context, PlaylistEditing* playlist,
+                                   QWidget* parent, const QString& objectName, const QString& title,
                                    const QString& caption, QAbstractItemModel* rows,
                                    int shownColumn)
-    : ChooserSheet(playlist, parent, objectName, QSize(800, 386), title) {
+    : ChooserSheet(context, playlist, parent, objectName, QSize(800, 386), title) {
     rows->setParent(this);
     AddLabel(QStringLiteral("Label1"), caption, QRect(36, 36, 176, 20));
     mProgressWheel1 = AddWheel(QRect(290, 40, 16, 16));
@@ -29,7 +29,7 @@ ListPreviewSheet::ListPreviewSheet(PlaylistEditing* playlist, QWidget* parent,
     connect(mListbox1, &ChooserList::Change, this, &ListPreviewSheet::Listbox1_Change);
 
     AddLabel(QStringLiteral("Label2"), QStringLiteral("Preview:"), QRect(318, 36, 209, 20));
-    mPreviewBox = new ChooserPreview(QRect(318, 68, 446, 250), this);
+    mPreviewBox = new ChooserPreview(context, QRect(318, 68, 446, 250), this);
     connect(mPreviewBox, &ChooserPreview::MouseDown, this, &ListPreviewSheet::PreviewBox_MouseDown);
 
     mPushButton1 =

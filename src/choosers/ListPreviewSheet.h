@@ -26,9 +26,9 @@ public:
 
 protected:
     // `rows` (which the sheet takes over) is what the list shows, its column `shownColumn` only.
-    ListPreviewSheet(PlaylistEditing* playlist, QWidget* parent, const QString& objectName,
-                     const QString& title, const QString& caption, QAbstractItemModel* rows,
-                     int shownColumn);
+    ListPreviewSheet(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent,
+                     const QString& objectName, const QString& title, const QString& caption,
+                     QAbstractItemModel* rows, int shownColumn);
 
     // The popup's choice is being fetched: the wheel turns, the controls wait and a running
     // preview ends (the subclass empties its rows).

@@ -13,8 +13,9 @@ const QString kSaveFailed = QStringLiteral(
     "Internet connection and try again.");
 }
 
-NewPlaylist::NewPlaylist(QWidget* parent, PlaylistEditing* playlist, const QJsonValue& practiceId)
-    : PlaylistNameDialog(parent, playlist, QStringLiteral("Create New Playlist"),
+NewPlaylist::NewPlaylist(const ServiceContext& context, QWidget* parent, PlaylistEditing* playlist,
+                         const QJsonValue& practiceId)
+    : PlaylistNameDialog(context, parent, playlist, QStringLiteral("Create New Playlist"),
                          "SaveNewPlaylist"),
       mPracticeId(practiceId) {
     setObjectName(QStringLiteral("NewPlaylist"));
@@ -33,7 +34,8 @@ bool NewPlaylist::Send() {
     mConnection->SetRequestContent(
         CloudPlaylists::NewPlaylistBody(Name(), mPlaylist->PlaylistText(), mPracticeId, userId),
         "application/json");
-    mConnection->Send("POST", ServiceRequest::Address(QLatin1String(CloudPlaylists::CreatePath)));
+    mConnection->Send("POST", ServiceRequest::Address(mConnection->Context(),
+                                                      QLatin1String(CloudPlaylists::CreatePath)));
     return true;
 }
 

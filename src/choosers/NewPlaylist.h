@@ -9,7 +9,8 @@
 class NewPlaylist : public PlaylistNameDialog {
     Q_OBJECT
 public:
-    NewPlaylist(QWidget* parent, PlaylistEditing* playlist, const QJsonValue& practiceId);
+    NewPlaylist(const ServiceContext& context, QWidget* parent, PlaylistEditing* playlist,
+                const QJsonValue& practiceId);
 
 protected:
     bool Send() override;

@@ -18,10 +18,11 @@ constexpr QRect kPushButton1(20, 84, 90, 26);
 constexpr QRect kPushButton4(394, 84, 90, 26);
 } // namespace
 
-PlaylistNameDialog::PlaylistNameDialog(QWidget* parent, PlaylistEditing* playlist,
-                                       const QString& title, const char* connectionName)
+PlaylistNameDialog::PlaylistNameDialog(const ServiceContext& context, QWidget* parent,
+                                       PlaylistEditing* playlist, const QString& title,
+                                       const char* connectionName)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      mPlaylist(playlist), mConnection(new HttpConnection(this)),
+      mPlaylist(playlist), mConnection(new HttpConnection(context, this)),
       mLabel1(new QLabel(QStringLiteral("Playlist Name:"), this)), mTextField1(new QLineEdit(this)),
       mProgressWheel1(new ProgressWheel(this)),
       mPushButton1(new QPushButton(QStringLiteral("Cancel"), this)),

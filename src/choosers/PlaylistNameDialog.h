@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+struct ServiceContext;
 class HttpConnection;
 class PlaylistEditing;
 class ProgressWheel;
@@ -29,8 +30,9 @@ public slots:
     void reject() override;
 
 protected:
-    PlaylistNameDialog(QWidget* parent, PlaylistEditing* playlist, const QString& title,
-                       const char* connectionName);
+    // `context` is kept by the opener for the dialog's life.
+    PlaylistNameDialog(const ServiceContext& context, QWidget* parent, PlaylistEditing* playlist,
+                       const QString& title, const char* connectionName);
 
     // The name as typed.
     QString Name() const;

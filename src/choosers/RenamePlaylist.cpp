@@ -11,9 +11,9 @@ const QString kRenameFailed = QStringLiteral(
     "your Internet connection and try again.");
 }
 
-RenamePlaylist::RenamePlaylist(QWidget* parent, PlaylistEditing* playlist,
-                               const QString& playlistId)
-    : PlaylistNameDialog(parent, playlist, QStringLiteral("Rename Selected Playlist"),
+RenamePlaylist::RenamePlaylist(const ServiceContext& context, QWidget* parent,
+                               PlaylistEditing* playlist, const QString& playlistId)
+    : PlaylistNameDialog(context, parent, playlist, QStringLiteral("Rename Selected Playlist"),
                          "RenameSelectedPlaylist"),
       mPlaylistId(playlistId) {
     setObjectName(QStringLiteral("RenamePlaylist"));
@@ -28,7 +28,8 @@ bool RenamePlaylist::Send() {
     ServiceRequest::AddApiHeaders(*mConnection);
     mConnection->SetRequestContent(CloudPlaylists::RenameBody(Name(), mPlaylistId),
                                    "application/json");
-    mConnection->Send("PUT", ServiceRequest::Address(CloudPlaylists::PlaylistPath(mPlaylistId)));
+    mConnection->Send("PUT", ServiceRequest::Address(mConnection->Context(),
+                                                     CloudPlaylists::PlaylistPath(mPlaylistId)));
     return true;
 }
 

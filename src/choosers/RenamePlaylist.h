@@ -6,7 +6,8 @@
 class RenamePlaylist : public PlaylistNameDialog {
     Q_OBJECT
 public:
-    RenamePlaylist(QWidget* parent, PlaylistEditing* playlist, const QString& playlistId);
+    RenamePlaylist(const ServiceContext& context, QWidget* parent, PlaylistEditing* playlist,
+                   const QString& playlistId);
 
 protected:
     bool Send() override;

@@ -15,9 +15,9 @@ const QString& ServiceVideoChooser::ListAlert() {
     return text;
 }
 
-ServiceVideoChooser::ServiceVideoChooser(PlaylistEditing* playlist, QWidget* parent,
-                                         const Variant& variant)
-    : ChooserSheet(playlist, parent, variant.objectName, QSize(variant.width, 156),
+ServiceVideoChooser::ServiceVideoChooser(const ServiceContext& context, PlaylistEditing* playlist,
+                                         QWidget* parent, const Variant& variant)
+    : ChooserSheet(context, playlist, parent, variant.objectName, QSize(variant.width, 156),
                    QStringLiteral("Brenlow Video Selector")),
       mVariant(variant) {
     const int left = 36;

@@ -35,7 +35,8 @@ protected:
         QString path;
         QString kind;
     };
-    ServiceVideoChooser(PlaylistEditing* playlist, QWidget* parent, const Variant& variant);
+    ServiceVideoChooser(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent,
+                        const Variant& variant);
 
 private:
     bool GetZUNOList_ContentReceived(const QByteArray& body);

@@ -61,19 +61,21 @@ void MainWindow::SetQuitFunction(std::function<void()> quit) {
     quitFunction() = std::move(quit);
 }
 
-MainWindow::MainWindow()
-    : mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
+MainWindow::MainWindow(const WindowContext& context)
+    : mContext(context),
+      mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
                                  PictureCanvas::Fit::Stretch)),
       mDocument(nullptr), mSegmentsList(nullptr), mPreviewPane(nullptr),
       mAutoplayTimer(new QTimer(this)), mOpenFileHandlerTimer(new QTimer(this)),
       mCheckForUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    Register(this);
     setWindowTitle(QStringLiteral("Reelmont"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    AppMenu::InstallOn(this);
-    AppMenu::instance()->SetPlaylistWindow(this);
+    mContext.menu.InstallOn(this);
+    mContext.menu.SetPlaylistWindow(this);
 
     // Until the background picture exists the window still shows its colour.
     mCanvas4->setAutoFillBackground(true);
@@ -138,7 +140,7 @@ MainWindow::MainWindow()
     connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
             &MainWindow::HelpCenterLabel_MouseDown);
 
-    mPreviewPane = new PreviewPane(mDocument, canvas);
+    mPreviewPane = new PreviewPane(mContext.service, mDocument, canvas);
     mPreviewPane->setGeometry(854, 44, 325, 182);
     connect(mDocument, &PlaylistDocument::SelectionChanged, mPreviewPane,
             &PreviewPane::SegmentSelected);
@@ -149,7 +151,7 @@ MainWindow::MainWindow()
     mVersionLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 170);"));
 
     // Shown only while the sign-in could not be checked (the service unreachable).
-    mOfflineLabel = new OfflineLabel(UserAuthenticator::instance(), canvas);
+    mOfflineLabel = new OfflineLabel(&mContext.authenticator, canvas);
     mOfflineLabel->setGeometry(16, 460, 234, 20);
 
     // The update corner stays hidden until the service reports a newer build.
@@ -186,15 +188,14 @@ MainWindow::MainWindow()
             &MainWindow::OpenFileHandlerTimer_Action);
     mOpenFileHandlerTimer->start();
 
-    AppMenu* menu = AppMenu::instance();
-    connect(menu->Item(QStringLiteral("FileImportPlaylist")), &QAction::triggered, mDocument,
+    AppMenu* menu = &mContext.menu;
+    connect(menu->Item(MenuItem::FileImportPlaylist), &QAction::triggered, mDocument,
             &PlaylistDocument::ImportPlaylist);
-    connect(menu->Item(QStringLiteral("FileExportPlaylist")), &QAction::triggered, mDocument,
+    connect(menu->Item(MenuItem::FileExportPlaylist), &QAction::triggered, mDocument,
             &PlaylistDocument::ExportPlaylist);
-    connect(menu->Item(QStringLiteral("FileStartPlaylist")), &QAction::triggered, this,
+    connect(menu->Item(MenuItem::FileStartPlaylist), &QAction::triggered, this,
             &MainWindow::FileStartPlaylist_Action);
-    connect(menu->Item(QStringLiteral("FileSignOut")), &QAction::triggered, this,
-            &MainWindow::LogOut);
+    connect(menu->Item(MenuItem::FileSignOut), &QAction::triggered, this, &MainWindow::LogOut);
     // Closing all windows skips hidden ones, and this one hides during playback.
     connect(menu, &AppMenu::Quitting, this, &MainWindow::StoreState);
 
@@ -236,7 +237,7 @@ void MainWindow::Open() {
     ResizeLayout();
 
     const bool autoplay = prefs() && prefs()->Get(PrefKey::Autoplay).toBool();
-    AppMenu::instance()->Item(QStringLiteral("FileStartPlaylist"))->setChecked(autoplay);
+    mContext.menu.Item(MenuItem::FileStartPlaylist)->setChecked(autoplay);
     if (autoplay)
         mAutoplayTimer->start();
     CheckForUpdate();
@@ -293,7 +294,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ShowPlayback() {
     // One playback window at a time; a closed one is never played again.
     if (mPlayback.isNull()) {
-        mPlayback = new BackdropWindow();
+        mPlayback = new BackdropWindow(mContext.service, mContext.authenticator);
         connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
     }
     // Each window carries its own menu bar here; the main window's is the one in use.
@@ -385,7 +386,7 @@ void MainWindow::HelpCenterLabel_MouseDown() {
 }
 
 void MainWindow::CheckForUpdate() {
-    auto* check = new CheckForUpdates(this);
+    auto* check = new CheckForUpdates(mContext.service, this);
     connect(check, &CheckForUpdates::UpdateAvailable, this, &MainWindow::UpdateFound);
     check->Start();
 }
@@ -415,7 +416,7 @@ void MainWindow::LogOut() {
         close();
         quitFunction()();
     };
-    if (UserAuthenticator::instance()->LogOut())
+    if (mContext.authenticator.LogOut())
         quit();
     else
         MessageBox::Alert(QStringLiteral("Could not save preferences."), this, this, quit);
@@ -424,23 +425,23 @@ void MainWindow::LogOut() {
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
 // see only the playlist and are discarded when they close.
 void MainWindow::AddZUNO() {
-    (new ChooseZUNOWindow(mDocument, this))->Show();
+    (new ChooseZUNOWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddInfo() {
-    (new ChooseMarketingWindow(mDocument, this))->Show();
+    (new ChooseMarketingWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddYouTube() {
-    ChooseYouTubeWindow::Open(mDocument, this);
+    ChooseYouTubeWindow::Open(mContext.service, mDocument, this);
 }
 void MainWindow::AddGreeting() {
-    (new ChooseGreetingWindow(mDocument, this))->Show();
+    (new ChooseGreetingWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddCloudPlaylist() {
-    (new ChoosePlaylistWindow(mDocument, this))->Show();
+    (new ChoosePlaylistWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::MyCloudPlaylists() {
     // Application-modal on its own (not a sheet); a fresh manager for every visit.
-    auto* manager = new ChooseUserPlaylistWindow(mDocument, this);
+    auto* manager = new ChooseUserPlaylistWindow(mContext.service, mDocument, this);
     manager->show();
 }
 

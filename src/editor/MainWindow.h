@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/WindowContext.h"
 #include "editor/MainWindowHost.h"
 #include "widgets/PictureCanvas.h"
 #include "widgets/SharedWindow.h"
@@ -25,7 +26,9 @@ class SegmentsList;
 class MainWindow : public QMainWindow, public SharedWindow<MainWindow> {
     Q_OBJECT
 public:
-    MainWindow();
+    // `context`'s service reaches the choosers, the players and the update check; the opener
+    // keeps it for the window's life.
+    explicit MainWindow(const WindowContext& context);
     // The program that opened the window: handed-over documents and the update page.
     void SetHost(MainWindowHost* host) { mHost = host; }
     PlaylistDocument* Document() const { return mDocument; }
@@ -74,6 +77,7 @@ private:
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
 
+    WindowContext mContext;
     PictureCanvas* mCanvas4;
     PlaylistDocument* mDocument;
     SegmentsList* mSegmentsList;

@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QSlider>
 
-PreviewPane::PreviewPane(PlaylistDocument* document, QWidget* parent)
-    : QWidget(parent), mDocument(document),
+PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* document, QWidget* parent)
+    : QWidget(parent), mContext(context), mDocument(document),
       mPlayButtonImage(
           new PictureCanvas(QStringLiteral("PlayButtonImage"), QStringLiteral("PlayButton"), this)),
       mNewVolumeLabel(
@@ -114,7 +114,7 @@ void PreviewPane::ShowSegment(int row) {
     const QStringList cells = mDocument->Playlist()->Row(row);
     const SegmentSequence::Player which =
         SegmentSequence::PlayerFor(Segment::TypeOf(cells[Segment::Kind]));
-    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Preview);
+    PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Preview);
     if (!player)
         return;
     mPlayers.Set(which, player);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+struct ServiceContext;
 class PictureCanvas;
 class QSlider;
 class PlaylistDocument;
@@ -17,7 +18,8 @@ class PlaylistDocument;
 class PreviewPane : public QWidget {
     Q_OBJECT
 public:
-    PreviewPane(PlaylistDocument* document, QWidget* parent);
+    // `context` is kept by the maker for the pane's life.
+    PreviewPane(const ServiceContext& context, PlaylistDocument* document, QWidget* parent);
 
     PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
     PictureCanvas* VolumeLabel() const { return mNewVolumeLabel; }
@@ -50,6 +52,7 @@ protected:
 private:
     void VolumeSlider_ValueChanged(int value);
 
+    const ServiceContext& mContext;
     PlaylistDocument* mDocument;
     PictureCanvas* mPlayButtonImage;
     PictureCanvas* mNewVolumeLabel;

@@ -9,14 +9,15 @@
 #include <QUrl>
 #include <cmath>
 
-CheckForUpdates::CheckForUpdates(QObject* parent) : HttpConnection(parent) {
+CheckForUpdates::CheckForUpdates(const ServiceContext& context, QObject* parent)
+    : HttpConnection(context, parent) {
     setObjectName(QStringLiteral("CheckForUpdates"));
     connect(this, &HttpConnection::Completed, this, &CheckForUpdates::Event_Completed);
 }
 
 void CheckForUpdates::Start() {
     SetTimeout(60000);
-    Send("GET", ServiceRequest::Address(QStringLiteral("/api/ztvversion")));
+    Send("GET", ServiceRequest::Address(Context(), QStringLiteral("/api/ztvversion")));
 }
 
 Outcome<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArray& body, int ownBuild) {

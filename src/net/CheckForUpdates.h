@@ -11,7 +11,7 @@
 class CheckForUpdates : public HttpConnection {
     Q_OBJECT
 public:
-    explicit CheckForUpdates(QObject* parent = nullptr);
+    explicit CheckForUpdates(const ServiceContext& context, QObject* parent = nullptr);
 
     // Sends "GET /api/ztvversion" with no headers and no token.
     void Start();

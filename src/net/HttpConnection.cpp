@@ -51,7 +51,8 @@ QString RedirectRefused(const QUrl& to) {
 }
 } // namespace
 
-HttpConnection::HttpConnection(QObject* parent) : QObject(parent) {
+HttpConnection::HttpConnection(const ServiceContext& context, QObject* parent)
+    : QObject(parent), mContext(context) {
     mDeadline.setSingleShot(true);
     connect(&mDeadline, &QTimer::timeout, this, [this] {
         if (QNetworkReply* reply = mReply.data()) {
@@ -93,9 +94,8 @@ QNetworkAccessManager* HttpConnection::Network() {
     return manager;
 }
 
-void HttpConnection::PrepareRequest(QNetworkRequest& request) {
+void HttpConnection::PrepareRequest(QNetworkRequest& request, const ServiceSettings& settings) {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    const ServiceSettings& settings = ServiceSettings::current();
     // Adding a certificate to a configuration turns off its loading of the system's roots on
     // demand (Linux): name those roots too, so the extra CA adds to them.
     if (!settings.extraCertificates.isEmpty()) {
@@ -113,7 +113,7 @@ void HttpConnection::Send(const QByteArray& method, const QUrl& url) {
     mRefusal.clear();
     mIsWrite = method != "GET" && method != "HEAD";
     QNetworkRequest request(url);
-    PrepareRequest(request);
+    PrepareRequest(request, mContext.settings);
     // Our own deadline below: Qt's transfer time-out already runs while a request is queued and
     // restarts with every byte.
     request.setTransferTimeout(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ServiceContext.h"
 #include "net/RequestResult.h"
 
 #include <QByteArray>
@@ -34,7 +35,8 @@ class QNetworkRequest;
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
-    explicit HttpConnection(QObject* parent = nullptr);
+    // `context` names the service and the trust; its maker keeps it for the connection's life.
+    explicit HttpConnection(const ServiceContext& context, QObject* parent = nullptr);
     ~HttpConnection() override;
 
     static constexpr int DefaultTimeoutMs = 60000;
@@ -61,8 +63,9 @@ public:
 
     // The one network access manager of the program, on the user-interface thread.
     static QNetworkAccessManager* Network();
-    // Applies the program's TLS trust to a request.
-    static void PrepareRequest(QNetworkRequest& request);
+    // Applies the program's TLS trust (the system's roots and the settings' extra CA).
+    static void PrepareRequest(QNetworkRequest& request, const ServiceSettings& settings);
+    const ServiceContext& Context() const { return mContext; }
 
     // Connects the one result to `receiver`'s handler of an answer (any status) and its
     // handler of no answer, called only while `receiver` lives.
@@ -99,6 +102,7 @@ protected:
     QByteArray mBody;
 
 private:
+    const ServiceContext& mContext;
     QList<QPair<QByteArray, QByteArray>> mHeaders;
     QByteArray mContent;
     QByteArray mContentType;

@@ -1,22 +1,17 @@
 #include "net/ServiceRequest.h"
 
 #include "base/Prefs.h"
-#include "base/ServiceSettings.h"
+#include "base/ServiceContext.h"
 #include "net/HttpConnection.h"
 
 namespace ServiceRequest {
-
-QString& zunoURL() {
-    static QString host = ServiceSettings::current().serviceHost;
-    return host;
-}
 
 QUrl AddressOn(const QString& host, const QString& path) {
     return QUrl(QStringLiteral("https://") + host + path, QUrl::TolerantMode);
 }
 
-QUrl Address(const QString& path) {
-    return AddressOn(zunoURL(), path);
+QUrl Address(const ServiceContext& context, const QString& path) {
+    return AddressOn(context.settings.serviceHost, path);
 }
 
 QString PathSegment(const QString& id) {

@@ -10,13 +10,13 @@
 #include <QUrl>
 
 class HttpConnection;
+struct ServiceContext;
 
 // What every request to the Brenlow service has in common.
 namespace ServiceRequest {
-// The service host (host[:port], no scheme).
-QString& zunoURL();
-// "https://" + host + path; identifiers appended to the path are used as they are.
-QUrl Address(const QString& path);
+// "https://" + the context's service host + path; identifiers appended to the path are used as
+// they are.
+QUrl Address(const ServiceContext& context, const QString& path);
 QUrl AddressOn(const QString& host, const QString& path);
 // An identifier the service sent, as one segment of a path: percent-encoded, so "/", "?" and "#"
 // cannot reach another path or the query (digits are unchanged).

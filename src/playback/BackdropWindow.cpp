@@ -27,13 +27,13 @@
 
 using SegmentSequence::Player;
 
-BackdropWindow::BackdropWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mNextSegmentTimer(new QTimer(this)),
-      mKeyDownTimer(new QTimer(this)), mVideoDownloadProgressTimer(new QTimer(this)),
+BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenticator& signIn)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context), mSignIn(signIn),
+      mNextSegmentTimer(new QTimer(this)), mKeyDownTimer(new QTimer(this)),
+      mVideoDownloadProgressTimer(new QTimer(this)),
       mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    Register(this);
     setWindowTitle(QStringLiteral("Brenlow"));
     setMinimumSize(64, 64);
     resize(518, 300);
@@ -71,11 +71,10 @@ BackdropWindow::BackdropWindow()
             [this] { VideoDownloadProgressTimer_Action(); });
 
     // Service videos wait for the service; they join the loop again as soon as it answers.
-    connect(UserAuthenticator::instance(), &UserAuthenticator::OfflineChanged, this,
-            [this](bool offline) {
-                if (!offline)
-                    LookAgainAtPassedOver(QString());
-            });
+    connect(&mSignIn, &UserAuthenticator::OfflineChanged, this, [this](bool offline) {
+        if (!offline)
+            LookAgainAtPassedOver(QString());
+    });
 
     KeyboardState::instance();
     mKeyDownTimer->start();
@@ -203,7 +202,7 @@ void BackdropWindow::DownloadAllVideos() {
     mVideoDownloadProgressBar->setRange(0, 0);
     mVideoDownloadProgressBar->setValue(0);
     if (!mDownloads) {
-        mDownloads = new ContentDownloads(this);
+        mDownloads = new ContentDownloads(mContext, this);
         connect(mDownloads, &ContentDownloads::DownloadStarted, this, [this] {
             mVideoDownloadProgressBar->setMaximum(mDownloads->StartedCount());
             mVideoDownloadProgressBar->show();
@@ -400,7 +399,7 @@ void BackdropWindow::StartPlain(int row, const QStringList& cells) {
     if (mStage)
         mStage->Clear();
     const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
-    PlayerContainer* player = PlayerFactory::Create(cells, PlayerFactory::Use::Playback);
+    PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback);
     if (player) {
         mPlayers.Set(which, player);
         connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
@@ -468,8 +467,8 @@ void BackdropWindow::PrepareRow(int row) {
         }
         row = SegmentSequence::NextRow(row, count);
     }
-    auto* player =
-        qobject_cast<MovieContainer*>(PlayerFactory::Create(cells, PlayerFactory::Use::Playback));
+    auto* player = qobject_cast<MovieContainer*>(
+        PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback));
     if (!player) {
         mAhead.done = true;
         return;
@@ -515,8 +514,8 @@ void BackdropWindow::AheadFailed(MovieContainer* player) {
         Advance();
 }
 
-bool BackdropWindow::ServiceOffline() {
-    return UserAuthenticator::instance()->IsOffline();
+bool BackdropWindow::ServiceOffline() const {
+    return mSignIn.IsOffline();
 }
 
 bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {

@@ -3,7 +3,6 @@
 #include "playback/PlayerContainer.h"
 #include "playback/PlayerSlots.h"
 #include "playback/SegmentSequence.h"
-#include "widgets/SharedWindow.h"
 
 #include <QList>
 #include <QPair>
@@ -20,7 +19,9 @@ class QProgressBar;
 class QScreen;
 class QTimer;
 class VideoStage;
+class UserAuthenticator;
 class ZUNOContainer;
+struct ServiceContext;
 
 // The full-screen playback window: black, no menu bar, no pointer. It plays the playlist it is
 // handed one row at a time, from the first row to the last and again, until Escape, and then
@@ -39,10 +40,12 @@ class ZUNOContainer;
 // sign-in is offline every service video is passed over the same way (each start needs the
 // service's token), the local movies start without waiting for the download step, and the
 // service videos join the loop again once the service answers.
-class BackdropWindow : public QWidget, public SharedWindow<BackdropWindow> {
+class BackdropWindow : public QWidget {
     Q_OBJECT
 public:
-    BackdropWindow();
+    // `context` reaches the service video and YouTube players; `signIn` says whether the service
+    // answers. The maker keeps both for the window's life.
+    BackdropWindow(const ServiceContext& context, const UserAuthenticator& signIn);
     ~BackdropWindow() override;
 
     // Opens the window full screen on `screen` (the primary screen when none) and plays
@@ -113,6 +116,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const ServiceContext& mContext;
+    const UserAuthenticator& mSignIn;
     void Event_Open();
     void Event_Close();
     // Before the window is first made: its native surface is of the kind a web view needs.
@@ -158,7 +163,7 @@ private:
     static bool ServiceVideoIn(const QStringList& cells);
     // The service could not be reached at the last sign-in check: no service video can get its
     // token.
-    static bool ServiceOffline();
+    bool ServiceOffline() const;
     // A service video player asks for its floating QR code.
     void ShowQRWindow(ZUNOContainer* player);
 

@@ -36,12 +36,12 @@ QString AssetPrefix(bool marketing, bool wide) {
            (wide ? QStringLiteral("2160p/") : QStringLiteral("1080p/"));
 }
 
-QUrl AssetAddress(bool marketing, bool wide, const QString& slug, const QByteArray& token) {
+QUrl AssetAddress(const ServiceSettings& settings, bool marketing, bool wide, const QString& slug,
+                  const QByteArray& token) {
     if (!IsValidSlug(slug))
         return {};
-    return QUrl(QStringLiteral("https://") + ServiceSettings::current().assetHost +
-                    AssetPrefix(marketing, wide) + slug + QStringLiteral(".mp4") +
-                    QString::fromUtf8(token),
+    return QUrl(QStringLiteral("https://") + settings.assetHost + AssetPrefix(marketing, wide) +
+                    slug + QStringLiteral(".mp4") + QString::fromUtf8(token),
                 QUrl::TolerantMode);
 }
 

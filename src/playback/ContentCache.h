@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+class ServiceSettings;
+
 // The content folder and the asset addresses of the service's videos. The folder is flat: one
 // file per video, its slug + ".mp4"; a download in progress is slug + ".mp4.part" beside it.
 namespace ContentCache {
@@ -31,9 +33,10 @@ inline bool IsWide(int windowWidth) {
 }
 // "/zunotv/education/1080p/" and its siblings.
 QString AssetPrefix(bool marketing, bool wide);
-// "https://" + asset host + prefix + slug + ".mp4" + token, the token text used as it came
-// (it carries its own "?"). Invalid for an invalid slug.
-QUrl AssetAddress(bool marketing, bool wide, const QString& slug, const QByteArray& token);
+// "https://" + the settings' asset host + prefix + slug + ".mp4" + token, the token text used as
+// it came (it carries its own "?"). Invalid for an invalid slug.
+QUrl AssetAddress(const ServiceSettings& settings, bool marketing, bool wide, const QString& slug,
+                  const QByteArray& token);
 
 // The 30-day rule: a file modified more than MaxAgeSeconds before `now` is deleted. True when
 // the file is there afterwards.

@@ -16,8 +16,9 @@ constexpr int kRetryFirstMs = 30000;
 constexpr int kRetryGrowth = 20;
 } // namespace
 
-ContentDownloads::ContentDownloads(QObject* parent)
-    : QObject(parent), mRetryTimer(new QTimer(this)), mRetryDelay(RetryFirstMs()) {
+ContentDownloads::ContentDownloads(const ServiceContext& context, QObject* parent)
+    : QObject(parent), mContext(context), mRetryTimer(new QTimer(this)),
+      mRetryDelay(RetryFirstMs()) {
     mRetryTimer->setSingleShot(true);
     connect(mRetryTimer, &QTimer::timeout, this, &ContentDownloads::RetryNow);
 }
@@ -82,7 +83,7 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
 
 void ContentDownloads::AskForToken() {
     if (!mToken) {
-        mToken = new SasTokenRequest(this);
+        mToken = new SasTokenRequest(mContext, this);
         connect(mToken, &SasTokenRequest::Answered, this,
                 [this](const RequestResult& result) { TokenAnswered(result); });
     }
@@ -158,7 +159,7 @@ void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
 void ContentDownloads::StartDownload(const QString& slug, bool marketing, const QByteArray& token,
                                      bool firstRound) {
     const QString path = ContentCache::FilePath(mFolder, slug);
-    auto* download = new GetVideoFiles(this);
+    auto* download = new GetVideoFiles(mContext, this);
     download->SetVideoID(slug);
     // A retry takes the place of the try before it, which is over: one object per video.
     auto earlier = std::find_if(VideoFileDownloaders.begin(), VideoFileDownloaders.end(),
@@ -190,7 +191,8 @@ void ContentDownloads::StartDownload(const QString& slug, bool marketing, const 
                     DownloadEnded(slug, result.reason, firstRound);
             });
     mRunning.insert(slug);
-    download->Start(ContentCache::AssetAddress(marketing, mWide, slug, token), path);
+    download->Start(ContentCache::AssetAddress(mContext.settings, marketing, mWide, slug, token),
+                    path);
     if (firstRound) {
         ++mStarted;
         emit DownloadStarted(slug);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 
+struct ServiceContext;
 class GetVideoFiles;
 class PlaylistModel;
 class QTimer;
@@ -25,7 +26,8 @@ struct RequestResult;
 class ContentDownloads : public QObject {
     Q_OBJECT
 public:
-    explicit ContentDownloads(QObject* parent = nullptr);
+    // `context` is kept by the maker for the downloads' life.
+    explicit ContentDownloads(const ServiceContext& context, QObject* parent = nullptr);
     ~ContentDownloads() override;
 
     // 30 s, or the milliseconds in the environment variable REELMONT_DOWNLOAD_RETRY_MS (a test
@@ -73,6 +75,7 @@ signals:
     void Failed(const QString& reason, const QString& slug);
 
 private:
+    const ServiceContext& mContext;
     void AskForToken();
     void TokenAnswered(const RequestResult& token);
     void StartDownloads(const QStringList& slugs, bool marketing, const QByteArray& token,

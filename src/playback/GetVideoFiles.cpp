@@ -2,7 +2,8 @@
 
 #include <QNetworkReply>
 
-GetVideoFiles::GetVideoFiles(QObject* parent) : HttpConnection(parent) {
+GetVideoFiles::GetVideoFiles(const ServiceContext& context, QObject* parent)
+    : HttpConnection(context, parent) {
     // A video may take minutes to arrive: only silence ends it.
     SetTimeout(TimeoutMs);
     SetTimeoutRule(TimeoutRule::Silence);

@@ -14,7 +14,7 @@ public:
     static constexpr int TimeoutMs = 30000;
     static constexpr qint64 ReadBufferSize = 1 << 20;
 
-    explicit GetVideoFiles(QObject* parent = nullptr);
+    explicit GetVideoFiles(const ServiceContext& context, QObject* parent = nullptr);
     ~GetVideoFiles() override;
 
     QString VideoID() const { return mVideoID; }

@@ -8,7 +8,7 @@
 
 namespace PlayerFactory {
 
-PlayerContainer* Create(const QStringList& row, Use use) {
+PlayerContainer* Create(const ServiceContext& context, const QStringList& row, Use use) {
     const auto cell = [&row](int column) { return row.value(column); };
     const bool preview = use == Use::Preview;
     const Segment::Type type = Segment::TypeOf(cell(Segment::Kind));
@@ -22,7 +22,7 @@ PlayerContainer* Create(const QStringList& row, Use use) {
         break;
     }
     case SegmentSequence::Player::ZUNO: {
-        auto* zuno = new ZUNOContainer();
+        auto* zuno = new ZUNOContainer(context);
         zuno->SetMovieStatus(MovieWatch::NotStarted);
         zuno->SetVideoID(cell(Segment::Source));
         if (type == Segment::Type::Marketing) {
@@ -47,7 +47,7 @@ PlayerContainer* Create(const QStringList& row, Use use) {
         break;
     }
     case SegmentSequence::Player::YouTube: {
-        auto* youTube = new YouTubeContainer();
+        auto* youTube = new YouTubeContainer(context);
         youTube->SetVideoID(cell(Segment::Source));
         player = youTube;
         break;

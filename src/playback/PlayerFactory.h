@@ -5,11 +5,13 @@
 #include <QStringList>
 
 class PlayerContainer;
+struct ServiceContext;
 
 // Makes the player for a segment row (its twelve cells), set up from the row as the playback
 // window or a preview wants it; nullptr for a Kind that has no player. Not yet embedded or
 // started: the caller embeds it and calls Start(). A preview never gets the QR settings.
 namespace PlayerFactory {
 enum class Use { Playback, Preview };
-PlayerContainer* Create(const QStringList& row, Use use);
+// `context` is kept by the caller for the player's life.
+PlayerContainer* Create(const ServiceContext& context, const QStringList& row, Use use);
 } // namespace PlayerFactory

@@ -4,7 +4,8 @@
 
 #include <QNetworkReply>
 
-SasTokenRequest::SasTokenRequest(QObject* parent) : HttpConnection(parent) {
+SasTokenRequest::SasTokenRequest(const ServiceContext& context, QObject* parent)
+    : HttpConnection(context, parent) {
     // The limit below governs; a coarse transfer timer could end the request early.
     SetTimeout(TimeLimitMs + 1000);
     mLimit.setTimerType(Qt::PreciseTimer);
@@ -23,7 +24,7 @@ SasTokenRequest::SasTokenRequest(QObject* parent) : HttpConnection(parent) {
 void SasTokenRequest::Request() {
     mWaiting = true;
     ServiceRequest::AddApiHeaders(*this);
-    Send("GET", ServiceRequest::Address(QStringLiteral("/api/sas-token")));
+    Send("GET", ServiceRequest::Address(Context(), QStringLiteral("/api/sas-token")));
     mLimit.start();
 }
 

@@ -13,7 +13,7 @@ class SasTokenRequest : public HttpConnection {
 public:
     static constexpr int TimeLimitMs = 10000;
 
-    explicit SasTokenRequest(QObject* parent = nullptr);
+    explicit SasTokenRequest(const ServiceContext& context, QObject* parent = nullptr);
 
     // Sends the request; one running is dropped first.
     void Request();

@@ -1,6 +1,6 @@
 #include "playback/YouTubeContainer.h"
 
-#include "base/ServiceSettings.h"
+#include "base/ServiceContext.h"
 #include "playback/PlaybackError.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/YouTubeAddress.h"
@@ -15,8 +15,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-YouTubeContainer::YouTubeContainer(QWidget* parent)
-    : PlayerContainer(parent), mLoadTimer(new QTimer(this)) {
+YouTubeContainer::YouTubeContainer(const ServiceContext& context, QWidget* parent)
+    : PlayerContainer(parent), mContext(context), mLoadTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("YouTubeContainer"));
 
     mLoadTimer->setObjectName(QStringLiteral("LoadTimer"));
@@ -30,7 +30,7 @@ YouTubeContainer::YouTubeContainer(QWidget* parent)
     mProfile = new QWebEngineProfile(this);
     mProfile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     mProfile->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    mPage = new YouTubePage(mProfile, this);
+    mPage = new YouTubePage(mProfile, mContext.settings, this);
     mPage->setBackgroundColor(Qt::black);
 
     mHTMLViewer1 = new QWebEngineView(this);
@@ -84,7 +84,7 @@ void YouTubeContainer::HTMLViewer1_TitleChanged(const QString& title) {
 }
 
 QUrl YouTubeContainer::PlayerPageAddress() const {
-    return YouTubeAddress::PlayerPage(ServiceSettings::current().serviceHost, mVideoID, Volume(),
+    return YouTubeAddress::PlayerPage(mContext.settings.serviceHost, mVideoID, Volume(),
                                       IsPreview());
 }
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <optional>
 
+struct ServiceContext;
 class QTemporaryFile;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -26,7 +27,8 @@ class YouTubePage;
 class YouTubeContainer : public PlayerContainer {
     Q_OBJECT
 public:
-    explicit YouTubeContainer(QWidget* parent = nullptr);
+    // `context` is kept by the maker for the player's life.
+    explicit YouTubeContainer(const ServiceContext& context, QWidget* parent = nullptr);
     ~YouTubeContainer() override;
 
     static constexpr const char* StartPage =
@@ -63,6 +65,7 @@ protected:
     void Shutdown() override;
 
 private:
+    const ServiceContext& mContext;
     void HTMLViewer1_Open();
     void HTMLViewer1_TitleChanged(const QString& title);
     void LoadTimer_Action();

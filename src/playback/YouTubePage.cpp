@@ -13,8 +13,9 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
 
-YouTubePage::YouTubePage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent) {
+YouTubePage::YouTubePage(QWebEngineProfile* profile, const ServiceSettings& settings,
+                         QObject* parent)
+    : QWebEnginePage(profile, parent), mSettings(settings) {
     connect(this, &QWebEnginePage::certificateError, this, &YouTubePage::CertificateError);
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -57,12 +58,11 @@ QStringList YouTubePage::chooseFiles(FileSelectionMode, const QStringList&, cons
 void YouTubePage::CertificateError(const QWebEngineCertificateError& error) {
     QWebEngineCertificateError answer = error;
     const QUrl page = error.url();
-    const ServiceSettings& settings = ServiceSettings::current();
     // Only the player page's own server, only for an authority the web engine does not know,
     // and only when the settings name one more.
     const bool candidate =
         error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid &&
-        error.isOverridable() && !settings.extraCertificates.isEmpty() &&
+        error.isOverridable() && !mSettings.extraCertificates.isEmpty() &&
         !error.certificateChain().isEmpty() && page.scheme() == QLatin1String("https") &&
         page.host() == mPlayerPage.host() && page.port(443) == mPlayerPage.port(443);
     if (!candidate) {
@@ -72,7 +72,7 @@ void YouTubePage::CertificateError(const QWebEngineCertificateError& error) {
     answer.defer();
 
     QNetworkRequest trust(page);
-    HttpConnection::PrepareRequest(trust);
+    HttpConnection::PrepareRequest(trust, mSettings);
     auto* socket = new QSslSocket(this);
     socket->setSslConfiguration(trust.sslConfiguration());
     socket->setPeerVerifyName(page.host());

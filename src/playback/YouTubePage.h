@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+class ServiceSettings;
 class QWebEngineCertificateError;
 class QWebEngineProfile;
 
@@ -19,7 +20,8 @@ class QWebEngineProfile;
 class YouTubePage : public QWebEnginePage {
     Q_OBJECT
 public:
-    YouTubePage(QWebEngineProfile* profile, QObject* parent);
+    // `settings` (the extra trust) is kept by the maker for the page's life.
+    YouTubePage(QWebEngineProfile* profile, const ServiceSettings& settings, QObject* parent);
 
     // The addresses the main frame may show.
     void SetStartPage(const QUrl& url) { mStartPage = url; }
@@ -39,6 +41,7 @@ protected:
                             const QStringList& acceptedMimeTypes) override;
 
 private:
+    const ServiceSettings& mSettings;
     void CertificateError(const QWebEngineCertificateError& error);
 
     QUrl mStartPage;

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QUrl>
 
-ZUNOContainer::ZUNOContainer(QWidget* parent)
-    : MovieContainer(QStringLiteral("ZUNOContainer"), parent) {}
+ZUNOContainer::ZUNOContainer(const ServiceContext& context, QWidget* parent)
+    : MovieContainer(QStringLiteral("ZUNOContainer"), parent), mContext(context) {}
 
 ZUNOContainer::~ZUNOContainer() = default;
 
@@ -79,7 +79,7 @@ void ZUNOContainer::GoOnStage() {
 
 void ZUNOContainer::AskForToken() {
     if (!mToken) {
-        mToken = new SasTokenRequest(this);
+        mToken = new SasTokenRequest(mContext, this);
         connect(mToken, &SasTokenRequest::Answered, this, &ZUNOContainer::TokenAnswered);
     }
     mToken->Request();
@@ -97,7 +97,8 @@ void ZUNOContainer::TokenAnswered(const RequestResult& token) {
     }
     // A slug that is not a plain file name is given up like a missing video.
     if (IsPreview()) {
-        const QUrl stream = ContentCache::AssetAddress(mMarketing, false, mVideoID, token.body);
+        const QUrl stream =
+            ContentCache::AssetAddress(mContext.settings, mMarketing, false, mVideoID, token.body);
         if (stream.isValid())
             OpenStream(stream);
         return;
@@ -121,7 +122,7 @@ void ZUNOContainer::OpenStream(const QUrl& url) {
     // Fetched by the program's own HTTPS client, which trusts what the settings say and checks
     // every certificate; the movie player reads the body as it arrives.
     QNetworkRequest request(url);
-    HttpConnection::PrepareRequest(request);
+    HttpConnection::PrepareRequest(request, mContext.settings);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     mStream = HttpConnection::Network()->get(request);

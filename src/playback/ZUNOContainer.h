@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+struct ServiceContext;
 class SasTokenRequest;
 struct RequestResult;
 
@@ -16,7 +17,8 @@ struct RequestResult;
 class ZUNOContainer : public MovieContainer {
     Q_OBJECT
 public:
-    explicit ZUNOContainer(QWidget* parent = nullptr);
+    // `context` is kept by the maker for the player's life.
+    explicit ZUNOContainer(const ServiceContext& context, QWidget* parent = nullptr);
     ~ZUNOContainer() override;
 
     QString VideoID() const { return mVideoID; }
@@ -55,6 +57,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    const ServiceContext& mContext;
     void FirstTick();
     void AskForToken();
     void TokenAnswered(const RequestResult& token);

@@ -18,42 +18,42 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <initializer_list>
+#include <optional>
 
 namespace {
-// Items in menu order; an empty name is a separator.
-struct Entry {
+// Items in menu order; an empty entry is a separator.
+using Entries = std::initializer_list<std::optional<MenuItem>>;
+const Entries kFile = {MenuItem::FileImportPlaylist,
+                       MenuItem::FileExportPlaylist,
+                       std::nullopt,
+                       MenuItem::FileStartPlaylist,
+                       std::nullopt,
+                       MenuItem::FileSignOut,
+                       std::nullopt,
+                       MenuItem::FileQuit};
+const Entries kEdit = {MenuItem::EditUndo, std::nullopt,           MenuItem::EditCut,
+                       MenuItem::EditCopy, MenuItem::EditPaste,    MenuItem::EditClear,
+                       std::nullopt,       MenuItem::EditSelectAll};
+const Entries kHelp = {MenuItem::HelpOnlineSupport, std::nullopt,
+                       MenuItem::HelpZUNOFacebook,  MenuItem::HelpZUNOTwitter,
+                       MenuItem::HelpZUNOInstagram, std::nullopt,
+                       MenuItem::AboutZUNOTV};
+
+const MenuItem kPlaylistItems[] = {MenuItem::FileImportPlaylist, MenuItem::FileExportPlaylist,
+                                   MenuItem::FileStartPlaylist, MenuItem::FileSignOut};
+const MenuItem kEditItems[] = {MenuItem::EditUndo,  MenuItem::EditCut,   MenuItem::EditCopy,
+                               MenuItem::EditPaste, MenuItem::EditClear, MenuItem::EditSelectAll};
+
+struct ItemText {
     const char* name;
     const char* caption;
 };
-const Entry kFile[] = {{"FileImportPlaylist", "Import Playlist..."},
-                       {"FileExportPlaylist", "Export Playlist..."},
-                       {"", "-"},
-                       {"FileStartPlaylist", "Start My Playlist Automatically"},
-                       {"", "-"},
-                       {"FileSignOut", "Sign Out"},
-                       {"", "-"},
-                       {"FileQuit", "&Quit"}};
-const Entry kEdit[] = {{"EditUndo", "&Undo"},
-                       {"", "-"},
-                       {"EditCut", "Cu&t"},
-                       {"EditCopy", "&Copy"},
-                       {"EditPaste", "&Paste"},
-                       {"EditClear", "&Delete"},
-                       {"", "-"},
-                       {"EditSelectAll", "Select &All"}};
-const Entry kHelp[] = {
-    {"HelpOnlineSupport", "Reelmont Support"},  {"", "-"},
-    {"HelpZUNOFacebook", "Brenlow Facebook"},   {"HelpZUNOTwitter", "Brenlow Twitter"},
-    {"HelpZUNOInstagram", "Brenlow Instagram"}, {"", "-"},
-    {"AboutZUNOTV", "About Reelmont"}};
-
-const char* const kPlaylistItems[] = {"FileImportPlaylist", "FileExportPlaylist",
-                                      "FileStartPlaylist", "FileSignOut"};
-
-QPointer<AppMenu>& slot() {
-    static QPointer<AppMenu> menu;
-    return menu;
-}
+const ItemText kItemTexts[] = {
+#define REELMONT_MENU_ITEM_TEXT(item, caption) {#item, caption},
+    REELMONT_MENU_ITEMS(REELMONT_MENU_ITEM_TEXT)
+#undef REELMONT_MENU_ITEM_TEXT
+};
 
 bool isEditable(QWidget* w) {
     if (auto* line = qobject_cast<QLineEdit*>(w))
@@ -71,60 +71,43 @@ bool isText(QWidget* w) {
 }
 } // namespace
 
-AppMenu* AppMenu::instance() {
-    if (slot().isNull())
-        slot() = new AppMenu(qApp);
-    return slot().data();
-}
-
-void AppMenu::CreateFor(QObject* owner) {
-    if (slot().isNull())
-        slot() = new AppMenu(owner);
-}
-
 AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("MainMenuBar"));
+    static_assert(std::size(kItemTexts) == std::size_t(ItemCount));
+    for (int i = 0; i < ItemCount; ++i) {
+        auto* action = new QAction(QLatin1String(kItemTexts[i].caption), this);
+        action->setObjectName(QLatin1String(kItemTexts[i].name));
+        mItems[i] = action;
+    }
     auto shortcut = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
-    for (const Entry& e : kFile)
-        if (*e.name)
-            add(QLatin1String(e.name), QLatin1String(e.caption));
-    for (const Entry& e : kEdit)
-        if (*e.name)
-            add(QLatin1String(e.name), QLatin1String(e.caption));
-    for (const Entry& e : kHelp)
-        if (*e.name)
-            add(QLatin1String(e.name), QLatin1String(e.caption));
 
-    Item(QStringLiteral("FileStartPlaylist"))->setCheckable(true);
-    QAction* quit = Item(QStringLiteral("FileQuit"));
+    Item(MenuItem::FileStartPlaylist)->setCheckable(true);
+    QAction* quit = Item(MenuItem::FileQuit);
     quit->setShortcut(shortcut(Qt::Key_Q));
     quit->setShortcutContext(Qt::ApplicationShortcut); // also from windows without a menu bar
     quit->setMenuRole(QAction::QuitRole);
-    Item(QStringLiteral("EditUndo"))->setShortcut(shortcut(Qt::Key_Z));
-    Item(QStringLiteral("EditCut"))->setShortcut(shortcut(Qt::Key_X));
-    Item(QStringLiteral("EditCopy"))->setShortcut(shortcut(Qt::Key_C));
-    Item(QStringLiteral("EditPaste"))->setShortcut(shortcut(Qt::Key_V));
-    Item(QStringLiteral("EditSelectAll"))->setShortcut(shortcut(Qt::Key_A));
-    Item(QStringLiteral("AboutZUNOTV"))->setMenuRole(QAction::AboutRole);
+    Item(MenuItem::EditUndo)->setShortcut(shortcut(Qt::Key_Z));
+    Item(MenuItem::EditCut)->setShortcut(shortcut(Qt::Key_X));
+    Item(MenuItem::EditCopy)->setShortcut(shortcut(Qt::Key_C));
+    Item(MenuItem::EditPaste)->setShortcut(shortcut(Qt::Key_V));
+    Item(MenuItem::EditSelectAll)->setShortcut(shortcut(Qt::Key_A));
+    Item(MenuItem::AboutZUNOTV)->setMenuRole(QAction::AboutRole);
 
     connect(quit, &QAction::triggered, this, &AppMenu::Quit);
     // A shortcut of the menu bar works only where a visible, unblocked window shows that bar:
     // not in the connecting or playback window, nor under a modal dialog. Every window that
     // opens gets the Quit item as well.
     qApp->installEventFilter(this);
-    for (const char* name :
-         {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
-        connect(Item(QLatin1String(name)), &QAction::triggered, this,
-                [this, name] { editCommand(QLatin1String(name)); });
-    connect(Item(QStringLiteral("AboutZUNOTV")), &QAction::triggered, this,
-            &AppMenu::AboutZUNOTV_Action);
-    connect(Item(QStringLiteral("HelpOnlineSupport")), &QAction::triggered, this,
+    for (MenuItem item : kEditItems)
+        connect(Item(item), &QAction::triggered, this, [this, item] { editCommand(item); });
+    connect(Item(MenuItem::AboutZUNOTV), &QAction::triggered, this, &AppMenu::AboutZUNOTV_Action);
+    connect(Item(MenuItem::HelpOnlineSupport), &QAction::triggered, this,
             &AppMenu::HelpOnlineSupport_Action);
-    connect(Item(QStringLiteral("HelpZUNOFacebook")), &QAction::triggered, this,
+    connect(Item(MenuItem::HelpZUNOFacebook), &QAction::triggered, this,
             &AppMenu::HelpZUNOFacebook_Action);
-    connect(Item(QStringLiteral("HelpZUNOTwitter")), &QAction::triggered, this,
+    connect(Item(MenuItem::HelpZUNOTwitter), &QAction::triggered, this,
             &AppMenu::HelpZUNOTwitter_Action);
-    connect(Item(QStringLiteral("HelpZUNOInstagram")), &QAction::triggered, this,
+    connect(Item(MenuItem::HelpZUNOInstagram), &QAction::triggered, this,
             &AppMenu::HelpZUNOInstagram_Action);
 
     connect(qApp, &QApplication::focusChanged, this, &AppMenu::UpdateEnabling);
@@ -145,7 +128,7 @@ bool AppMenu::eventFilter(QObject* watched, QEvent* event) {
         const Qt::WindowType type = window->windowType();
         if (window->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
             type != Qt::SplashScreen) {
-            QAction* quit = Item(QStringLiteral("FileQuit"));
+            QAction* quit = Item(MenuItem::FileQuit);
             if (!window->actions().contains(quit))
                 window->addAction(quit);
         }
@@ -153,16 +136,11 @@ bool AppMenu::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QAction* AppMenu::add(const QString& name, const QString& caption, const QKeySequence& shortcut) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    mItems.insert(name, action);
-    return action;
-}
-
-QAction* AppMenu::Item(const QString& name) const {
-    return mItems.value(name);
+QAction* AppMenu::Item(MenuItem item) const {
+    const auto index = std::size_t(item);
+    if (index >= mItems.size())
+        qFatal("AppMenu: no menu item %zu", index);
+    return mItems[index];
 }
 
 QMenuBar* AppMenu::build(QWidget* parent) {
@@ -171,9 +149,9 @@ QMenuBar* AppMenu::build(QWidget* parent) {
     auto fill = [&](const char* objectName, const QString& title, const auto& entries) {
         QMenu* menu = bar->addMenu(title);
         menu->setObjectName(QLatin1String(objectName));
-        for (const Entry& e : entries) {
-            if (*e.name)
-                menu->addAction(Item(QLatin1String(e.name)));
+        for (const std::optional<MenuItem>& entry : entries) {
+            if (entry)
+                menu->addAction(Item(*entry));
             else
                 menu->addSeparator();
         }
@@ -186,11 +164,11 @@ QMenuBar* AppMenu::build(QWidget* parent) {
 }
 
 void AppMenu::InstallOn(QMainWindow* window) {
-    window->setMenuBar(instance()->build(window));
+    window->setMenuBar(build(window));
 }
 
 QMenuBar* AppMenu::MenuBarFor(QWidget* window) {
-    return instance()->build(window);
+    return build(window);
 }
 
 QWidget* AppMenu::AddMenuBarAbove(QWidget* window, const QSize& designed) {
@@ -224,8 +202,8 @@ void AppMenu::SetPlaylistWindow(QWidget* window) {
 
 void AppMenu::UpdateEnabling() {
     const bool playlistActive = mPlaylistWindow && mPlaylistWindow->isActiveWindow();
-    for (const char* name : kPlaylistItems)
-        Item(QLatin1String(name))->setEnabled(playlistActive);
+    for (MenuItem item : kPlaylistItems)
+        Item(item)->setEnabled(playlistActive);
 
     // What the focused field can do now, as its own context menu would offer it.
     QWidget* focus = QApplication::focusWidget();
@@ -249,19 +227,21 @@ void AppMenu::UpdateEnabling() {
         const QClipboard* clipboard = QGuiApplication::clipboard();
         paste = clipboard && !clipboard->text().isEmpty();
     }
-    Item(QStringLiteral("EditUndo"))->setEnabled(editable && undo);
-    Item(QStringLiteral("EditCut"))->setEnabled(editable && selection && copyable);
-    Item(QStringLiteral("EditCopy"))->setEnabled(selection && copyable);
-    Item(QStringLiteral("EditPaste"))->setEnabled(paste);
-    Item(QStringLiteral("EditClear"))->setEnabled(editable && selection);
-    Item(QStringLiteral("EditSelectAll"))->setEnabled(isText(focus) && any);
+    Item(MenuItem::EditUndo)->setEnabled(editable && undo);
+    Item(MenuItem::EditCut)->setEnabled(editable && selection && copyable);
+    Item(MenuItem::EditCopy)->setEnabled(selection && copyable);
+    Item(MenuItem::EditPaste)->setEnabled(paste);
+    Item(MenuItem::EditClear)->setEnabled(editable && selection);
+    Item(MenuItem::EditSelectAll)->setEnabled(isText(focus) && any);
 }
 
-void AppMenu::editCommand(const QString& name) {
+void AppMenu::editCommand(MenuItem item) {
     QWidget* focus = QApplication::focusWidget();
     if (!isText(focus))
         return;
-    if (name == QLatin1String("EditClear")) {
+    const char* command = nullptr;
+    switch (item) {
+    case MenuItem::EditClear:
         // Delete removes the selection; with none it must not take the next character.
         if (auto* line = qobject_cast<QLineEdit*>(focus)) {
             if (line->hasSelectedText())
@@ -271,14 +251,25 @@ void AppMenu::editCommand(const QString& name) {
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
             plain->textCursor().removeSelectedText();
         return;
+    case MenuItem::EditUndo:
+        command = "undo";
+        break;
+    case MenuItem::EditCut:
+        command = "cut";
+        break;
+    case MenuItem::EditCopy:
+        command = "copy";
+        break;
+    case MenuItem::EditPaste:
+        command = "paste";
+        break;
+    case MenuItem::EditSelectAll:
+        command = "selectAll";
+        break;
+    default:
+        return;
     }
-    static const QHash<QString, const char*> commands = {
-        {QStringLiteral("EditUndo"), "undo"},
-        {QStringLiteral("EditCut"), "cut"},
-        {QStringLiteral("EditCopy"), "copy"},
-        {QStringLiteral("EditPaste"), "paste"},
-        {QStringLiteral("EditSelectAll"), "selectAll"}};
-    QMetaObject::invokeMethod(focus, commands.value(name));
+    QMetaObject::invokeMethod(focus, command);
 }
 
 QString AppMenu::AboutText() {

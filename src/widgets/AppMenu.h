@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <array>
 
 class QAction;
 class QMainWindow;
@@ -12,28 +12,53 @@ class QMenuBar;
 class QSize;
 class QWidget;
 
+// Every item of the menu bar, written once: its enumerator and its object name (the same text),
+// then its caption.
+#define REELMONT_MENU_ITEMS(ITEM)                                                                  \
+    ITEM(FileImportPlaylist, "Import Playlist...")                                                 \
+    ITEM(FileExportPlaylist, "Export Playlist...")                                                 \
+    ITEM(FileStartPlaylist, "Start My Playlist Automatically")                                     \
+    ITEM(FileSignOut, "Sign Out")                                                                  \
+    ITEM(FileQuit, "&Quit")                                                                        \
+    ITEM(EditUndo, "&Undo")                                                                        \
+    ITEM(EditCut, "Cu&t")                                                                          \
+    ITEM(EditCopy, "&Copy")                                                                        \
+    ITEM(EditPaste, "&Paste")                                                                      \
+    ITEM(EditClear, "&Delete")                                                                     \
+    ITEM(EditSelectAll, "Select &All")                                                             \
+    ITEM(HelpOnlineSupport, "Reelmont Support")                                                    \
+    ITEM(HelpZUNOFacebook, "Brenlow Facebook")                                                     \
+    ITEM(HelpZUNOTwitter, "Brenlow Twitter")                                                       \
+    ITEM(HelpZUNOInstagram, "Brenlow Instagram")                                                   \
+    ITEM(AboutZUNOTV, "About Reelmont")
+
+enum class MenuItem {
+#define REELMONT_MENU_ITEM_ENUMERATOR(item, caption) item,
+    REELMONT_MENU_ITEMS(REELMONT_MENU_ITEM_ENUMERATOR)
+#undef REELMONT_MENU_ITEM_ENUMERATOR
+};
+
 // The program's one menu bar: File, Edit and Help. One set of actions lives for the whole
 // program; each window that shows a menu bar builds its bar from them:
-//   AppMenu::InstallOn(mainWindow)             for a QMainWindow
-//   layout->setMenuBar(AppMenu::MenuBarFor(w)) for any other window
+//   menu.InstallOn(mainWindow)             for a QMainWindow
+//   layout->setMenuBar(menu.MenuBarFor(w)) for any other window
 // The four playlist items of the File menu are enabled only while the window registered with
 // SetPlaylistWindow is the active window; the Edit items follow the focused text field.
+// The program's root object makes the one menu (it needs the QApplication) and hands it to the
+// windows that show it.
 class AppMenu : public QObject {
     Q_OBJECT
 public:
-    // The shared menu, created on first use (owned by the application when nothing owns it yet).
-    static AppMenu* instance();
-    // Creates the shared menu owned by `owner` (the program's root object), unless it exists.
-    static void CreateFor(QObject* owner);
+    explicit AppMenu(QObject* parent = nullptr);
 
-    static void InstallOn(QMainWindow* window);
-    static QMenuBar* MenuBarFor(QWidget* window);
+    void InstallOn(QMainWindow* window);
+    QMenuBar* MenuBarFor(QWidget* window);
     // For a window whose controls sit at fixed places: moves them into a "Content" area of
     // `designed` size below a menu bar, and fixes the window's size to hold both.
-    static QWidget* AddMenuBarAbove(QWidget* window, const QSize& designed);
+    QWidget* AddMenuBarAbove(QWidget* window, const QSize& designed);
 
-    // An item by its name ("FileImportPlaylist", "FileStartPlaylist", "AboutZUNOTV", ...).
-    QAction* Item(const QString& name) const;
+    // Never null: every item exists for the menu's life.
+    QAction* Item(MenuItem item) const;
 
     // The window that handles the playlist items (the main window).
     void SetPlaylistWindow(QWidget* window);
@@ -63,11 +88,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit AppMenu(QObject* parent);
-    QAction* add(const QString& name, const QString& caption, const QKeySequence& shortcut = {});
     QMenuBar* build(QWidget* parent);
-    void editCommand(const QString& name);
+    void editCommand(MenuItem item);
 
-    QHash<QString, QAction*> mItems;
+    static constexpr int ItemCount = 0
+#define REELMONT_MENU_ITEM_COUNT(item, caption) +1
+        REELMONT_MENU_ITEMS(REELMONT_MENU_ITEM_COUNT)
+#undef REELMONT_MENU_ITEM_COUNT
+        ;
+    std::array<QAction*, ItemCount> mItems{};
     QPointer<QWidget> mPlaylistWindow;
 };

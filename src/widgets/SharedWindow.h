@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QPointer>
+#include <utility>
 
-// One shared instance per window class: created on first use, forgotten when the window closes
-// (windows using this set Qt::WA_DeleteOnClose).
+// One shared instance per window class: created on first use (with what its constructor is
+// handed), forgotten when the window closes (windows using this set Qt::WA_DeleteOnClose).
 template <typename W> class SharedWindow {
 public:
-    static W* instance() {
+    template <typename... Args> static W* instance(Args&&... args) {
         if (slot().isNull())
-            slot() = new W();
+            slot() = new W(std::forward<Args>(args)...);
         return slot().data();
     }
     // The open instance, or nullptr; never creates one.

@@ -10,6 +10,7 @@
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 #include "widgets/AppMenu.h"
 #include "widgets/ProgressWheel.h"
 
@@ -51,6 +52,7 @@ QPoint centredOrigin(const QSize& size) {
 class TestAccountWindows : public QObject {
     Q_OBJECT
     DemoService mService;
+    TestWindows mWindows{mService.context()};
     std::unique_ptr<AlertCapture> mAlerts;
     QList<QUrl> mOpened;
 
@@ -74,11 +76,10 @@ private slots:
     void initTestCase() {
         // The application object installs the flow between the windows; these tests run without
         // one.
-        AccountFlow::Install();
+        AccountFlow::Install(mWindows.context(), nullptr, this);
         if (qEnvironmentVariableIsSet(kChildVariable))
             return;
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
     }
 
     void init() {
@@ -86,17 +87,16 @@ private slots:
             QVERIFY(mService.reset());
         ModernPreferences::Reset();
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
-        UserAuthenticator::instance()->Reset();
+        mWindows.authenticator().Reset();
         mAlerts = std::make_unique<AlertCapture>();
         mOpened.clear();
     }
 
     void cleanup() {
         // Let a flow still under way come to rest before the next test starts.
-        QTRY_VERIFY(UserAuthenticator::instance()->state() !=
-                        UserAuthenticator::State::Validating &&
-                    UserAuthenticator::instance()->state() != UserAuthenticator::State::SigningIn &&
-                    UserAuthenticator::instance()->state() != UserAuthenticator::State::Refreshing);
+        QTRY_VERIFY(mWindows.authenticator().state() != UserAuthenticator::State::Validating &&
+                    mWindows.authenticator().state() != UserAuthenticator::State::SigningIn &&
+                    mWindows.authenticator().state() != UserAuthenticator::State::Refreshing);
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
         QTRY_VERIFY(!EULAWindow::existing() && !LoginWindow::existing() &&
@@ -107,8 +107,8 @@ private slots:
     void agreementEnablesAfterScrolling() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        EULAWindow* w = EULAWindow::instance();
-        QCOMPARE(EULAWindow::instance(), w);
+        EULAWindow* w = EULAWindow::instance(mWindows.context());
+        QCOMPARE(EULAWindow::instance(mWindows.context()), w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont End User License Agreement"));
@@ -155,7 +155,7 @@ private slots:
             QSKIP("parent only");
         prefs().Set(PrefKey::AccessToken, "stale");
         prefs().Set(PrefKey::RefreshToken, "stale");
-        EULAWindow* w = EULAWindow::instance();
+        EULAWindow* w = EULAWindow::instance(mWindows.context());
         w->show();
         auto* text = child<QTextBrowser>(w, "TextArea1");
         text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
@@ -174,7 +174,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kChildVariable)) {
             // A copy of this test without the resources folder beside it.
             QVERIFY(!QFile::exists(EULAWindow::AgreementFile()));
-            EULAWindow* w = EULAWindow::instance();
+            EULAWindow* w = EULAWindow::instance(mWindows.context());
             w->show();
             auto* text = child<QTextBrowser>(w, "TextArea1");
             // It says where the file should have been, so a broken installation can be fixed.
@@ -206,7 +206,7 @@ private slots:
     void signInWindowLayout() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        LoginWindow* w = LoginWindow::instance();
+        LoginWindow* w = LoginWindow::instance(mWindows.context());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont"));
@@ -216,11 +216,11 @@ private slots:
         // With only the sign-in window open, About and Help work; the playlist items don't.
         auto* bar = w->findChild<QMenuBar*>();
         QVERIFY(bar && bar->isVisible());
-        AppMenu::instance()->UpdateEnabling();
-        QVERIFY(AppMenu::instance()->Item("AboutZUNOTV")->isEnabled());
-        QVERIFY(AppMenu::instance()->Item("HelpOnlineSupport")->isEnabled());
-        QVERIFY(!AppMenu::instance()->Item("FileImportPlaylist")->isEnabled());
-        QVERIFY(!AppMenu::instance()->Item("FileSignOut")->isEnabled());
+        mWindows.menu().UpdateEnabling();
+        QVERIFY(mWindows.menu().Item(MenuItem::AboutZUNOTV)->isEnabled());
+        QVERIFY(mWindows.menu().Item(MenuItem::HelpOnlineSupport)->isEnabled());
+        QVERIFY(!mWindows.menu().Item(MenuItem::FileImportPlaylist)->isEnabled());
+        QVERIFY(!mWindows.menu().Item(MenuItem::FileSignOut)->isEnabled());
         QCOMPARE(w->pos(), centredOrigin(w->size()));
         QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -274,7 +274,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(mOpened, QList<QUrl>({QUrl(QStringLiteral("https://") +
-                                            ServiceSettings::current().serviceHost +
+                                            mService.context().settings.serviceHost +
                                             QStringLiteral("/password/reset"))}));
         QVERIFY(!ConnectWindow::existing());
     }
@@ -282,7 +282,7 @@ private slots:
     void connectingWindowWithNothingToDo() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        LoginWindow* login = LoginWindow::instance();
+        LoginWindow* login = LoginWindow::instance(mWindows.context());
         login->show();
         child<QLineEdit>(login, "UserField")->setText(mService.email());
         // Login with an empty password: the connecting window closes at once, no message.
@@ -320,8 +320,8 @@ private slots:
             QSKIP("parent only");
         storeDemoTokens();
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
-        QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
-        ConnectWindow* w = ConnectWindow::instance();
+        QSignalSpy quit(&mWindows.authenticator(), &UserAuthenticator::QuitRequested);
+        ConnectWindow* w = ConnectWindow::instance(mWindows.context());
         w->show();
         QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
         QCOMPARE(quit.size(), 1);
@@ -343,8 +343,8 @@ private slots:
         QFETCH(bool, escape);
         storeDemoTokens();
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
-        QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
-        QPointer<ConnectWindow> w = ConnectWindow::instance();
+        QSignalSpy quit(&mWindows.authenticator(), &UserAuthenticator::QuitRequested);
+        QPointer<ConnectWindow> w = ConnectWindow::instance(mWindows.context());
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -370,7 +370,7 @@ private slots:
             QSKIP("parent only");
         storeDemoTokens();
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
-        QPointer<ConnectWindow> w = ConnectWindow::instance();
+        QPointer<ConnectWindow> w = ConnectWindow::instance(mWindows.context());
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -380,19 +380,19 @@ private slots:
         for (QAction* menu : bar->actions())
             titles << menu->text();
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "Help"}));
-        QVERIFY(AppMenu::instance()->Item("AboutZUNOTV")->isEnabled());
+        QVERIFY(mWindows.menu().Item(MenuItem::AboutZUNOTV)->isEnabled());
 
         QTest::keyClick(w.data(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!w || !w->isVisible());
         QTRY_VERIFY(!w);
         // The program has ended here; without an application, end the flow by hand.
-        UserAuthenticator::instance()->Reset();
+        mWindows.authenticator().Reset();
     }
 
     void flowFromAgreementToMainWindow() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        EULAWindow::instance()->show();
+        EULAWindow::instance(mWindows.context())->show();
         auto* text = child<QTextBrowser>(EULAWindow::existing(), "TextArea1");
         text->verticalScrollBar()->setValue(400);
         auto* agree = child<QPushButton>(EULAWindow::existing(), "PushButton1");
@@ -422,12 +422,12 @@ private slots:
     void wrongPasswordBringsSignInBack() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        LoginWindow* login = LoginWindow::instance();
+        LoginWindow* login = LoginWindow::instance(mWindows.context());
         login->show();
         child<QLineEdit>(login, "UserField")->setText(mService.email());
         child<QLineEdit>(login, "PasswordField")->setText(QStringLiteral("wrong"));
         QTest::mouseClick(child<QPushButton>(login, "ConnectButton"), Qt::LeftButton);
-        QTRY_VERIFY(UserAuthenticator::instance()->state() == UserAuthenticator::State::SignedOut);
+        QTRY_VERIFY(mWindows.authenticator().state() == UserAuthenticator::State::SignedOut);
         QTRY_VERIFY(!ConnectWindow::existing());
         QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
         QVERIFY(!MainWindow::existing());
@@ -447,11 +447,11 @@ private slots:
                                                  {"status", 502},
                                                  {"body", "<html>Bad Gateway</html>"},
                                                  {"content_type", "text/html"}}));
-        QSignalSpy quit(UserAuthenticator::instance(), &UserAuthenticator::QuitRequested);
-        ConnectWindow::instance()->show();
+        QSignalSpy quit(&mWindows.authenticator(), &UserAuthenticator::QuitRequested);
+        ConnectWindow::instance(mWindows.context())->show();
         QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing() && MainWindow::existing()->isVisible(),
                                  10000);
-        QVERIFY(UserAuthenticator::instance()->IsOffline());
+        QVERIFY(mWindows.authenticator().IsOffline());
         QTRY_VERIFY(!ConnectWindow::existing());
         QVERIFY(mAlerts->alerts().isEmpty());
         QCOMPARE(quit.size(), 0);
@@ -467,7 +467,7 @@ private slots:
         app.Event_NewDocument();
         QVERIFY(EULAWindow::existing());
         QVERIFY(!app.QuitRequested());
-        UserAuthenticator::instance()->RequestQuit(0);
+        app.Authenticator()->RequestQuit(0);
         QVERIFY(app.QuitRequested());
         QCOMPARE(app.ExitCode(), 0);
         app.Event_Close();

@@ -30,8 +30,7 @@ class FlowDriver : public QObject {
 public:
     QStringList events;
 
-    FlowDriver() {
-        UserAuthenticator* a = UserAuthenticator::instance();
+    explicit FlowDriver(UserAuthenticator* a) {
         connect(a, &UserAuthenticator::StartLoginTimer, this, [this, a] {
             events << QStringLiteral("login");
             QTimer::singleShot(1, a, &UserAuthenticator::LoginUser);
@@ -71,11 +70,12 @@ bool finished(State s) {
 class TestAuthenticator : public QObject {
     Q_OBJECT
     DemoService mService;
-    UserAuthenticator* mAuth = UserAuthenticator::instance();
+    UserAuthenticator mAuthenticator{mService.context()};
+    UserAuthenticator* mAuth = &mAuthenticator;
 
     // Runs the connecting window's decision and waits until the flow comes to rest.
     QStringList run(int timeoutMs = 15000) {
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         mAuth->ConnectWindowOpened();
         QDeadlineTimer deadline(timeoutMs);
         while (!finished(mAuth->state()) && !deadline.hasExpired())
@@ -128,8 +128,7 @@ class TestAuthenticator : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
-        QCOMPARE(UserAuthenticator::zunoURL(), mService.host());
+        QCOMPARE(mService.context().settings.serviceHost, mService.host());
     }
 
     void init() {
@@ -346,7 +345,7 @@ private slots:
         setAccountPrefs();
         prefs().Set(PrefKey::AccessToken, "A");
         prefs().Set(PrefKey::RefreshToken, QString());
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         mAuth->RefreshUser();
         QCOMPARE(driver.events, QStringList({"show login", "close connect"}));
         QCOMPARE(mAuth->state(), State::SignedOut);
@@ -438,7 +437,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QJsonDocument(o).toJson());
             file.close();
-            ServiceSettings::reload();
+            mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
             // A kept-alive connection would skip the handshake.
             HttpConnection::Network()->clearConnectionCache();
         }
@@ -448,7 +447,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(savedSettings);
             file.close();
-            ServiceSettings::reload();
+            mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
         }
         if (step != "login") {
             // Stored tokens: an outage opens the main window, marked offline.
@@ -484,7 +483,7 @@ private slots:
         QVERIFY(mService.setOverride("GET", path, status, QStringLiteral("{\"x\":1}"), 0, drop));
         // A connection kept from a case that trusted a different CA would fail its handshake.
         HttpConnection::Network()->clearConnectionCache();
-        HttpConnection connection;
+        HttpConnection connection(mService.context());
         QSignalSpy completed(&connection, &HttpConnection::Completed);
         connection.Send("GET", QUrl(mService.baseUrl().toString() + path));
         QVERIFY(completed.wait(15000));

@@ -12,6 +12,7 @@
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 #include "widgets/AppMenu.h"
 
@@ -51,7 +52,7 @@ class TestUnattended : public QObject {
                 .toJson());
     }
     static bool localClipPlaying() {
-        BackdropWindow* window = BackdropWindow::existing();
+        BackdropWindow* window = OpenPlayback();
         FileContainer* player = window ? window->FilePlayer() : nullptr;
         return window && window->isVisible() && player &&
                player->MovieStatus() == MovieWatch::Playing;
@@ -66,14 +67,12 @@ private slots:
     void init() {
         QDir(Prefs::folderFor("Reelmont")).removeRecursively();
         MessageBox::ClearCaptured();
-        UserAuthenticator::instance()->Reset();
     }
     void cleanup() {
         QApplication::closeAllWindows();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModernPreferences::Reset();
-        UserAuthenticator::instance()->Reset();
     }
 
     // Started with the stand-in stopped: local clips play within 15 s with nothing open over
@@ -91,14 +90,14 @@ private slots:
         App app;
         app.Event_Open();
         app.Event_NewDocument();
-        UserAuthenticator* auth = UserAuthenticator::instance();
+        UserAuthenticator* auth = app.Authenticator();
         QTRY_VERIFY_WITH_TIMEOUT(localClipPlaying(), 15000);
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(auth->IsOffline());
         QCOMPARE(mAlerts.alerts(), QStringList());
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(MainWindow::existing() && !MainWindow::existing()->isVisible());
-        QPointer<BackdropWindow> window = BackdropWindow::existing();
+        QPointer<BackdropWindow> window = OpenPlayback();
         QSignalSpy started(window.data(), &BackdropWindow::SegmentStarted);
 
         QVERIFY2(service.start(QDir::homePath(), port), qPrintable(service.errorString()));
@@ -129,8 +128,8 @@ private slots:
         app.Event_Open();
         app.Event_NewDocument();
         QTRY_VERIFY_WITH_TIMEOUT(localClipPlaying(), 15000);
-        BackdropWindow* window = BackdropWindow::existing();
-        QAction* quit = AppMenu::instance()->Item("FileQuit");
+        BackdropWindow* window = OpenPlayback();
+        QAction* quit = app.Menu()->Item(MenuItem::FileQuit);
         QVERIFY(window->actions().contains(quit)); // its key works there
         // A folder where the file should be written.
         QVERIFY(QFile::remove(prefsFile()));
@@ -146,11 +145,11 @@ private slots:
 
         bool overPlayback = false;
         connect(MessageBox::instance(), &MessageBox::Shown, this, [&overPlayback] {
-            const BackdropWindow* playback = BackdropWindow::existing();
+            const BackdropWindow* playback = OpenPlayback();
             overPlayback = overPlayback || (playback && playback->isVisible());
         });
         quit->trigger();
-        QVERIFY(!BackdropWindow::existing() || !BackdropWindow::existing()->isVisible());
+        QVERIFY(!OpenPlayback() || !OpenPlayback()->isVisible());
         app.Event_Close();
         QCOMPARE(mAlerts.alerts(), QStringList{"Could not save preferences."});
         QVERIFY(!overPlayback);

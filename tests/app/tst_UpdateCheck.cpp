@@ -9,6 +9,7 @@
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -24,6 +25,7 @@
 class TestUpdateCheck : public QObject {
     Q_OBJECT
     DemoService mService;
+    TestWindows mWindows{mService.context()};
     QList<QUrl> mOpened;
 
     static QByteArray version(const QJsonObject& answer) {
@@ -54,10 +56,13 @@ class TestUpdateCheck : public QObject {
     }
     // A check is over once its connection is gone (it deletes itself when answered or failed).
     static bool checkRunning(MainWindow* w) { return w->findChild<CheckForUpdates*>() != nullptr; }
-    MainWindow* openWindow() {
+    // `host`: the application object of the test, if it made one.
+    MainWindow* openWindow(MainWindowHost* host = nullptr) {
         MainWindow::SetQuitFunction([] {});
-        MainWindow* w = MainWindow::instance();
-        w->SetHost(App::instance());
+        MainWindow* w = MainWindow::existing();
+        if (!w)
+            w = new MainWindow(mWindows.context());
+        w->SetHost(host);
         w->show();
         return w;
     }
@@ -74,7 +79,6 @@ public slots:
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     }
@@ -209,7 +213,7 @@ private slots:
         const QString first = QStringLiteral("https://example.test/reelmont-301");
         const QString second = QStringLiteral("https://example.test/reelmont-302");
         QVERIFY(answerVersion(200, version(answer(301, first))));
-        MainWindow* w = openWindow();
+        MainWindow* w = openWindow(&app);
         QTRY_VERIFY_WITH_TIMEOUT(cornerShown(w), 20000);
         QCOMPARE(app.updateURL(), first);
 
@@ -241,11 +245,12 @@ private slots:
         QVERIFY(!mService.requestedPaths(QStringLiteral("/api/ztvversion")).isEmpty());
 
         // Nothing reachable at all.
-        const QString host = UserAuthenticator::zunoURL();
-        UserAuthenticator::zunoURL() = QStringLiteral("127.0.0.1:1");
+        QString& serviceHost = mService.context().settings.serviceHost;
+        const QString host = serviceHost;
+        serviceHost = QStringLiteral("127.0.0.1:1");
         w->CheckForUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(!checkRunning(w), 20000);
-        UserAuthenticator::zunoURL() = host;
+        serviceHost = host;
 
         QVERIFY(!cornerShown(w));
         QVERIFY(alerts.alerts().isEmpty());

@@ -1,4 +1,4 @@
-#include "base/ServiceSettings.h"
+#include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 
 #include <QDir>
@@ -118,8 +118,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"({"service_host":"localhost:1"})");
         f.close();
-        ServiceSettings::reload();
-        QCOMPARE(ServiceSettings::current().serviceHost, QString("localhost:1"));
+        QCOMPARE(ServiceContext::FromSettingsFile().settings.serviceHost, QString("localhost:1"));
     }
 };
 

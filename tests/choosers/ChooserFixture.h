@@ -7,6 +7,7 @@
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QPointer>
@@ -18,7 +19,6 @@ namespace ChooserFixture {
 inline bool startService(DemoService& service) {
     if (!service.start(QDir::homePath()))
         return false;
-    ServiceRequest::zunoURL() = service.host();
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     return true;
 }
@@ -32,9 +32,21 @@ inline bool signIn(DemoService& service, QString* access) {
     return service.clearLog();
 }
 
-inline MainWindow* mainWindow(const QString& playlist = {}) {
+// The authenticator and menu bar the main window is handed, over the one stand-in of the test
+// program; never deleted (the menu's actions must not outlive the application).
+inline TestWindows& windows(DemoService& service) {
+    static DemoService* const first = &service;
+    static TestWindows* const windows = new TestWindows(service.context());
+    if (&service != first)
+        qFatal("ChooserFixture serves one stand-in per test program");
+    return *windows;
+}
+
+inline MainWindow* mainWindow(DemoService& service, const QString& playlist = {}) {
     MainWindow::SetQuitFunction([] {});
-    MainWindow* main = MainWindow::instance();
+    MainWindow* main = MainWindow::existing();
+    if (!main)
+        main = new MainWindow(windows(service).context());
     main->Document()->Playlist()->LoadPlaylistText(playlist);
     main->Document()->SelectNone();
     main->show();

@@ -11,6 +11,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/TestWindows.h"
 #include "widgets/ProgressWheel.h"
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ template <typename T> T* child(QWidget* window, const char* name) {
 class Fixture {
 public:
     DemoService service;
+    TestWindows windows{service.context()};
     std::unique_ptr<AlertCapture> alerts;
     QString token;
 
@@ -72,7 +74,6 @@ public:
         FileTypes::Register();
         if (!service.start(QDir::homePath()))
             return false;
-        ServiceRequest::zunoURL() = service.host();
         return true;
     }
 
@@ -105,9 +106,14 @@ public:
     // The main window with `playlist` as its playlist.
     MainWindow* mainWindow(const QString& playlist) {
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, playlist);
-        return MainWindow::instance();
+        return mainWindow();
     }
-    PlaylistDocument* mainList() { return MainWindow::instance()->Document(); }
+    MainWindow* mainWindow() {
+        if (MainWindow* open = MainWindow::existing())
+            return open;
+        return new MainWindow(windows.context());
+    }
+    PlaylistDocument* mainList() { return mainWindow()->Document(); }
 
     // Opens the manager through the main window's launcher.
     ChooseUserPlaylistWindow* openManager(const QString& playlist = twoRows()) {

@@ -7,6 +7,7 @@
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@ using namespace Qt::StringLiterals;
 class ChooseYouTubeWindowTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    TestWindows mWindows{mService.context()};
     PlaylistDocument* mList = nullptr;
     QPointer<ChooseYouTubeWindow> mChooser;
 
@@ -48,7 +50,7 @@ class ChooseYouTubeWindowTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        QCOMPARE(ServiceSettings::current().oembedHost, mService.host());
+        QCOMPARE(mService.context().settings.oembedHost, mService.host());
         ModernPreferences::Initialise(u"Reelmont"_s);
     }
     void init() {
@@ -57,7 +59,7 @@ private slots:
         MessageBox::ClearCaptured();
         mList = new PlaylistDocument();
         mList->ReplacePlaylist(u"0\tfile:///a.mp4\t\ta.mp4\t100"_s);
-        mChooser = ChooseYouTubeWindow::Open(mList, nullptr);
+        mChooser = ChooseYouTubeWindow::Open(mService.context(), mList, nullptr);
         QVERIFY(mChooser);
     }
     void cleanup() {
@@ -215,7 +217,8 @@ private slots:
     // The main window's action opens the chooser as a sheet over it, working on its list.
     void openedByMainWindow() {
         MainWindow::SetQuitFunction([] {});
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         main->show();
         main->AddYouTube();
         ChooseYouTubeWindow* sheet = ChooseYouTubeWindow::existing();

@@ -78,7 +78,7 @@ private slots:
     }
     void init() {
         QVERIFY(signIn(mService, &mAccess));
-        mainWindow(u"1\tgum-disease-health\t\tGum Disease and Your Health\t100"_s);
+        mainWindow(mService, u"1\tgum-disease-health\t\tGum Disease and Your Health\t100"_s);
         QVERIFY(QTest::qWaitForWindowExposed(MainWindow::existing()));
     }
     void cleanup() {

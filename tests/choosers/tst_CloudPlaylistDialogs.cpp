@@ -247,9 +247,9 @@ private slots:
         // New is inert then; the dialog itself also refuses to send.
         m.create()->click();
         QVERIFY(!m.w->findChild<NewPlaylist*>());
-        for (PlaylistNameDialog* d :
-             {static_cast<PlaylistNameDialog*>(new NewPlaylist(m.w, f.mainList(), QJsonValue(101))),
-              static_cast<PlaylistNameDialog*>(renameDialog(m).data())}) {
+        for (PlaylistNameDialog* d : {static_cast<PlaylistNameDialog*>(new NewPlaylist(
+                                          f.service.context(), m.w, f.mainList(), QJsonValue(101))),
+                                      static_cast<PlaylistNameDialog*>(renameDialog(m).data())}) {
             QPointer<PlaylistNameDialog> guard(d);
             d->show();
             type(d, QStringLiteral("Lobby Loop"));

@@ -595,7 +595,7 @@ private slots:
         m.w->ContextualMenuAction(QStringLiteral("Delete"), QString());
         m.w->ContextualMenuAction(QStringLiteral("Rename..."), QString());
         QVERIFY(!m.w->findChild<RenamePlaylist*>());
-        auto* unnamed = new RenamePlaylist(m.w, f.mainList(), QString());
+        auto* unnamed = new RenamePlaylist(f.service.context(), m.w, f.mainList(), QString());
         QPointer<RenamePlaylist> guard(unnamed);
         unnamed->show();
         QTest::keyClicks(unnamed->findChild<QLineEdit*>(QStringLiteral("TextField1")),

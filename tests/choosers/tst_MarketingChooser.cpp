@@ -52,7 +52,7 @@ private slots:
     void initTestCase() { QVERIFY2(startService(mService), qPrintable(mService.errorString())); }
     void init() {
         QVERIFY(signIn(mService, &mAccess));
-        mainWindow(u"1\tgum-disease-health\t\tGum Disease and Your Health\t100"_s);
+        mainWindow(mService, u"1\tgum-disease-health\t\tGum Disease and Your Health\t100"_s);
     }
     void cleanup() {
         for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())

@@ -56,7 +56,7 @@ private slots:
     void initTestCase() { QVERIFY2(startService(mService), qPrintable(mService.errorString())); }
     void init() {
         QVERIFY(signIn(mService, &mAccess));
-        mainWindow(mBefore);
+        mainWindow(mService, mBefore);
     }
     void cleanup() {
         for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())

@@ -36,7 +36,7 @@ private slots:
     void initTestCase() { QVERIFY2(startService(mService), qPrintable(mService.errorString())); }
     void init() {
         QVERIFY(signIn(mService, &mAccess));
-        mainWindow(u"0\tfile:///tmp/a.mp4\t\ta.mp4\t100"_s);
+        mainWindow(mService, u"0\tfile:///tmp/a.mp4\t\ta.mp4\t100"_s);
     }
     void cleanup() {
         for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())

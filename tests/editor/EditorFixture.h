@@ -8,6 +8,7 @@
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
+#include "support/TestWindows.h"
 #include "widgets/AppMenu.h"
 
 #include <QDir>
@@ -57,10 +58,27 @@ inline QString everyKind(const QString& moviePath) {
     return rows.join(QLatin1Char('\n'));
 }
 
-inline MainWindow* openMainWindow() {
+// What the editor's windows are handed: the settings file of the test's HOME (none: the
+// defaults). Nothing here reaches the service.
+inline ServiceContext& context() {
+    static ServiceContext c = ServiceContext::FromSettingsFile();
+    return c;
+}
+
+// The authenticator and menu bar the editor's windows are handed, for the whole test program
+// (never deleted: the menu's actions must not outlive the application).
+inline TestWindows& windows() {
+    static TestWindows* w = new TestWindows(context());
+    return *w;
+}
+
+// `host`: the application object of the test, if it made one.
+inline MainWindow* openMainWindow(MainWindowHost* host = nullptr) {
     MainWindow::SetQuitFunction([] {});
-    MainWindow* w = MainWindow::instance();
-    w->SetHost(App::instance());
+    MainWindow* w = MainWindow::existing();
+    if (!w)
+        w = new MainWindow(windows().context());
+    w->SetHost(host);
     return w;
 }
 

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "support/AlertCapture.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include "playback/BackdropWindow.h"
@@ -40,7 +41,8 @@ class TestAppMenu : public QObject {
         return out;
     }
     static QAction* item(const char* name) {
-        return AppMenu::instance()->Item(QLatin1String(name));
+        // The items are the menu's children, named as the enumerators.
+        return windows().menu().findChild<QAction*>(QLatin1String(name));
     }
     static bool playlistItemsEnabled() {
         bool all = true, any = false;
@@ -61,17 +63,17 @@ private slots:
     }
     void init() { freshPrefs(); }
     void cleanup() {
-        if (BackdropWindow* b = BackdropWindow::existing())
+        if (BackdropWindow* b = OpenPlayback())
             b->close();
         closeAll();
     }
 
     void menusOnAnyWindow() {
         QMainWindow main;
-        AppMenu::InstallOn(&main);
+        windows().menu().InstallOn(&main);
         QWidget plain;
         auto* layout = new QVBoxLayout(&plain);
-        layout->setMenuBar(AppMenu::MenuBarFor(&plain));
+        layout->setMenuBar(windows().menu().MenuBarFor(&plain));
         for (QMenuBar* bar : {main.menuBar(), plain.findChild<QMenuBar*>()}) {
             QVERIFY(bar);
             const QList<QMenu*> menus = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
@@ -96,7 +98,7 @@ private slots:
 
     void playlistItemsFollowTheActiveWindow() {
         QWidget other;
-        AppMenu::MenuBarFor(&other);
+        windows().menu().MenuBarFor(&other);
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
@@ -130,23 +132,23 @@ private slots:
         QGuiApplication::clipboard()->setText("pasted");
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        AppMenu::instance()->UpdateEnabling();
+        windows().menu().UpdateEnabling();
         QVERIFY(item("EditPaste")->isEnabled());
         // Nothing selected, nothing typed: Delete, Cut, Copy and Undo have nothing to act on.
         field->setCursorPosition(0);
-        AppMenu::instance()->UpdateEnabling(); // as the menu does when it opens
+        windows().menu().UpdateEnabling(); // as the menu does when it opens
         for (const char* name : {"EditClear", "EditCut", "EditCopy", "EditUndo"})
             QVERIFY2(!item(name)->isEnabled(), name);
         QVERIFY(item("EditSelectAll")->isEnabled());
         item("EditClear")->trigger();
         QCOMPARE(field->text(), QString("hello")); // not the next character
         field->setSelection(1, 2);
-        AppMenu::instance()->UpdateEnabling();
+        windows().menu().UpdateEnabling();
         for (const char* name : {"EditClear", "EditCut", "EditCopy"})
             QVERIFY2(item(name)->isEnabled(), name);
         item("EditClear")->trigger();
         QCOMPARE(field->text(), QString("hlo"));
-        AppMenu::instance()->UpdateEnabling();
+        windows().menu().UpdateEnabling();
         QVERIFY(item("EditUndo")->isEnabled());
         item("EditUndo")->trigger();
         QCOMPARE(field->text(), QString("hello"));
@@ -154,7 +156,7 @@ private slots:
         readOnly->setFocus();
         readOnly->selectAll();
         QTRY_VERIFY(!item("EditPaste")->isEnabled());
-        AppMenu::instance()->UpdateEnabling();
+        windows().menu().UpdateEnabling();
         QVERIFY(item("EditCopy")->isEnabled());
         QVERIFY(!item("EditCut")->isEnabled());
         QVERIFY(!item("EditClear")->isEnabled());
@@ -163,7 +165,7 @@ private slots:
         field->setEchoMode(QLineEdit::Password);
         field->setFocus();
         field->selectAll();
-        AppMenu::instance()->UpdateEnabling();
+        windows().menu().UpdateEnabling();
         QVERIFY(!item("EditCopy")->isEnabled());
         QVERIFY(!item("EditCut")->isEnabled());
         QVERIFY(item("EditClear")->isEnabled());
@@ -216,7 +218,7 @@ private slots:
             QTest::mouseClick(w->findChild<QWidget*>("newPlayButton"), Qt::LeftButton, {},
                               QPoint(5, 5));
             QVERIFY(!w->isVisible());
-            target = BackdropWindow::existing();
+            target = OpenPlayback();
             QVERIFY(target && target->isVisible());
         } else {
             auto* dialog = new QDialog(w);

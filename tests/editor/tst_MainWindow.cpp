@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "support/AlertCapture.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include "base/UserPaths.h"
@@ -68,7 +69,7 @@ private slots:
         mSink.urls.clear();
     }
     void cleanup() {
-        if (BackdropWindow* b = BackdropWindow::existing())
+        if (BackdropWindow* b = OpenPlayback())
             b->close();
         closeAll();
     }
@@ -321,7 +322,7 @@ private slots:
         w->Document()->SelectRow(0);
         click(control(w, "newPlayButton"));
         QCOMPARE(capture.alerts(), alerts);
-        QVERIFY(BackdropWindow::existing() && BackdropWindow::existing()->isVisible());
+        QVERIFY(OpenPlayback() && OpenPlayback()->isVisible());
         QVERIFY(!w->isVisible());
         QCOMPARE(w->Document()->SelectedRow(), -1);
         QVERIFY(!control(w, "VolumeSlider")->isVisible());
@@ -336,7 +337,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         click(control(w, "newPlayButton"));
-        QPointer<BackdropWindow> playback = BackdropWindow::existing();
+        QPointer<BackdropWindow> playback = OpenPlayback();
         QVERIFY(playback && playback->isVisible());
         QCOMPARE(playback->Playlist(), w->Document()->Playlist());
         QVERIFY(!w->isVisible());
@@ -368,14 +369,13 @@ private slots:
         MainWindow* w = openMainWindow();
         w->show();
         const bool on = stored.toBool();
-        QCOMPARE(AppMenu::instance()->Item("FileStartPlaylist")->isChecked(), on);
+        QCOMPARE(windows().menu().Item(MenuItem::FileStartPlaylist)->isChecked(), on);
         QTimer* timer = w->findChild<QTimer*>("AutoplayTimer");
         QCOMPARE(timer->isActive(), on);
         if (!on)
             return;
         QVERIFY(timer->isSingleShot());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            BackdropWindow::existing() && BackdropWindow::existing()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(OpenPlayback() && OpenPlayback()->isVisible(), 5000);
         QVERIFY(clock.elapsed() >= 1000);
         QVERIFY(!w->isVisible());
         QVERIFY(capture.alerts().isEmpty());
@@ -408,14 +408,13 @@ private slots:
         QTimer* timer = w->findChild<QTimer*>("AutoplayTimer");
         QSignalSpy fired(timer, &QTimer::timeout);
         QTRY_VERIFY_WITH_TIMEOUT(fired.size() >= 2, 5000);
-        QVERIFY(!BackdropWindow::existing());
+        QVERIFY(!OpenPlayback());
         QVERIFY(w->isVisible());
         if (auto* box = qobject_cast<QMessageBox*>(over.data()))
             QVERIFY(RealAlerts::press(box));
         else
             over->close();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            BackdropWindow::existing() && BackdropWindow::existing()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(OpenPlayback() && OpenPlayback()->isVisible(), 5000);
         QVERIFY(!w->isVisible());
     }
 
@@ -431,7 +430,7 @@ private slots:
         MainWindow::SetQuitFunction([&] { ++quits; });
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        AppMenu::instance()->Item("FileSignOut")->trigger();
+        windows().menu().Item(MenuItem::FileSignOut)->trigger();
         QCOMPARE(quits, 1);
         QTRY_VERIFY(MainWindow::existing() == nullptr);
         const QJsonObject file = prefsFile();

@@ -13,6 +13,7 @@
 class TestOfflineLabel : public QObject {
     Q_OBJECT
     DemoService mService;
+    UserAuthenticator mAuth{mService.context()};
 
 private slots:
     void initTestCase() {
@@ -20,7 +21,6 @@ private slots:
         qputenv("REELMONT_TEST_RETRY_MS", "1000");
         QCOMPARE(UserAuthenticator::FirstRetryInterval(), 1000);
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        UserAuthenticator::zunoURL() = mService.host();
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
     }
 
@@ -53,7 +53,7 @@ private slots:
         // Each check is under way for 0.8 s, then answered by a proxy's error page.
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", 503,
                                      "<html>Service Unavailable</html>", 800));
-        UserAuthenticator* auth = UserAuthenticator::instance();
+        UserAuthenticator* auth = &mAuth;
         QWidget window;
         auto* label = new OfflineLabel(auth, &window);
         window.show();

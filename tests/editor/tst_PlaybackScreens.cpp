@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "support/Clips.h"
+#include "support/OpenPlayback.h"
 
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
@@ -25,9 +26,9 @@ class PlaybackScreensTest : public QObject {
 private slots:
     void init() { freshPrefs(); }
     void cleanup() {
-        if (BackdropWindow* b = BackdropWindow::existing())
+        if (BackdropWindow* b = OpenPlayback())
             b->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         closeAll();
     }
 
@@ -59,7 +60,7 @@ private slots:
 
         QTest::mouseClick(w->findChild<QWidget*>("newPlayButton"), Qt::LeftButton, {},
                           QPoint(5, 5));
-        BackdropWindow* playback = BackdropWindow::existing();
+        BackdropWindow* playback = OpenPlayback();
         QVERIFY(playback);
         QCOMPARE(playback->PlaybackScreen(), target);
         QTRY_COMPARE(playback->geometry(), target->geometry());

@@ -202,7 +202,7 @@ private slots:
         AlertCapture capture;
         App app;
         ModernPreferences::Preferences()->Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
-        openMainWindow();
+        openMainWindow(&app);
         QCOMPARE(Playlist()->RowCount(), 6);
         const QString path =
             mDir.filePath(QStringLiteral("doc-%1.rmpl").arg(QTest::currentDataTag()));
@@ -243,7 +243,7 @@ private slots:
         if (what == 2)
             write(path, "1\tslug\t\tTitle\t100\n");
         app.SetFileToOpen(path);
-        openMainWindow();
+        openMainWindow(&app);
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
         QCOMPARE(Playlist()->RowCount(), 6);
         QCOMPARE(capture.alerts(), alerts);
@@ -258,7 +258,7 @@ private slots:
         const QString path = mDir.filePath("waiting.ztvp");
         write(path, "2\tid\t\tFrom the document\t100\n");
         app.SetFileToOpen(path);
-        openMainWindow();
+        openMainWindow(&app);
         QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
         QCOMPARE(Playlist()->RowCount(), 1);
         QCOMPARE(Playlist()->Cell(0, Segment::Title), "From the document");

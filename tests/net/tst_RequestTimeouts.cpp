@@ -23,7 +23,7 @@ private slots:
         // A big answer at 2 kB/s: bytes keep coming long past the limit.
         QVERIFY(mService.setOverride(QJsonObject{
             {"method", "GET"}, {"path", "/youtube-media/hT5mK2pQx9A.mp4"}, {"rate_bps", 2048}}));
-        HttpConnection request;
+        HttpConnection request(mService.context());
         request.SetTimeout(2000);
         QSignalSpy completed(&request, &HttpConnection::Completed);
         QElapsedTimer clock;
@@ -38,7 +38,7 @@ private slots:
 
     // An answer that does come within the limit is delivered whole.
     void answerWithinTheLimit() {
-        HttpConnection request;
+        HttpConnection request(mService.context());
         request.SetTimeout(10000);
         QSignalSpy completed(&request, &HttpConnection::Completed);
         request.Send("GET", mService.baseUrl().resolved(QUrl("/api/ztvversion")));

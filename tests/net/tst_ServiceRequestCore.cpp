@@ -150,7 +150,7 @@ void TestServiceRequestCore::accountAnswer() {
 void TestServiceRequestCore::defaults() {
     // The product's limit; tests shorten it only through SetRequestTimeout.
     QCOMPARE(HttpConnection::DefaultTimeoutMs, 60000);
-    QCOMPARE(HttpConnection().Timeout(), 60000);
+    QCOMPARE(HttpConnection(ServiceContext()).Timeout(), 60000);
     QCOMPARE(UserAuthenticator::RequestTimeout(), 60000);
     UserAuthenticator::SetRequestTimeout(500);
     QCOMPARE(UserAuthenticator::RequestTimeout(), 500);

@@ -1,3 +1,5 @@
+#include "account/UserAuthenticator.h"
+#include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
@@ -8,6 +10,7 @@
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/CounterScreen.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -120,7 +123,8 @@ class BackdropWindowTest : public QObject {
     // Plays `rows` in the playback window, as the play button does.
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mContext, mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     Step step{row, player ? player->Serial() : 0, PlaybackTiming::Now(), player};
@@ -136,19 +140,23 @@ class BackdropWindowTest : public QObject {
         window->Play(&mPlaylist);
         return window;
     }
-    static void press(Qt::Key key) { QTest::keyPress(BackdropWindow::existing(), key); }
-    static void release(Qt::Key key) { QTest::keyRelease(BackdropWindow::existing(), key); }
+    static void press(Qt::Key key) { QTest::keyPress(OpenPlayback(), key); }
+    static void release(Qt::Key key) { QTest::keyRelease(OpenPlayback(), key); }
     static void closeAndWait() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
     }
+
+private:
+    ServiceContext mContext;
+    UserAuthenticator mSignIn{mContext}; // never signs in: not offline
 
 private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         // No service here: the download step's token request is refused at once, on loopback.
-        ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+        mContext.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     }
     void init() {
         mSteps.clear();
@@ -240,7 +248,7 @@ private slots:
         release(Qt::Key_A);
 
         press(Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QCOMPARE(ended.size(), 1);
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -403,7 +411,7 @@ private slots:
         for (int i = 0; i < mSteps.size(); ++i)
             QCOMPARE(mSteps[i].row, i % 2);
         press(Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 

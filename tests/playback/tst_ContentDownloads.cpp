@@ -66,7 +66,6 @@ class ContentDownloadsTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ServiceRequest::zunoURL() = mService.host();
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
         ModernPreferences::Initialise("Reelmont");
@@ -93,7 +92,7 @@ private slots:
         add(playlist, "1", "gum-disease-health");
         add(playlist, "3", "smile-club");
         add(playlist, "3", "greeting-new-year");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy started(&downloads, &ContentDownloads::DownloadStarted);
         run(downloads, playlist);
         QCOMPARE(downloads.EduVideoIDsToDownload,
@@ -125,7 +124,7 @@ private slots:
 
         // Everything is cached now: only the token is asked for.
         QVERIFY(mService.clearLog());
-        ContentDownloads again;
+        ContentDownloads again(mService.context());
         run(again, playlist);
         QCOMPARE(again.StartedCount(), 0);
         QCOMPARE(tokenRequests(), 1);
@@ -146,7 +145,7 @@ private slots:
         PlaylistModel playlist;
         add(playlist, "1", "root-canal-treatment");
         add(playlist, "1", "wisdom-teeth-removal");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist);
         QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
         QCOMPARE(assetRequests(), QStringList{"/zunotv/education/1080p/wisdom-teeth-removal.mp4"});
@@ -169,7 +168,7 @@ private slots:
         PlaylistModel playlist;
         add(playlist, "1", "crowns-bridges-care");
         add(playlist, "3", "holiday-hours");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist, ContentCache::IsWide(width));
         QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
         QStringList requested = assetRequests();
@@ -183,7 +182,7 @@ private slots:
         PlaylistModel playlist;
         add(playlist, "0", "file:///tmp/a.mp4");
         add(playlist, "2", "hT5mK2pQx9A");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist);
         QCOMPARE(downloads.StartedCount(), 0);
         QCOMPARE(tokenRequests(), 1);
@@ -192,7 +191,7 @@ private slots:
 
     void emptyPlaylistAsksNothing() {
         PlaylistModel playlist;
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy ready(&downloads, &ContentDownloads::Ready);
         downloads.Start(playlist, mFolder->path(), false);
         QVERIFY(!downloads.IsAskingForToken());
@@ -213,7 +212,7 @@ private slots:
                                      R"({"message":"Unauthenticated."})", 0, drop));
         PlaylistModel playlist;
         add(playlist, "1", "gum-disease-health");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist);
         QCOMPARE(downloads.StartedCount(), 0);
         QVERIFY(assetRequests().isEmpty());
@@ -224,7 +223,7 @@ private slots:
         QVERIFY(mService.setOverride("GET", "/api/sas-token", -1, {}, 14000));
         PlaylistModel playlist;
         add(playlist, "1", "gum-disease-health");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy ready(&downloads, &ContentDownloads::Ready);
         QElapsedTimer clock;
         clock.start();
@@ -240,7 +239,7 @@ private slots:
         PlaylistModel playlist;
         add(playlist, "1", "no-such-video");
         add(playlist, "1", "greeting-new-year"); // greetings are not under education: 404
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         run(downloads, playlist);
         QCOMPARE(downloads.StartedCount(), 2);
@@ -277,7 +276,7 @@ private slots:
         QFile stale(path("greeting-new-year.mp4.part"));
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist);
         QVERIFY(!stale.exists());
         QCOMPARE(downloads.StartedCount(), 5);
@@ -306,7 +305,7 @@ private slots:
         PlaylistModel playlist;
         add(playlist, "1", "root-canal-treatment");
         add(playlist, "3", "refer-a-friend");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         run(downloads, playlist);
         QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 1, 10000);
@@ -337,7 +336,7 @@ private slots:
                                                  {"rate_bps", qMax(int(size / 32), 1024)}}));
             add(playlist, "1", s);
         }
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QElapsedTimer clock;
         clock.start();
@@ -365,7 +364,7 @@ private slots:
                         {"stall_ms", 45000}}));
         PlaylistModel playlist;
         add(playlist, "1", "gum-disease-health");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         run(downloads, playlist);
         QTRY_COMPARE_WITH_TIMEOUT(leftovers().size(), 1, 10000);
@@ -384,7 +383,7 @@ private slots:
                                      QString()));
         PlaylistModel playlist;
         add(playlist, "1", "gum-disease-health");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         run(downloads, playlist);
         QVERIFY(failed.wait(15000));
@@ -401,7 +400,7 @@ private slots:
         add(playlist, "1", "a/b");
         add(playlist, "1", "");
         add(playlist, "1", "gum-disease-health");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist);
         QCOMPARE(downloads.EduVideoIDsToDownload, QStringList{"gum-disease-health"});
         QVERIFY(downloads.MarkVideoIDsToDownload.isEmpty());
@@ -417,7 +416,7 @@ private slots:
         PlaylistModel playlist;
         add(playlist, "1", "smile-club");
         add(playlist, "3", "smile-club");
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         run(downloads, playlist);
         QCOMPARE(downloads.StartedCount(), 1);
         // From the education path, where the stand-in has no such video.

@@ -1,6 +1,9 @@
+#include "account/UserAuthenticator.h"
+#include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/KeyboardState.h"
 #include "playlist/PlaylistModel.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -33,6 +36,10 @@ const Poll none{false, false, false};
 // Held keys as the playback window polls them, by macOS key code.
 class KeyboardStateTest : public QObject {
     Q_OBJECT
+private:
+    ServiceContext mContext;             // an empty playlist asks the service nothing
+    UserAuthenticator mSignIn{mContext}; // never signs in: not offline
+
 private slots:
     void init() {
         KeyboardState::SetClock(testClock);
@@ -153,7 +160,8 @@ private slots:
     void escapeTapEndsPlayback() {
         KeyboardState::SetClock(nullptr);
         PlaylistModel playlist;
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mContext, mSignIn);
         QSignalSpy ended(window, &BackdropWindow::PlaybackEnded);
         window->Play(&playlist);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -162,7 +170,7 @@ private slots:
         QVERIFY(tick.wait()); // the keys are being polled
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(ended.size(), 1);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
     }
 };
 

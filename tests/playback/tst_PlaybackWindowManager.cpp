@@ -1,6 +1,5 @@
 #include "ZbarDecode.h"
 #include "base/Prefs.h"
-#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FloatingQRWindow.h"
 #include "playback/KeyboardState.h"
@@ -11,7 +10,9 @@
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,9 @@
 class PlaybackWindowManagerTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    // The sign-in the playback windows opened here share.
+    TestWindows mWindows{mService.context()};
+    UserAuthenticator& mSignIn = mWindows.authenticator();
     QProcess mWindowManager;
     PlaylistModel mPlaylist;
     QList<int> mSteps;
@@ -102,7 +106,8 @@ class PlaybackWindowManagerTest : public QObject {
     }
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join('\n'));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer*) { mSteps << row; });
         window->Play(&mPlaylist);
@@ -124,7 +129,6 @@ private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ServiceRequest::zunoURL() = mService.host();
         ModernPreferences::Initialise("Reelmont");
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
@@ -137,9 +141,9 @@ private slots:
     }
     void init() { mSteps.clear(); }
     void cleanup() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         qunsetenv("REELMONT_VIDEO_OUTPUT");
     }

@@ -152,20 +152,22 @@ void ServiceVideoLogic::slugs() {
     QFETCH(bool, valid);
     QCOMPARE(ContentCache::IsValidSlug(slug), valid);
     QCOMPARE(ContentCache::FilePath("/f", slug).isEmpty(), !valid);
-    QCOMPARE(ContentCache::AssetAddress(false, false, slug, "?sig=x").isValid(), valid);
+    const ServiceSettings settings = ServiceSettings::defaults();
+    QCOMPARE(ContentCache::AssetAddress(settings, false, false, slug, "?sig=x").isValid(), valid);
 }
 
 void ServiceVideoLogic::assetAddresses() {
-    const QString host = ServiceSettings::current().assetHost;
+    const ServiceSettings settings = ServiceSettings::defaults();
+    const QString host = settings.assetHost;
     const QByteArray token = "?sv=2020-08-04&sp=r&sig=ab%2Bcd%3D";
-    QCOMPARE(ContentCache::AssetAddress(false, false, "gum-disease-health", token)
+    QCOMPARE(ContentCache::AssetAddress(settings, false, false, "gum-disease-health", token)
                  .toString(QUrl::FullyEncoded),
              "https://" + host + "/zunotv/education/1080p/gum-disease-health.mp4" + token);
-    QCOMPARE(ContentCache::AssetAddress(false, true, "x", token).path(),
+    QCOMPARE(ContentCache::AssetAddress(settings, false, true, "x", token).path(),
              "/zunotv/education/2160p/x.mp4");
-    QCOMPARE(ContentCache::AssetAddress(true, false, "x", token).path(),
+    QCOMPARE(ContentCache::AssetAddress(settings, true, false, "x", token).path(),
              "/zunotv/marketing/1080p/x.mp4");
-    QCOMPARE(ContentCache::AssetAddress(true, true, "x", token).path(),
+    QCOMPARE(ContentCache::AssetAddress(settings, true, true, "x", token).path(),
              "/zunotv/marketing/2160p/x.mp4");
     QVERIFY(!ContentCache::IsWide(1920));
     QVERIFY(ContentCache::IsWide(1921));

@@ -20,7 +20,9 @@
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -41,6 +43,9 @@
 class ServiceVideoPlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    // The main window's sign-in and menu; the playback windows opened here share the sign-in.
+    TestWindows mWindows{mService.context()};
+    UserAuthenticator& mSignIn = mWindows.authenticator();
     QString mAccess;
     struct Step {
         int row;
@@ -90,7 +95,8 @@ class ServiceVideoPlaybackTest : public QObject {
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join('\n'));
         mEnded = 0;
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this, window](int row, PlayerContainer* player) {
                     QWidget* qr = window->thisQRWindow();
@@ -104,9 +110,9 @@ class ServiceVideoPlaybackTest : public QObject {
         return window;
     }
     static void tap(Qt::Key key) {
-        QTest::keyPress(BackdropWindow::existing(), key);
+        QTest::keyPress(OpenPlayback(), key);
         QTest::qWait(100);
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             QTest::keyRelease(window, key);
         else
             KeyboardState::instance()->Clear(); // the key went up with no window to see it
@@ -126,7 +132,6 @@ private slots:
         qputenv("REELMONT_TEST_RETRY_MS", "300");
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ServiceRequest::zunoURL() = mService.host();
         ModernPreferences::Initialise("Reelmont");
     }
     void init() {
@@ -141,13 +146,13 @@ private slots:
         QVERIFY(QDir().mkpath(folder()));
     }
     void cleanup() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
         qunsetenv("REELMONT_VIDEO_OUTPUT");
-        UserAuthenticator::instance()->Reset();
+        mSignIn.Reset();
         UserAuthenticator::SetRequestTimeout(0);
     }
 
@@ -164,7 +169,7 @@ private slots:
         QVERIFY(mService.signIn(&mAccess, &refresh));
         ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
         ModernPreferences::Preferences()->Set(PrefKey::RefreshToken, refresh);
-        UserAuthenticator* auth = UserAuthenticator::instance();
+        UserAuthenticator* auth = &mSignIn;
         QObject connectWindow; // its timers run the steps
         connect(auth, &UserAuthenticator::StartValidateTimer, &connectWindow,
                 [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
@@ -295,7 +300,7 @@ private slots:
         tap(Qt::Key_Right);
         QVERIFY(mSteps.isEmpty());
         QTest::keyPress(window, Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         KeyboardState::instance()->Clear();
         QCOMPARE(mEnded, 1);
         QCOMPARE(alerts.alerts(), QStringList());
@@ -347,7 +352,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(played(), 30000);
         QVERIFY2(window->Problems().isEmpty(), qPrintable(window->Problems().join(" | ")));
-        QVERIFY(BackdropWindow::existing());
+        QVERIFY(OpenPlayback());
         QCOMPARE(alerts.alerts(), QStringList());
         // Logged once, however often it was tried; never as a segment that could not play.
         QCOMPARE(SystemLog::Captured().filter("\u201ctitle\u201d"),
@@ -363,7 +368,8 @@ private slots:
         PlaybackTiming::SetGiveUpMs(3000);
         QVERIFY(mService.setOverride("GET", "/zunotv/education/1080p/root-canal-treatment.mp4", -1,
                                      {}, 0, true));
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         main->Document()->Playlist()->LoadPlaylistText(
             QStringList{fileRow(Clips::Make(3)),
                         row("1", "root-canal-treatment").replace("\ttitle\t", "\tRoot canal\t")}
@@ -371,7 +377,7 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QTest::mouseClick(main->findChild<QWidget*>("newPlayButton"), Qt::LeftButton);
-        QPointer<BackdropWindow> window = BackdropWindow::existing();
+        QPointer<BackdropWindow> window = OpenPlayback();
         QVERIFY(window);
         QSignalSpy skipped(window.data(), &BackdropWindow::SegmentSkipped);
         QTRY_VERIFY_WITH_TIMEOUT(window->FilePlayer(), 15000);
@@ -448,7 +454,7 @@ private slots:
         QPointer<QWidget> code(window->thisQRWindow());
         QVERIFY(code->isVisible());
         tap(Qt::Key_Escape);
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QTRY_VERIFY(!code);
         QCOMPARE(mEnded, 1);
     }
@@ -540,7 +546,8 @@ private slots:
     // show a code or move, and follow the volume slider at once.
     void previewsStreamAndFollowTheSlider() {
         PlaybackTiming::SetGiveUpMs(3000);
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         main->Document()->Playlist()->LoadPlaylistText(
             QStringList{row("1", "teeth-whitening-options", 80),
                         row("3", "aligner-open-house", 100,
@@ -569,7 +576,7 @@ private slots:
         QCOMPARE(main->Document()->Playlist()->Cell(0, Segment::Volume), "40");
         QTest::qWait(700);
         QCOMPARE(preview->geometry(), pane->PictureRect());
-        QVERIFY(!BackdropWindow::existing());
+        QVERIFY(!OpenPlayback());
 
         QVERIFY(mService.clearLog());
         main->Document()->SelectRow(1);

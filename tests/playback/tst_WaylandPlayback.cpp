@@ -1,6 +1,5 @@
 #include "ZbarDecode.h"
 #include "base/Prefs.h"
-#include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
@@ -8,6 +7,8 @@
 #include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -31,6 +32,9 @@
 class WaylandPlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    // The sign-in the playback windows opened here share.
+    TestWindows mWindows{mService.context()};
+    UserAuthenticator& mSignIn = mWindows.authenticator();
     PlaylistModel mPlaylist;
     QList<int> mSteps;
     QPointer<BackdropWindow> mWindow;
@@ -189,7 +193,6 @@ private slots:
         mOutput = QGuiApplication::primaryScreen()->geometry();
         QVERIFY(mOutput.width() >= 640);
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ServiceRequest::zunoURL() = mService.host();
         ModernPreferences::Initialise("Reelmont");
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
@@ -245,7 +248,8 @@ private slots:
     // Full screen on the output: the video's colour everywhere, where the shell's panel was
     // included.
     void movieFillsTheOutput() {
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         mWindow = window;
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer*) { mSteps << row; });

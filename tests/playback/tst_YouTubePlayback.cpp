@@ -1,3 +1,4 @@
+#include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 #include "base/SystemLog.h"
@@ -11,7 +12,9 @@
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestWindows.h"
 #include "support/WebEngineProcesses.h"
 
 #include <QApplication>
@@ -34,6 +37,9 @@ using namespace Qt::StringLiterals;
 class YouTubePlaybackTest : public QObject {
     Q_OBJECT
     DemoService mService;
+    // The main window's sign-in and menu; the playback windows opened here share the sign-in.
+    TestWindows mWindows{mService.context()};
+    UserAuthenticator& mSignIn = mWindows.authenticator();
     struct Step {
         int row;
         double at;
@@ -78,7 +84,8 @@ class YouTubePlaybackTest : public QObject {
     PlaylistModel mPlaylist;
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
@@ -102,7 +109,7 @@ private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        QCOMPARE(ServiceSettings::current().serviceHost, mService.host());
+        QCOMPARE(mService.context().settings.serviceHost, mService.host());
         ModernPreferences::Initialise(u"Reelmont"_s);
         MainWindow::SetQuitFunction([] {});
         QVERIFY(!Clips::Make(0.5).isEmpty());
@@ -126,9 +133,9 @@ private slots:
         QVERIFY(mService.clearLog());
     }
     void cleanup() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         if (MainWindow* main = MainWindow::existing())
             main->Document()->SelectNone();
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
@@ -230,7 +237,8 @@ private slots:
                              "}, 1500);\n"_s));
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
-        MainWindow* main = MainWindow::instance();
+        MainWindow* main =
+            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
         PlaylistDocument* list = main->Document();
         list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));
@@ -364,7 +372,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(QJsonDocument(untrusted).toJson());
         settings.close();
-        ServiceSettings::reload();
+        mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
         PlaybackTiming::SetGiveUpMs(4000);
 
         play({row(u"2"_s, u"hT5mK2pQx9A"_s), movieRow()});
@@ -376,7 +384,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(trusted);
         settings.close();
-        ServiceSettings::reload();
+        mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
     }
 };
 

@@ -32,7 +32,6 @@ class DownloadFaultsTest : public QObject {
     std::unique_ptr<QTemporaryDir> mFolder;
 
     void signIn() {
-        ServiceRequest::zunoURL() = mService.host();
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
         ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
@@ -48,7 +47,7 @@ class DownloadFaultsTest : public QObject {
     }
     // One run of the download step; returns the failure's reason, or "" when the file arrived.
     QString download(int timeoutMs = 30000) {
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
         downloads.Start(*Playlist(), mFolder->path(), false);
@@ -89,7 +88,7 @@ private slots:
         rlimit full = old;
         full.rlim_cur = rlim_t(size / 2);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
         downloads.Start(*Playlist(), mFolder->path(), false);
@@ -117,7 +116,7 @@ private slots:
                         {QStringLiteral("path"), QStringLiteral("/zunotv/education/1080p/") +
                                                      kSlug + QStringLiteral(".mp4")},
                         {QStringLiteral("rate_bps"), 20000}}));
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
         downloads.Start(*Playlist(), mFolder->path(), false);
@@ -147,7 +146,7 @@ private slots:
             "GET", QStringLiteral("/zunotv/education/1080p/") + kSlug + QStringLiteral(".mp4"), -1,
             {}, 0, true));
         QVERIFY(mService.clearLog());
-        ContentDownloads downloads;
+        ContentDownloads downloads(mService.context());
         QSignalSpy failed(&downloads, &ContentDownloads::Failed);
         QList<qint64> tries;
         QElapsedTimer clock;

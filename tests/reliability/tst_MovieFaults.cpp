@@ -1,5 +1,7 @@
 // Broken movie files in a playing programme: each is given up quietly and the programme goes on
 // to the next row and round again; the playlist keeps every row.
+#include "account/UserAuthenticator.h"
+#include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
@@ -8,6 +10,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
+#include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -40,7 +43,8 @@ class MovieFaultsTest : public QObject {
     }
     BackdropWindow* play(const QStringList& rows) {
         mPlaylist.LoadPlaylistText(rows.join(QLatin1Char('\n')));
-        BackdropWindow* window = BackdropWindow::instance();
+        BackdropWindow* window =
+            OpenPlayback() ? OpenPlayback() : new BackdropWindow(mContext, mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
                     mSteps << Step{row, PlaybackTiming::Now(), player};
@@ -53,16 +57,20 @@ class MovieFaultsTest : public QObject {
         return window;
     }
 
+private:
+    ServiceContext mContext;
+    UserAuthenticator mSignIn{mContext}; // never signs in: not offline
+
 private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         // No service here: the download step's token request is refused at once, on loopback.
-        ServiceRequest::zunoURL() = QStringLiteral("127.0.0.1:9");
+        mContext.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     }
     void cleanup() {
-        if (BackdropWindow* window = BackdropWindow::existing())
+        if (BackdropWindow* window = OpenPlayback())
             window->close();
-        QTRY_VERIFY(!BackdropWindow::existing());
+        QTRY_VERIFY(!OpenPlayback());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
         mSteps.clear();

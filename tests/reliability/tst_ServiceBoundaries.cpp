@@ -90,7 +90,7 @@ private slots:
                 .replace(QStringLiteral("PORT"), QString::number(mService.port()));
         QVERIFY(Redirect(method, path, status, location));
 
-        HttpConnection request;
+        HttpConnection request(mService.context());
         request.SetRequestHeader("Authorization", kToken);
         if (method == QLatin1String("POST"))
             ServiceRequest::SetFormContent(request, {{"grant_type", "password"},
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(mService.signIn(&access, nullptr));
         QVERIFY(Redirect("GET", "/api/list-edu", 302,
                          location.contains(u"%1") ? location.arg(mService.port()) : location));
-        HttpConnection request;
+        HttpConnection request(mService.context());
         request.SetRequestHeader("Authorization", "Bearer " + access.toUtf8());
         const RequestResult result = Run(request, "GET", At("/api/list-edu"));
         QVERIFY2(result.IsOK(), qPrintable(result.reason));
@@ -152,7 +152,7 @@ private slots:
             "GET", file, 302,
             OnSecondPort(moved + QString::fromUtf8(sas.body)).toString(QUrl::FullyEncoded)));
         {
-            GetVideoFiles download;
+            GetVideoFiles download(mService.context());
             download.Start(At(file), folder.filePath("a.mp4"));
             QSignalSpy completed(&download, &HttpConnection::Completed);
             QVERIFY(completed.wait(30000));
@@ -166,7 +166,7 @@ private slots:
 
         QVERIFY(Redirect("GET", file, 302,
                          QStringLiteral("http://127.0.0.1:%1%2").arg(mService.port()).arg(file)));
-        GetVideoFiles download;
+        GetVideoFiles download(mService.context());
         download.Start(At(file), folder.filePath("b.mp4"));
         QSignalSpy completed(&download, &HttpConnection::Completed);
         QVERIFY(completed.wait(30000));
@@ -201,7 +201,7 @@ private slots:
                                                  {"status", 200},
                                                  {"body_bytes", size},
                                                  {"no_length", !announced}}));
-        HttpConnection request;
+        HttpConnection request(mService.context());
         QElapsedTimer clock;
         clock.start();
         const RequestResult result = Run(request, "GET", At("/api/list-edu"), 20000);
@@ -241,10 +241,10 @@ private slots:
         // Every attempt is dropped: the log counts them.
         QVERIFY(mService.setOverride(method, path, -1, {}, 0, true));
         // A connection that has served a request before is the case Qt retries first.
-        HttpConnection warm;
+        HttpConnection warm(mService.context());
         QVERIFY(Run(warm, "GET", At("/api/ztvversion")).IsOK());
 
-        HttpConnection request;
+        HttpConnection request(mService.context());
         request.SetRequestHeader("Authorization", kToken);
         if (!body.isEmpty())
             request.SetRequestContent(body, "application/json");
@@ -283,16 +283,16 @@ private slots:
         const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
         if (system.isEmpty())
             QSKIP("This machine has no system certificates");
-        QVERIFY(!ServiceSettings::current().extraCertificates.isEmpty());
+        QVERIFY(!mService.context().settings.extraCertificates.isEmpty());
         QNetworkRequest request(At("/api/ztvversion"));
-        HttpConnection::PrepareRequest(request);
+        HttpConnection::PrepareRequest(request, mService.context().settings);
         const QList<QSslCertificate> trusted = request.sslConfiguration().caCertificates();
-        for (const QSslCertificate& certificate : ServiceSettings::current().extraCertificates)
+        for (const QSslCertificate& certificate : mService.context().settings.extraCertificates)
             QVERIFY(trusted.contains(certificate));
         for (const QSslCertificate& certificate : system)
             QVERIFY2(trusted.contains(certificate), qPrintable(certificate.subjectDisplayName()));
         // And the stand-in, known through the extra file only, is still reached.
-        HttpConnection check;
+        HttpConnection check(mService.context());
         QVERIFY(Run(check, "GET", At("/api/ztvversion")).IsOK());
     }
 };

@@ -20,8 +20,7 @@ const QString kNotConnected = QStringLiteral(
 class FlowDriver : public QObject {
 public:
     QStringList events;
-    FlowDriver() {
-        UserAuthenticator* a = UserAuthenticator::instance();
+    explicit FlowDriver(UserAuthenticator* a) {
         const auto step = [this, a](const char* name, void (UserAuthenticator::*call)()) {
             return [this, a, name, call] {
                 events << QString::fromLatin1(name);
@@ -58,10 +57,11 @@ Prefs& prefs() {
 class SignInFaultsTest : public QObject {
     Q_OBJECT
     DemoService mService;
-    UserAuthenticator* mAuth = UserAuthenticator::instance();
+    UserAuthenticator mAuthenticator{mService.context()};
+    UserAuthenticator* mAuth = &mAuthenticator;
 
     QStringList run() {
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         mAuth->ConnectWindowOpened();
         QDeadlineTimer deadline(20000);
         while (mAuth->state() != State::SignedOut && mAuth->state() != State::SignedIn &&
@@ -87,7 +87,8 @@ private slots:
     }
     void init() {
         QVERIFY(mService.reset());
-        UserAuthenticator::zunoURL() = ServiceSettings::current().serviceHost;
+        // A case before may have pointed the sign-in at a closed port.
+        mService.context().settings.serviceHost = mService.host();
         ModernPreferences::Reset();
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
         mAuth->Reset();
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
         probe.close();
-        UserAuthenticator::zunoURL() = QStringLiteral("127.0.0.1:%1").arg(port);
+        mService.context().settings.serviceHost = QStringLiteral("127.0.0.1:%1").arg(port);
 
         const QStringList events = run();
         if (storedTokens) {
@@ -215,7 +216,7 @@ private slots:
         QVERIFY(mService.setOverride(QStringLiteral("GET"), QStringLiteral("/api/user-zunotv"), 503,
                                      QStringLiteral("<html>Service Unavailable</html>"), 0, false,
                                      3));
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         QList<int> intervals;
         connect(mAuth, &UserAuthenticator::NextCheckChanged, &driver, [&] {
             if (mAuth->NextCheckInMs() > 0)
@@ -249,7 +250,7 @@ private slots:
         storeDemoTokens();
         QVERIFY(mService.setOverride(QStringLiteral("GET"), QStringLiteral("/api/user-zunotv"), -1,
                                      {}, 0, true));
-        FlowDriver driver;
+        FlowDriver driver(mAuth);
         mAuth->ConnectWindowOpened();
         QTRY_VERIFY_WITH_TIMEOUT(mAuth->IsOffline(), 5000);
         QVERIFY(mService.setOverride(QStringLiteral("GET"), QStringLiteral("/api/user-zunotv"), 200,

@@ -108,9 +108,7 @@ bool DemoService::start(const QString& homeDir, int port) {
     mSsl = QSslConfiguration::defaultConfiguration();
     mSsl.addCaCertificates(ca);
 
-    if (QFileInfo(mSettingsFile).absoluteFilePath() ==
-        QFileInfo(ServiceSettings::defaultPath()).absoluteFilePath())
-        ServiceSettings::reload();
+    mContext.settings = ServiceSettings::fromFile(mSettingsFile);
     return true;
 }
 

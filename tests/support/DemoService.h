@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ServiceContext.h"
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,8 +31,8 @@ public:
     explicit DemoService(QObject* parent = nullptr);
     ~DemoService() override;
 
-    // Starts the stand-in and waits (with a deadline) for its ready line. When the settings
-    // file is the program's own (the test's HOME), the program's settings are reloaded. `port`:
+    // Starts the stand-in and waits (with a deadline) for its ready line, then reads the
+    // settings file it wrote into context(). `port`:
     // a free one when 0; the port of an earlier run starts it again where the program knew it.
     bool start(const QString& homeDir, int port = 0);
     void stop();
@@ -48,6 +49,9 @@ public:
     // requests are logged with the rest, their "port" member telling them apart.
     int secondPort() const { return mSecondPort; }
     QString settingsFile() const { return mSettingsFile; }
+    // What a test hands the parts it builds: the settings pointing at this stand-in. It lives as
+    // long as this object; a test may change it (an unreachable host) and every part sees that.
+    ServiceContext& context() { return mContext; }
     QString dataDir() const { return mDataDir; }
     // Trusts the stand-in's CA, for a test's own requests.
     QSslConfiguration sslConfiguration() const { return mSsl; }
@@ -90,6 +94,7 @@ private:
     QString mError;
     QString mDataDir;
     QString mSettingsFile;
+    ServiceContext mContext;
     QString mCaFile;
     QString mControlToken;
     QString mEmail;

@@ -33,9 +33,9 @@ private slots:
         QCOMPARE(settings.value("service_host").toString(), mService.host());
         QCOMPARE(settings.value("extra_ca_file").toString(), mService.caFile());
         // The test's HOME is the program's: its settings now point at the stand-in.
-        QCOMPARE(ServiceSettings::current().serviceHost, mService.host());
-        QCOMPARE(ServiceSettings::current().assetHost, mService.host());
-        QVERIFY(!ServiceSettings::current().extraCertificates.isEmpty());
+        QCOMPARE(mService.context().settings.serviceHost, mService.host());
+        QCOMPARE(mService.context().settings.assetHost, mService.host());
+        QVERIFY(!mService.context().settings.extraCertificates.isEmpty());
     }
 
     void steersAndLogs() {

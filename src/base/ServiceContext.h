@@ -1,0 +1,17 @@
+#pragma once
+
+#include "base/ServiceSettings.h"
+
+// What the parts that reach the service are handed by whoever builds them (the application
+// object, or a test pointing them at the stand-in) instead of looking it up. The builder keeps it
+// for as long as the parts it was handed to; they hold a reference, so there is one copy of each
+// value and a change to it (a test making the service unreachable) reaches them all.
+struct ServiceContext {
+    // The service's hosts, client secret and extra trust: the one source of the service address.
+    ServiceSettings settings;
+
+    // A context from the settings file as it is now (all defaults when there is none).
+    static ServiceContext FromSettingsFile() {
+        return ServiceContext{ServiceSettings::fromFile(ServiceSettings::defaultPath())};
+    }
+};
