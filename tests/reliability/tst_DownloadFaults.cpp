@@ -178,8 +178,11 @@ private slots:
                  qPrintable(QString::number(late)));
         // One token and one transfer per try; Qt's own client sends a GET that was dropped before
         // any answer up to three more times (measured: 10 tries, 10 tokens, 40 asset requests).
+        // The try still under way when the hour ends has asked but not yet failed: one more.
         QVERIFY2(tokens.size() <= tries.size() + 1, qPrintable(QString::number(tokens.size())));
-        QVERIFY2(assets.size() <= 4 * tries.size(), qPrintable(QString::number(assets.size())));
+        QVERIFY2(assets.size() <= 4 * (tries.size() + 1),
+                 qPrintable(QString::number(assets.size()) + " for " +
+                            QString::number(tries.size()) + " tries"));
         // The try before is let go when the next one starts.
         QVERIFY2(mostObjects <= 2, qPrintable(QString::number(mostObjects)));
         QCOMPARE(files(), QStringList());
