@@ -11,7 +11,7 @@
 #include "playback/FloatingQRWindow.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerContainer.h"
-#include "playback/ZUNOContainer.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
 
     // Short clips, so transitions come fast: local files, and the same clips in the content
     // folder under service slugs (recent files there are never downloaded again).
-    const QString folder = ZUNOContainer::ContentFolder();
+    const QString folder = ServiceVideoContainer::ContentFolder();
     QDir().mkpath(folder);
     QStringList rows;
     const QStringList qr[] = {

@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auth->SetPassword(QStringLiteral("secret"));
     switch (data[0] % 3) {
     case 0:
-        auth->loginSocket_ContentReceived(body);
+        auth->OnSignInAnswer(body);
         break;
     case 1:
-        auth->refreshSocket_ContentReceived(body);
+        auth->OnRefreshAnswer(body);
         break;
     default:
-        auth->validateSocket_ContentReceived(body);
+        auth->OnValidateAnswer(body);
         break;
     }
     // Tokens are kept only from an answer that had both.

@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();
     static const QString appName = QStringLiteral("ReelmontFuzz");
-    static const QString file = Prefs::folderFor(appName) + QStringLiteral("/ReelmontFuzz.prefs");
-    QDir().mkpath(Prefs::folderFor(appName));
+    static const QString file = Prefs::FolderFor(appName) + QStringLiteral("/ReelmontFuzz.prefs");
+    QDir().mkpath(Prefs::FolderFor(appName));
     if (!Fuzz::WriteFile(file, Fuzz::Bytes(data, size)))
         return 0;
 

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.replace("/dev/", "/nonexistent/");
     if (!Fuzz::WriteFile(path, bytes))
         return 0;
-    const ServiceSettings s = ServiceSettings::fromFile(path);
+    const ServiceSettings s = ServiceSettings::FromFile(path);
     FUZZ_CHECK(!s.serviceHost.isEmpty());
     FUZZ_CHECK(!s.assetHost.isEmpty());
     FUZZ_CHECK(!s.clientSecret.isEmpty());

@@ -61,14 +61,14 @@ int main(int argc, char* argv[]) {
 
     // Paths on the command line are documents to open, as a file manager passes them.
     const QStringList& documents = command.documents;
-    app.Event_Open(!documents.isEmpty());
+    app.OnOpen(!documents.isEmpty());
     if (app.QuitRequested())
         return FinishAlerts(application, app);
     if (documents.isEmpty())
-        app.Event_NewDocument();
+        app.OnNewDocument();
     else
         for (const QString& document : documents)
-            app.Event_OpenDocument(document);
+            app.OnOpenDocument(document);
     if (app.QuitRequested())
         return FinishAlerts(application, app);
 
@@ -84,7 +84,7 @@ int main(int argc, char* argv[]) {
     });
 
     const int code = application.exec();
-    if (app.Event_Close())
+    if (app.OnClose())
         application.exec();
     return app.QuitRequested() ? app.ExitCode() : code;
 }

@@ -21,8 +21,8 @@ QTimer* MakeTimer(QWidget* owner, const char* name) {
 } // namespace
 
 ConnectWindow::ConnectWindow(const WindowContext& context)
-    : mContext(context), mProgressWheel1(new ProgressWheel(this)),
-      mPushButton1(new QPushButton(this)), mLoginTimer(MakeTimer(this, "LoginTimer")),
+    : mContext(context), mProgressWheel(new ProgressWheel(this)),
+      mCancelButton(new QPushButton(this)), mLoginTimer(MakeTimer(this, "LoginTimer")),
       mRefreshTimer(MakeTimer(this, "RefreshTimer")),
       mValidateTimer(MakeTimer(this, "ValidateTimer")) {
     setObjectName(QStringLiteral("ConnectWindow"));
@@ -30,17 +30,17 @@ ConnectWindow::ConnectWindow(const WindowContext& context)
     setWindowTitle(QStringLiteral("Connecting to Brenlow..."));
     setWindowModality(Qt::ApplicationModal);
 
-    mProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
-    mProgressWheel1->setGeometry(156, 39, 16, 16);
-    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
-    mPushButton1->setText(QStringLiteral("Cancel"));
-    mPushButton1->setGeometry(124, 76, 80, 20);
-    mPushButton1->setAutoDefault(false);
+    mProgressWheel->setObjectName(QStringLiteral("ProgressWheel1"));
+    mProgressWheel->setGeometry(156, 39, 16, 16);
+    mCancelButton->setObjectName(QStringLiteral("PushButton1"));
+    mCancelButton->setText(QStringLiteral("Cancel"));
+    mCancelButton->setGeometry(124, 76, 80, 20);
+    mCancelButton->setAutoDefault(false);
     // The only window while stored tokens are checked: About and Help are reachable here too.
     mContext.menu.AddMenuBarAbove(this, QSize(328, 156));
 
     UserAuthenticator* auth = &mContext.authenticator;
-    connect(mPushButton1, &QPushButton::clicked, auth, [auth] { auth->RequestQuit(0); });
+    connect(mCancelButton, &QPushButton::clicked, auth, [auth] { auth->RequestQuit(0); });
     connect(mLoginTimer, &QTimer::timeout, auth, &UserAuthenticator::LoginUser);
     connect(mRefreshTimer, &QTimer::timeout, auth, &UserAuthenticator::RefreshUser);
     connect(mValidateTimer, &QTimer::timeout, auth, &UserAuthenticator::ValidateUser);
@@ -58,14 +58,14 @@ void ConnectWindow::showEvent(QShowEvent* event) {
 }
 
 void ConnectWindow::reject() {
-    mPushButton1->click();
+    mCancelButton->click();
 }
 
 void ConnectWindow::closeEvent(QCloseEvent* event) {
     // The window manager's close button; the program's own close() is not spontaneous.
     if (event->spontaneous()) {
         event->ignore();
-        mPushButton1->click();
+        mCancelButton->click();
         return;
     }
     // Not QDialog's handler: that would reject, which is Cancel here.

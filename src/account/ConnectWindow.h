@@ -29,8 +29,8 @@ protected:
 
 private:
     WindowContext mContext;
-    ProgressWheel* mProgressWheel1;
-    QPushButton* mPushButton1;
+    ProgressWheel* mProgressWheel;
+    QPushButton* mCancelButton;
     QTimer* mLoginTimer;
     QTimer* mRefreshTimer;
     QTimer* mValidateTimer;

@@ -21,30 +21,30 @@ constexpr qint64 kMaxAgreementBytes = 4 * 1024 * 1024;
 } // namespace
 
 EULAWindow::EULAWindow(const WindowContext& context)
-    : mContext(context), mTextArea1(new QTextBrowser(this)), mPushButton1(new QPushButton(this)),
-      mTimer1(new QTimer(this)) {
+    : mContext(context), mAgreementText(new QTextBrowser(this)),
+      mAgreeButton(new QPushButton(this)), mScrollCheckTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("EULAWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Reelmont End User License Agreement"));
     setFixedSize(600, 400);
 
-    mTextArea1->setObjectName(QStringLiteral("TextArea1"));
-    mTextArea1->setGeometry(20, 20, 560, 333);
-    mTextArea1->setReadOnly(true);
-    mTextArea1->setOpenLinks(false);
-    mTextArea1->document()->setDocumentMargin(10);
-    mTextArea1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
-    mPushButton1->setText(QStringLiteral("I Agree"));
-    mPushButton1->setGeometry(260, 365, 80, 20);
-    mPushButton1->setEnabled(false);
-    mPushButton1->setDefault(true);
-    mTimer1->setObjectName(QStringLiteral("Timer1"));
-    mTimer1->setInterval(100);
+    mAgreementText->setObjectName(QStringLiteral("TextArea1"));
+    mAgreementText->setGeometry(20, 20, 560, 333);
+    mAgreementText->setReadOnly(true);
+    mAgreementText->setOpenLinks(false);
+    mAgreementText->document()->setDocumentMargin(10);
+    mAgreementText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mAgreeButton->setObjectName(QStringLiteral("PushButton1"));
+    mAgreeButton->setText(QStringLiteral("I Agree"));
+    mAgreeButton->setGeometry(260, 365, 80, 20);
+    mAgreeButton->setEnabled(false);
+    mAgreeButton->setDefault(true);
+    mScrollCheckTimer->setObjectName(QStringLiteral("Timer1"));
+    mScrollCheckTimer->setInterval(100);
 
-    connect(mTimer1, &QTimer::timeout, this, &EULAWindow::Timer1_Action);
-    connect(mPushButton1, &QPushButton::clicked, this, &EULAWindow::PushButton1_Action);
-    mTimer1->start();
+    connect(mScrollCheckTimer, &QTimer::timeout, this, &EULAWindow::OnScrollCheckTimer);
+    connect(mAgreeButton, &QPushButton::clicked, this, &EULAWindow::OnAgreeButton);
+    mScrollCheckTimer->start();
     mContext.menu.AddMenuBarAbove(this, QSize(600, 400));
 }
 
@@ -64,8 +64,8 @@ void EULAWindow::showEvent(QShowEvent* event) {
 void EULAWindow::keyPressEvent(QKeyEvent* event) {
     // Return presses the default button, as it would in a dialog.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        mPushButton1->isEnabled()) {
-        mPushButton1->click();
+        mAgreeButton->isEnabled()) {
+        mAgreeButton->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -78,21 +78,21 @@ void EULAWindow::LoadAgreement() {
         const Outcome<QList<RtfReader::Paragraph>> text = RtfReader::Parse(file.readAll());
         ok = text && !text.Value().isEmpty();
         if (ok)
-            mTextArea1->setHtml(RtfReader::ToHtml(text.Value()));
+            mAgreementText->setHtml(RtfReader::ToHtml(text.Value()));
     }
     mLoaded = ok;
     if (!ok)
-        mTextArea1->setPlainText(
+        mAgreementText->setPlainText(
             QStringLiteral("The license agreement could not be loaded. It was expected at ") +
             QDir::toNativeSeparators(AgreementFile()) + QLatin1Char('.'));
 }
 
-void EULAWindow::Timer1_Action() {
-    if (mLoaded && mTextArea1->verticalScrollBar()->value() > 100)
-        mPushButton1->setEnabled(true);
+void EULAWindow::OnScrollCheckTimer() {
+    if (mLoaded && mAgreementText->verticalScrollBar()->value() > 100)
+        mAgreeButton->setEnabled(true);
 }
 
-void EULAWindow::PushButton1_Action() {
+void EULAWindow::OnAgreeButton() {
     Prefs* prefs = ModernPreferences::Preferences();
     if (!prefs)
         return;

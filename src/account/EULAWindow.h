@@ -17,7 +17,7 @@ public:
     explicit EULAWindow(const WindowContext& context);
 
     static QString AgreementFile();
-    bool isLoaded() const { return mLoaded; }
+    bool IsLoaded() const { return mLoaded; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -26,12 +26,12 @@ protected:
 private:
     WindowContext mContext;
     void LoadAgreement();
-    void Timer1_Action();
-    void PushButton1_Action();
+    void OnScrollCheckTimer();
+    void OnAgreeButton();
 
-    QTextBrowser* mTextArea1;
-    QPushButton* mPushButton1;
-    QTimer* mTimer1;
+    QTextBrowser* mAgreementText;
+    QPushButton* mAgreeButton;
+    QTimer* mScrollCheckTimer;
     bool mOpened = false;
     bool mLoaded = false;
 };

@@ -49,12 +49,12 @@ QPixmap Picture(const QString& file, const QSize& size, qreal ratio) {
 
 LoginWindow::LoginWindow(const WindowContext& context)
     : mContext(context), mBackdrop(new QSvgRenderer(QStringLiteral(":/artwork/bluebg.svg"), this)),
-      mCanvas1(new QLabel(this)), mLabel1(MakeLabel(this, "Label1", QStringLiteral("Email:"),
-                                                    QRect(279, 20, 71, 20), Qt::AlignRight)),
+      mLogo(new QLabel(this)), mEmailLabel(MakeLabel(this, "Label1", QStringLiteral("Email:"),
+                                                     QRect(279, 20, 71, 20), Qt::AlignRight)),
       mUserField(new QLineEdit(this)),
-      mLabel2(MakeLabel(this, "Label2", QStringLiteral("Password:"), QRect(279, 53, 71, 20),
-                        Qt::AlignRight)),
-      mPasswordField(new QLineEdit(this)), mPushButton1(new QPushButton(this)),
+      mPasswordLabel(MakeLabel(this, "Label2", QStringLiteral("Password:"), QRect(279, 53, 71, 20),
+                               Qt::AlignRight)),
+      mPasswordField(new QLineEdit(this)), mForgotPasswordButton(new QPushButton(this)),
       mConnectButton(new QPushButton(this)),
       mVersionLabel(MakeLabel(this, "VersionLabel", QStringLiteral("0.0.0 build 0"),
                               QRect(8, 276, 180, 20), Qt::AlignLeft)) {
@@ -68,28 +68,29 @@ LoginWindow::LoginWindow(const WindowContext& context)
     p.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
     setPalette(p);
 
-    mCanvas1->setObjectName(QStringLiteral("Canvas1"));
-    mCanvas1->setGeometry(16, 16, 251, 73);
-    mCanvas1->setPixmap(Picture(QStringLiteral(":/artwork/BrenlowLogo.svg"), mCanvas1->size(),
-                                devicePixelRatioF()));
+    mLogo->setObjectName(QStringLiteral("Canvas1"));
+    mLogo->setGeometry(16, 16, 251, 73);
+    mLogo->setPixmap(
+        Picture(QStringLiteral(":/artwork/BrenlowLogo.svg"), mLogo->size(), devicePixelRatioF()));
     mUserField->setObjectName(QStringLiteral("UserField"));
     mUserField->setGeometry(362, 19, 215, 22);
     mPasswordField->setObjectName(QStringLiteral("PasswordField"));
     mPasswordField->setGeometry(362, 52, 215, 22);
     mPasswordField->setEchoMode(QLineEdit::Password);
-    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
-    mPushButton1->setText(QStringLiteral("Forgot Password"));
-    mPushButton1->setGeometry(362, 86, 127, 20);
+    mForgotPasswordButton->setObjectName(QStringLiteral("PushButton1"));
+    mForgotPasswordButton->setText(QStringLiteral("Forgot Password"));
+    mForgotPasswordButton->setGeometry(362, 86, 127, 20);
     mConnectButton->setObjectName(QStringLiteral("ConnectButton"));
     mConnectButton->setText(QStringLiteral("Login"));
     mConnectButton->setGeometry(501, 86, 76, 20);
     mConnectButton->setDefault(true);
     setTabOrder(mUserField, mPasswordField);
     setTabOrder(mPasswordField, mConnectButton);
-    setTabOrder(mConnectButton, mPushButton1);
+    setTabOrder(mConnectButton, mForgotPasswordButton);
 
-    connect(mConnectButton, &QPushButton::clicked, this, &LoginWindow::ConnectButton_Action);
-    connect(mPushButton1, &QPushButton::clicked, this, &LoginWindow::PushButton1_Action);
+    connect(mConnectButton, &QPushButton::clicked, this, &LoginWindow::OnConnectButton);
+    connect(mForgotPasswordButton, &QPushButton::clicked, this,
+            &LoginWindow::OnForgotPasswordButton);
     // The About box and the help links work from here too.
     mContent = mContext.menu.AddMenuBarAbove(this, QSize(600, 300));
 }
@@ -120,10 +121,10 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void LoginWindow::ConnectButton_Action() {
+void LoginWindow::OnConnectButton() {
     mContext.authenticator.ConnectWith(mUserField->text(), mPasswordField->text());
 }
 
-void LoginWindow::PushButton1_Action() {
+void LoginWindow::OnForgotPasswordButton() {
     QDesktopServices::openUrl(mContext.authenticator.PasswordResetAddress());
 }

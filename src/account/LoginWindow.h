@@ -23,16 +23,16 @@ protected:
 
 private:
     WindowContext mContext;
-    void ConnectButton_Action();
-    void PushButton1_Action();
+    void OnConnectButton();
+    void OnForgotPasswordButton();
 
     QSvgRenderer* mBackdrop;
-    QLabel* mCanvas1; // the logo
-    QLabel* mLabel1;
+    QLabel* mLogo; // the logo
+    QLabel* mEmailLabel;
     QLineEdit* mUserField;
-    QLabel* mLabel2;
+    QLabel* mPasswordLabel;
     QLineEdit* mPasswordField;
-    QPushButton* mPushButton1;
+    QPushButton* mForgotPasswordButton;
     QPushButton* mConnectButton;
     QLabel* mVersionLabel;
     QWidget* mContent = nullptr; // the designed 600 x 300 area below the menu bar

@@ -131,7 +131,7 @@ private:
         }
         if (State().skip)
             return;
-        if (mCurrent.runs.isEmpty() || !mCurrent.runs.last().sameFormat(State().format)) {
+        if (mCurrent.runs.isEmpty() || !mCurrent.runs.last().SameFormat(State().format)) {
             RtfReader::Run run = State().format;
             run.text.clear();
             mCurrent.runs.append(run);

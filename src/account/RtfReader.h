@@ -17,7 +17,7 @@ public:
         bool italic = false;
         bool underline = false;
         int halfPoints = 0; // \fsN; 0 when the text never set a size
-        bool sameFormat(const Run& other) const {
+        bool SameFormat(const Run& other) const {
             return bold == other.bold && italic == other.italic && underline == other.underline &&
                    halfPoints == other.halfPoints;
         }

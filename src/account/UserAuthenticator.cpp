@@ -1,9 +1,7 @@
 #include "account/UserAuthenticator.h"
+#include "net/HttpConnection.h"
 
 #include "account/StartupDecision.h"
-#include "account/loginSocket.h"
-#include "account/refreshSocket.h"
-#include "account/validateSocket.h"
 #include "base/Prefs.h"
 #include "base/ServiceContext.h"
 #include "base/SystemLog.h"
@@ -172,7 +170,7 @@ void UserAuthenticator::ConnectWindowOpened() {
 }
 
 void UserAuthenticator::LoginUser() {
-    auto* socket = new loginSocket(mContext, this);
+    auto* socket = new HttpConnection(mContext, this);
     ServiceRequest::SetFormContent(
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("password")},
                   {QStringLiteral("client_id"), kClientId},
@@ -185,8 +183,7 @@ void UserAuthenticator::LoginUser() {
     // A person is signing in: a failure is reported to them.
     mCheckingStoredTokens = false;
     SetState(State::SigningIn);
-    SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
-                &UserAuthenticator::loginSocket_ContentReceived);
+    SendRequest(socket, "POST", QStringLiteral("/oauth/token"), &UserAuthenticator::OnSignInAnswer);
 }
 
 void UserAuthenticator::RefreshUser() {
@@ -195,7 +192,7 @@ void UserAuthenticator::RefreshUser() {
         SignOut(false);
         return;
     }
-    auto* socket = new refreshSocket(mContext, this);
+    auto* socket = new HttpConnection(mContext, this);
     ServiceRequest::SetFormContent(
         *socket, {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("client_id"), kClientId},
@@ -203,15 +200,15 @@ void UserAuthenticator::RefreshUser() {
                   {QStringLiteral("refresh_token"), Pref(PrefKey::RefreshToken)},
                   {QStringLiteral("scope"), QStringLiteral("*")}});
     SendRequest(socket, "POST", QStringLiteral("/oauth/token"),
-                &UserAuthenticator::refreshSocket_ContentReceived);
+                &UserAuthenticator::OnRefreshAnswer);
 }
 
 void UserAuthenticator::ValidateUser() {
-    auto* socket = new validateSocket(mContext, this);
+    auto* socket = new HttpConnection(mContext, this);
     ServiceRequest::AddApiHeaders(*socket);
     SetState(State::Validating);
     SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
-                &UserAuthenticator::validateSocket_ContentReceived);
+                &UserAuthenticator::OnValidateAnswer);
 }
 
 void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& method,
@@ -236,7 +233,7 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
                 if (result.answered)
                     (this->*onAnswer)(result.body);
                 else
-                    Socket_Error(result.reason);
+                    OnRequestFailed(result.reason);
             });
     socket->Send(method, ServiceRequest::Address(mContext, path));
 }
@@ -338,12 +335,12 @@ void UserAuthenticator::NotJson() {
     emit QuitRequested(0);
 }
 
-void UserAuthenticator::loginSocket_ContentReceived(const QByteArray& body) {
+void UserAuthenticator::OnSignInAnswer(const QByteArray& body) {
     TokensReceived(body, false);
 }
 
 // A failed refresh keeps "userid"; a failed sign-in clears it.
-void UserAuthenticator::refreshSocket_ContentReceived(const QByteArray& body) {
+void UserAuthenticator::OnRefreshAnswer(const QByteArray& body) {
     TokensReceived(body, true);
 }
 
@@ -363,7 +360,7 @@ void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) 
     Step(&UserAuthenticator::ValidateUser);
 }
 
-void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
+void UserAuthenticator::OnValidateAnswer(const QByteArray& body) {
     const AccountAnswer answer = ReadAccountAnswer(body);
     if (!answer.json) {
         NotJson();
@@ -397,7 +394,7 @@ void UserAuthenticator::validateSocket_ContentReceived(const QByteArray& body) {
     SignOut(false);
 }
 
-void UserAuthenticator::Socket_Error(const QString& reason) {
+void UserAuthenticator::OnRequestFailed(const QString& reason) {
     if (mCheckingStoredTokens) {
         GoOffline(reason);
         return;

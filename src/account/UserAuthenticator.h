@@ -114,14 +114,14 @@ signals:
 public:
     // Handlers of the three connections: the answer's body, or the reason no answer came. Public
     // so that a service answer can be fed to them directly (fuzzing, tests).
-    void loginSocket_ContentReceived(const QByteArray& body);
-    void refreshSocket_ContentReceived(const QByteArray& body);
-    void validateSocket_ContentReceived(const QByteArray& body);
-    void Socket_Error(const QString& reason);
+    void OnSignInAnswer(const QByteArray& body);
+    void OnRefreshAnswer(const QByteArray& body);
+    void OnValidateAnswer(const QByteArray& body);
+    void OnRequestFailed(const QString& reason);
 
 private:
     const ServiceContext& mContext;
-    // Sends `socket`'s request and hands its result to `onAnswer` or Socket_Error; the socket is
+    // Sends `socket`'s request and hands its result to `onAnswer` or OnRequestFailed; the socket is
     // deleted once that handler has run.
     void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,
                      void (UserAuthenticator::*onAnswer)(const QByteArray&));

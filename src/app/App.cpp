@@ -60,7 +60,7 @@ void App::Quit(int code) {
     QCoreApplication::exit(code);
 }
 
-void App::Event_Open(bool documentsFollow) {
+void App::OnOpen(bool documentsFollow) {
     if (const Outcome<QString> runtime = UserPaths::RuntimeFolder(); !runtime) {
         // Not another copy: the lock has no safe place, so the rule cannot be kept.
         AlertAndQuit(QStringLiteral("Reelmont cannot start because it has no private folder for "
@@ -103,7 +103,7 @@ void App::WaitForOtherCopy() {
     mOtherCopyDeadline = QDeadlineTimer(mOtherCopyWaitMs);
     mOtherCopyTimer = new QTimer(this);
     mOtherCopyTimer->setInterval(100);
-    connect(mOtherCopyTimer, &QTimer::timeout, this, &App::OtherCopyTimer_Action);
+    connect(mOtherCopyTimer, &QTimer::timeout, this, &App::OnOtherCopyTimer);
     mOtherCopyTimer->start();
 }
 
@@ -115,7 +115,7 @@ void App::EndWaitingForOtherCopy() {
     mOtherCopyTimer = nullptr;
 }
 
-void App::OtherCopyTimer_Action() {
+void App::OnOtherCopyTimer() {
     if (!mOtherCopyTimer)
         return;
     // The other copy ended: this one runs, with the documents it was started with.
@@ -151,7 +151,7 @@ void App::OtherCopyTimer_Action() {
     }
 }
 
-void App::Event_NewDocument() {
+void App::OnNewDocument() {
     if (!mIsInitialRun || mOtherCopyTimer)
         return;
     if (!mMutex || !mMutex->TryEnter()) {
@@ -161,7 +161,7 @@ void App::Event_NewDocument() {
     StartApp();
 }
 
-void App::Event_OpenDocument(const QString& document) {
+void App::OnOpenDocument(const QString& document) {
     // A path from the command line is relative to where the program was started.
     const QString item =
         QDir(document).isAbsolute() ? document : QDir::current().absoluteFilePath(document);
@@ -250,7 +250,7 @@ void App::StopTakingDocuments() {
         mFileSocket->Close();
 }
 
-bool App::Event_Close() {
+bool App::OnClose() {
     StopTakingDocuments();
     EndWaitingForOtherCopy();
     const auto leave = [this] {

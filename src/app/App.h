@@ -29,13 +29,13 @@ public:
 
     // Start-up events, in the order the platform delivers them.
     // `documentsFollow`: the program was started with documents to open.
-    void Event_Open(bool documentsFollow = false);
-    void Event_NewDocument();
-    void Event_OpenDocument(const QString& item);
+    void OnOpen(bool documentsFollow = false);
+    void OnNewDocument();
+    void OnOpenDocument(const QString& item);
     // The program is ending: takes no more documents, saves the preferences and releases the
     // lock.
     // True when an alert still waits for an answer: main's loop runs again until it is given.
-    bool Event_Close();
+    bool OnClose();
     // The program ends on a termination signal: nobody is there to answer an alert, so a failed
     // save at the end goes to the system log only.
     void SetUnattendedEnd() { mUnattendedEnd = true; }
@@ -69,8 +69,8 @@ public:
     QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
     QString updateURL() const override { return mUpdateURL; }
     void SetUpdateURL(const QString& url) override { mUpdateURL = url; }
-    FileSocket* aFileSocket() const { return mFileSocket; }
-    bool HoldsLock() const { return mMutex && mMutex->isHeld(); }
+    FileSocket* DocumentSocket() const { return mFileSocket; }
+    bool HoldsLock() const { return mMutex && mMutex->IsHeld(); }
 
     static QString SocketPath();
 
@@ -82,7 +82,7 @@ private:
     void Quit(int code);
     void ShowFirstWindow();
     void WaitForOtherCopy();
-    void OtherCopyTimer_Action();
+    void OnOtherCopyTimer();
     void EndWaitingForOtherCopy();
     void RefuseSecondCopy();
     // Ends the program with `code` after an alert.

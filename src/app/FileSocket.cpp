@@ -22,7 +22,7 @@ bool FileSocket::Listen() {
     if (!mServer) {
         mServer = new QLocalServer(this);
         mServer->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(mServer, &QLocalServer::newConnection, this, &FileSocket::Event_NewConnection);
+        connect(mServer, &QLocalServer::newConnection, this, &FileSocket::OnNewConnection);
     }
     mServer->close();
     // A socket file left by a copy that was killed refuses connections; replace it. The caller
@@ -45,18 +45,18 @@ bool FileSocket::isListening() const {
     return mServer && mServer->isListening();
 }
 
-void FileSocket::Event_NewConnection() {
+void FileSocket::OnNewConnection() {
     while (QLocalSocket* peer = mServer->nextPendingConnection()) {
         // Each sender's bytes collect on its own socket until it hangs up.
         peer->setProperty("message", QByteArray());
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { Event_DataAvailable(peer); });
-        connect(peer, &QLocalSocket::disconnected, this, [this, peer] { Event_Error(peer); });
-        connect(peer, &QLocalSocket::errorOccurred, this, [this, peer] { Event_Error(peer); });
-        Event_DataAvailable(peer);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { OnDataAvailable(peer); });
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] { OnError(peer); });
+        connect(peer, &QLocalSocket::errorOccurred, this, [this, peer] { OnError(peer); });
+        OnDataAvailable(peer);
     }
 }
 
-void FileSocket::Event_DataAvailable(QLocalSocket* peer) {
+void FileSocket::OnDataAvailable(QLocalSocket* peer) {
     if (!peer->isOpen())
         return;
     QByteArray message = peer->property("message").toByteArray() + peer->readAll();
@@ -68,10 +68,10 @@ void FileSocket::Event_DataAvailable(QLocalSocket* peer) {
 }
 
 // The peer hung up or failed: its message is complete. Take it, then wait for the next copy.
-void FileSocket::Event_Error(QLocalSocket* peer) {
+void FileSocket::OnError(QLocalSocket* peer) {
     if (peer->property("done").toBool())
         return;
-    Event_DataAvailable(peer);
+    OnDataAvailable(peer);
     peer->setProperty("done", true);
     const QByteArray message = peer->property("message").toByteArray();
     const bool oversized = peer->property("oversized").toBool();

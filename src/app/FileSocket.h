@@ -36,9 +36,9 @@ signals:
     void DocumentReceived(const QString& path);
 
 private:
-    void Event_NewConnection();
-    void Event_DataAvailable(QLocalSocket* peer);
-    void Event_Error(QLocalSocket* peer);
+    void OnNewConnection();
+    void OnDataAvailable(QLocalSocket* peer);
+    void OnError(QLocalSocket* peer);
 
     QString mPath;
     QString mError;

@@ -15,7 +15,7 @@ public:
     // Takes the lock without waiting; false when another process holds it.
     bool TryEnter();
     void Leave();
-    bool isHeld() const { return mFd >= 0; }
+    bool IsHeld() const { return mFd >= 0; }
 
 private:
     QString mName;

@@ -5,10 +5,10 @@
 QuitDuplicateAppTimer::QuitDuplicateAppTimer(QObject* parent) : QTimer(parent) {
     setSingleShot(true);
     setInterval(1000);
-    connect(this, &QTimer::timeout, this, &QuitDuplicateAppTimer::Event_Action);
+    connect(this, &QTimer::timeout, this, &QuitDuplicateAppTimer::OnAction);
 }
 
-void QuitDuplicateAppTimer::Event_Action() {
+void QuitDuplicateAppTimer::OnAction() {
     emit QuitRequested(0);
     QCoreApplication::exit(0);
 }

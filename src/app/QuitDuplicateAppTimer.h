@@ -12,5 +12,5 @@ signals:
     void QuitRequested(int exitCode);
 
 private:
-    void Event_Action();
+    void OnAction();
 };

@@ -43,7 +43,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         return;
     }
     mNotifier = new QSocketNotifier(gFds[1], QSocketNotifier::Read, this);
-    connect(mNotifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    connect(mNotifier, &QSocketNotifier::activated, this, &TerminationSignals::ReadPending);
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -73,7 +73,7 @@ TerminationSignals::~TerminationSignals() {
     gFds[0] = gFds[1] = -1;
 }
 
-void TerminationSignals::readPending() {
+void TerminationSignals::ReadPending() {
     char bytes[16];
     ssize_t n = 0;
     while ((n = ::read(gFds[1], bytes, sizeof bytes)) > 0)

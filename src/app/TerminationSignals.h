@@ -13,13 +13,13 @@ class TerminationSignals : public QObject {
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
-    bool isInstalled() const { return mNotifier != nullptr; }
+    bool IsInstalled() const { return mNotifier != nullptr; }
     static constexpr unsigned DeadlineSeconds = 5;
 
 signals:
     void Received(int signalNumber);
 
 private:
-    void readPending();
+    void ReadPending();
     QSocketNotifier* mNotifier = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-QStringList FileType::suffixes() const {
+QStringList FileType::Suffixes() const {
     QStringList out;
     for (const QString& part : Extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QString s = part.trimmed().toLower();
@@ -17,12 +17,12 @@ QStringList FileType::suffixes() const {
 
 bool FileType::matches(const QString& fileName) const {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    return !suffix.isEmpty() && suffixes().contains(suffix);
+    return !suffix.isEmpty() && Suffixes().contains(suffix);
 }
 
-QString FileType::dialogFilter() const {
+QString FileType::DialogFilter() const {
     QStringList globs;
-    for (const QString& s : suffixes())
+    for (const QString& s : Suffixes())
         globs << QStringLiteral("*.") + s;
     return Name + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
@@ -105,8 +105,8 @@ QStringList DialogFilters(const QString& names) {
     for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         for (const FileType* t : List())
             if (t->Name == name) {
-                filters << t->dialogFilter();
-                for (const QString& s : t->suffixes())
+                filters << t->DialogFilter();
+                for (const QString& s : t->Suffixes())
                     if (!globs.contains(QStringLiteral("*.") + s))
                         globs << QStringLiteral("*.") + s;
             }

@@ -16,11 +16,11 @@ struct FileType {
     QString Identifier;
 
     // The distinct extensions, lower case, without dots.
-    QStringList suffixes() const;
+    QStringList Suffixes() const;
     // True when the file name's extension is one of ours (case-insensitive).
     bool matches(const QString& fileName) const;
     // Dialog filter text, e.g. "Reelmont Playlist (*.rmpl)".
-    QString dialogFilter() const;
+    QString DialogFilter() const;
 };
 
 namespace FileTypes {

@@ -42,7 +42,7 @@ void Prefs::Set(PrefKey key, const QVariant& value) {
         mPreferences.insert(PrefKeyName(key), value);
 }
 
-QString Prefs::folderFor(const QString& appName) {
+QString Prefs::FolderFor(const QString& appName) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QLatin1Char('/') + appName;
 }
@@ -87,7 +87,7 @@ QJsonValue toJson(const QVariant& v) {
 } // namespace
 
 bool Prefs::Load() {
-    const QString folder = folderFor(mAppName);
+    const QString folder = FolderFor(mAppName);
     QDir().mkpath(folder);
     mPreferencesFile = folder + QLatin1Char('/') + mAppName + QStringLiteral(".prefs");
     QFile file(mPreferencesFile);

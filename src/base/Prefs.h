@@ -32,7 +32,7 @@ public:
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
     // Where Load looks for the store of `appName`.
-    static QString folderFor(const QString& appName);
+    static QString FolderFor(const QString& appName);
 
 private:
     QString mAppName;

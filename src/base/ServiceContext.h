@@ -12,6 +12,6 @@ struct ServiceContext {
 
     // A context from the settings file as it is now (all defaults when there is none).
     static ServiceContext FromSettingsFile() {
-        return ServiceContext{ServiceSettings::fromFile(ServiceSettings::defaultPath())};
+        return ServiceContext{ServiceSettings::FromFile(ServiceSettings::DefaultPath())};
     }
 };

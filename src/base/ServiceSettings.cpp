@@ -27,7 +27,7 @@ ServiceSettings ServiceSettings::defaults() {
     return s;
 }
 
-QString ServiceSettings::defaultPath() {
+QString ServiceSettings::DefaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Reelmont/service.json");
 }
@@ -49,7 +49,7 @@ QList<QSslCertificate> readCertificates(const QString& path) {
 }
 } // namespace
 
-ServiceSettings ServiceSettings::fromFile(const QString& path) {
+ServiceSettings ServiceSettings::FromFile(const QString& path) {
     ServiceSettings s = defaults();
     const QFileInfo info(path);
     if (!info.exists())

@@ -22,6 +22,6 @@ public:
     static ServiceSettings defaults();
     // Reads the settings file at `path`. A missing file gives the defaults silently; an
     // unreadable or malformed one gives the defaults and one line in the system log.
-    static ServiceSettings fromFile(const QString& path);
-    static QString defaultPath();
+    static ServiceSettings FromFile(const QString& path);
+    static QString DefaultPath();
 };

@@ -147,7 +147,7 @@ Outcome<QString> ContentFolder() {
 }
 
 QString DataFolder() {
-    return Prefs::folderFor(QStringLiteral("Reelmont"));
+    return Prefs::FolderFor(QStringLiteral("Reelmont"));
 }
 
 QString DocumentsFolder() {

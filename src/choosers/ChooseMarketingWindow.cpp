@@ -33,12 +33,12 @@ ChooseMarketingWindow::ChooseMarketingWindow(const ServiceContext& context,
                        new QStandardItemModel(0, ChooserLists::VideoColumnCount),
                        ChooserLists::Name),
       mVideos(static_cast<QStandardItemModel*>(Listbox1()->model())) {
-    mGetCategoryList = AddConnection(
-        QStringLiteral("GetCategoryList"), CategoriesAlert(), false,
-        [this](const QByteArray& body) { return GetCategoryList_ContentReceived(body); });
-    mGetVideoList = AddConnection(
-        QStringLiteral("GetVideoList"), VideosAlert(), false,
-        [this](const QByteArray& body) { return GetVideoList_ContentReceived(body); });
+    mGetCategoryList =
+        AddConnection(QStringLiteral("GetCategoryList"), CategoriesAlert(), false,
+                      [this](const QByteArray& body) { return OnGetCategoryListAnswer(body); });
+    mGetVideoList =
+        AddConnection(QStringLiteral("GetVideoList"), VideosAlert(), false,
+                      [this](const QByteArray& body) { return OnGetVideoListAnswer(body); });
     Get(mGetCategoryList, QStringLiteral("/api/list-marketing"));
 }
 
@@ -49,7 +49,7 @@ QStringList ChooseMarketingWindow::Video(int row) const {
     return cells;
 }
 
-bool ChooseMarketingWindow::GetCategoryList_ContentReceived(const QByteArray& body) {
+bool ChooseMarketingWindow::OnGetCategoryListAnswer(const QByteArray& body) {
     const Outcome<QList<ChooserLists::Entry>> read = ChooserLists::NamesAndIds(body);
     if (!read)
         return false;
@@ -67,7 +67,7 @@ bool ChooseMarketingWindow::GetCategoryList_ContentReceived(const QByteArray& bo
     return true;
 }
 
-void ChooseMarketingWindow::PopupMenu1_Change() {
+void ChooseMarketingWindow::OnListMenuChange() {
     const int row = PopupMenu1()->currentIndex();
     if (row < 0)
         return;
@@ -79,7 +79,7 @@ void ChooseMarketingWindow::PopupMenu1_Change() {
     Get(mGetVideoList, path);
 }
 
-bool ChooseMarketingWindow::GetVideoList_ContentReceived(const QByteArray& body) {
+bool ChooseMarketingWindow::OnGetVideoListAnswer(const QByteArray& body) {
     const Outcome<QList<QStringList>> read = ChooserLists::Videos(body);
     if (!read)
         return false;
@@ -104,7 +104,7 @@ QStringList ChooseMarketingWindow::PreviewRow(int row) const {
             video.at(ChooserLists::Name), QStringLiteral("100")};
 }
 
-void ChooseMarketingWindow::PushButton2_Action() {
+void ChooseMarketingWindow::OnOkButton() {
     if (mAdded)
         return;
     const int row = Listbox1()->SelectedRow();

@@ -32,11 +32,11 @@ protected:
     void Closing() override;
 
 private:
-    bool GetCategoryList_ContentReceived(const QByteArray& body);
-    void PopupMenu1_Change() override;
-    bool GetVideoList_ContentReceived(const QByteArray& body);
+    bool OnGetCategoryListAnswer(const QByteArray& body);
+    void OnListMenuChange() override;
+    bool OnGetVideoListAnswer(const QByteArray& body);
     QStringList PreviewRow(int row) const override;
-    void PushButton2_Action() override;
+    void OnOkButton() override;
 
     QStandardItemModel* mVideos;
     HttpConnection* mGetCategoryList;

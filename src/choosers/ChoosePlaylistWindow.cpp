@@ -32,16 +32,16 @@ ChoosePlaylistWindow::ChoosePlaylistWindow(const ServiceContext& context, Playli
                        QStringLiteral("Select a Premade Playlist:"), new PlaylistModel(),
                        Segment::Title),
       mSegments(static_cast<PlaylistModel*>(Listbox1()->model())) {
-    mGetPlaylistList = AddConnection(
-        QStringLiteral("GetPlaylistList"), ListAlert(), false,
-        [this](const QByteArray& body) { return GetPlaylistList_ContentReceived(body); });
+    mGetPlaylistList =
+        AddConnection(QStringLiteral("GetPlaylistList"), ListAlert(), false,
+                      [this](const QByteArray& body) { return OnGetPlaylistListAnswer(body); });
     mGetPlaylist =
         AddConnection(QStringLiteral("GetPlaylist"), PlaylistAlert(), false,
-                      [this](const QByteArray& body) { return GetPlaylist_ContentReceived(body); });
+                      [this](const QByteArray& body) { return OnGetPlaylistAnswer(body); });
     Get(mGetPlaylistList, QStringLiteral("/api/list-playlist"));
 }
 
-bool ChoosePlaylistWindow::GetPlaylistList_ContentReceived(const QByteArray& body) {
+bool ChoosePlaylistWindow::OnGetPlaylistListAnswer(const QByteArray& body) {
     const Outcome<QList<ChooserLists::Entry>> read = ChooserLists::NamesAndIds(body);
     if (!read)
         return false;
@@ -62,7 +62,7 @@ bool ChoosePlaylistWindow::GetPlaylistList_ContentReceived(const QByteArray& bod
     return true;
 }
 
-void ChoosePlaylistWindow::PopupMenu1_Change() {
+void ChoosePlaylistWindow::OnListMenuChange() {
     const int row = PopupMenu1()->currentIndex();
     if (row < 0)
         return;
@@ -71,7 +71,7 @@ void ChoosePlaylistWindow::PopupMenu1_Change() {
     Get(mGetPlaylist, ChooserLists::PlaylistPath(PopupMenu1()->itemData(row).toString()));
 }
 
-bool ChoosePlaylistWindow::GetPlaylist_ContentReceived(const QByteArray& body) {
+bool ChoosePlaylistWindow::OnGetPlaylistAnswer(const QByteArray& body) {
     const Outcome<QString> content = ChooserLists::PlaylistContent(body);
     if (!content)
         return false;
@@ -93,7 +93,7 @@ QStringList ChoosePlaylistWindow::PreviewRow(int row) const {
             QStringLiteral("100")};
 }
 
-void ChoosePlaylistWindow::PushButton2_Action() {
+void ChoosePlaylistWindow::OnOkButton() {
     if (!mSegments->HasSegments())
         return;
     PreviewBox()->Stop();

@@ -21,11 +21,11 @@ public:
     PlaylistModel* Segments() const { return mSegments; }
 
 private:
-    bool GetPlaylistList_ContentReceived(const QByteArray& body);
-    void PopupMenu1_Change() override;
-    bool GetPlaylist_ContentReceived(const QByteArray& body);
+    bool OnGetPlaylistListAnswer(const QByteArray& body);
+    void OnListMenuChange() override;
+    bool OnGetPlaylistAnswer(const QByteArray& body);
     QStringList PreviewRow(int row) const override;
-    void PushButton2_Action() override;
+    void OnOkButton() override;
 
     PlaylistModel* mSegments;
     HttpConnection* mGetPlaylistList;

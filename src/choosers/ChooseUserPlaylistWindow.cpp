@@ -77,7 +77,7 @@ QString UserId() {
 ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context,
                                                    PlaylistEditing* playlist, QWidget* parent)
     : QDialog(parent), mContext(context), mPlaylist(playlist),
-      mLabel1(Named(new QLabel(QStringLiteral("Current Practice:"), this), "Label1")),
+      mPracticeLabel(Named(new QLabel(QStringLiteral("Current Practice:"), this), "Label1")),
       mPracticeMenu(Named(new QComboBox(this), "PopupMenu1")),
       mProgressWheel(Named(new ProgressWheel(this), "ProgressWheel1")),
       mPlaylists(new QStandardItemModel(0, 4, this)),
@@ -101,7 +101,7 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
     setMinimumSize(kMinimum);
     resize(kMinimum);
 
-    mLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mPracticeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mPracticeMenu->setEnabled(false);
 
     mPlaylistTable->setModel(mPlaylists);
@@ -140,26 +140,25 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
     resizeEvent(nullptr);
 
     connect(mPracticeMenu, &QComboBox::currentIndexChanged, this,
-            &ChooseUserPlaylistWindow::PracticeMenu_Change);
+            &ChooseUserPlaylistWindow::OnPracticeMenuChange);
     connect(mPlaylistTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ChooseUserPlaylistWindow::PlaylistTable_Change);
+            &ChooseUserPlaylistWindow::OnPlaylistTableChange);
     connect(mPlaylistTable, &QWidget::customContextMenuRequested, this,
-            &ChooseUserPlaylistWindow::PlaylistTable_ContextualMenu);
-    connect(mDoneButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::DoneButton_Action);
-    connect(mLoadButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::LoadButton_Action);
-    connect(mUpdateButton, &QPushButton::clicked, this,
-            &ChooseUserPlaylistWindow::UpdateButton_Action);
-    connect(mNewButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::NewButton_Action);
-    mGetPracticeList->OnResult(this, &ChooseUserPlaylistWindow::GetPracticeList_ContentReceived,
-                               &ChooseUserPlaylistWindow::Connection_Error);
-    mGetPlaylists->OnResult(this, &ChooseUserPlaylistWindow::GetPlaylists_ContentReceived,
-                            &ChooseUserPlaylistWindow::Connection_Error);
-    mUpdateSelectedPlaylist->OnResult(
-        this, &ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived,
-        &ChooseUserPlaylistWindow::Connection_Error);
-    mDeleteSelectedPlaylist->OnResult(
-        this, &ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived,
-        &ChooseUserPlaylistWindow::Connection_Error);
+            &ChooseUserPlaylistWindow::OnPlaylistTableContextualMenu);
+    connect(mDoneButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnDoneButton);
+    connect(mLoadButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnLoadButton);
+    connect(mUpdateButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnUpdateButton);
+    connect(mNewButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnNewButton);
+    mGetPracticeList->OnResult(this, &ChooseUserPlaylistWindow::OnGetPracticeListAnswer,
+                               &ChooseUserPlaylistWindow::OnRequestFailed);
+    mGetPlaylists->OnResult(this, &ChooseUserPlaylistWindow::OnGetPlaylistsAnswer,
+                            &ChooseUserPlaylistWindow::OnRequestFailed);
+    mUpdateSelectedPlaylist->OnResult(this,
+                                      &ChooseUserPlaylistWindow::OnUpdateSelectedPlaylistAnswer,
+                                      &ChooseUserPlaylistWindow::OnRequestFailed);
+    mDeleteSelectedPlaylist->OnResult(this,
+                                      &ChooseUserPlaylistWindow::OnDeleteSelectedPlaylistAnswer,
+                                      &ChooseUserPlaylistWindow::OnRequestFailed);
 }
 
 ChooseUserPlaylistWindow::~ChooseUserPlaylistWindow() {
@@ -196,7 +195,7 @@ void ChooseUserPlaylistWindow::resizeEvent(QResizeEvent* event) {
         QDialog::resizeEvent(event);
     const int dw = qMax(0, width() - kMinimum.width());
     const int dh = qMax(0, height() - kMinimum.height());
-    mLabel1->setGeometry(kLabel1);
+    mPracticeLabel->setGeometry(kLabel1);
     mPracticeMenu->setGeometry(kPopupMenu1);
     mProgressWheel->setGeometry(kProgressWheel1.translated(dw, 0));
     mPlaylistTable->setGeometry(kListbox1.adjusted(0, 0, dw, dh));
@@ -246,8 +245,8 @@ void ChooseUserPlaylistWindow::Open() {
         "GET", ServiceRequest::Address(mContext, CloudPlaylists::PracticesPath(UserId())));
 }
 
-void ChooseUserPlaylistWindow::GetPracticeList_ContentReceived(const QUrl&, int status,
-                                                               const QByteArray& body) {
+void ChooseUserPlaylistWindow::OnGetPracticeListAnswer(const QUrl&, int status,
+                                                       const QByteArray& body) {
     QList<CloudPlaylists::Practice> practices;
     if (status != 200 || !CloudPlaylists::ReadPractices(body, &practices)) {
         MessageBox::Alert(kPracticesFailed, this, this, [this] { close(); });
@@ -263,14 +262,14 @@ void ChooseUserPlaylistWindow::GetPracticeList_ContentReceived(const QUrl&, int 
     mPracticeMenu->setEnabled(true);
     if (mPracticeMenu->count() > 0) {
         mPracticeMenu->setCurrentIndex(0);
-        PracticeMenu_Change();
+        OnPracticeMenuChange();
     } else {
         // An account without practices: nothing more is coming.
         mProgressWheel->hide();
     }
 }
 
-void ChooseUserPlaylistWindow::PracticeMenu_Change() {
+void ChooseUserPlaylistWindow::OnPracticeMenuChange() {
     UpdatePlaylists();
 }
 
@@ -290,7 +289,7 @@ void ChooseUserPlaylistWindow::StartLoading() {
     mPracticeMenu->setEnabled(false);
     mPlaylistTable->clearSelection();
     mPlaylists->removeRows(0, mPlaylists->rowCount());
-    PlaylistTable_Change();
+    OnPlaylistTableChange();
 }
 
 void ChooseUserPlaylistWindow::UpdatePlaylists() {
@@ -303,8 +302,8 @@ void ChooseUserPlaylistWindow::UpdatePlaylists() {
         "GET", ServiceRequest::Address(mContext, CloudPlaylists::PracticePlaylistsPath(practice)));
 }
 
-void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int status,
-                                                            const QByteArray& body) {
+void ChooseUserPlaylistWindow::OnGetPlaylistsAnswer(const QUrl&, int status,
+                                                    const QByteArray& body) {
     if (status != 200) {
         // The window stays in its loading state; Done still closes it.
         MessageBox::Alert(kPlaylistsFailed, this);
@@ -328,11 +327,11 @@ void ChooseUserPlaylistWindow::GetPlaylists_ContentReceived(const QUrl&, int sta
     if (mPlaylists->rowCount() > 0)
         mPlaylistTable->selectRow(0);
     else
-        PlaylistTable_Change(); // nothing to load or update
+        OnPlaylistTableChange(); // nothing to load or update
     mProgressWheel->hide();
 }
 
-void ChooseUserPlaylistWindow::PlaylistTable_Change() {
+void ChooseUserPlaylistWindow::OnPlaylistTableChange() {
     const int row = SelectedRow();
     if (row < 0) {
         mLoadButton->setEnabled(false);
@@ -357,7 +356,7 @@ QMenu* ChooseUserPlaylistWindow::ConstructContextualMenu(QWidget* parent) {
     return menu;
 }
 
-void ChooseUserPlaylistWindow::PlaylistTable_ContextualMenu(const QPoint& position) {
+void ChooseUserPlaylistWindow::OnPlaylistTableContextualMenu(const QPoint& position) {
     QMenu* menu = ConstructContextualMenu(this);
     if (!menu)
         return;
@@ -393,8 +392,8 @@ void ChooseUserPlaylistWindow::DeletePlaylistWithId(const QString& id) {
     StartLoading();
 }
 
-void ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
-                                                                      const QByteArray& body) {
+void ChooseUserPlaylistWindow::OnDeleteSelectedPlaylistAnswer(const QUrl& url, int status,
+                                                              const QByteArray& body) {
     if (status != 200) {
         MessageBox::Alerts({kDeleteFailed, CloudPlaylists::DeleteFailureDetails(status, url, body)},
                            this, this, [this] { UpdatePlaylists(); });
@@ -403,11 +402,11 @@ void ChooseUserPlaylistWindow::DeleteSelectedPlaylist_ContentReceived(const QUrl
     UpdatePlaylists();
 }
 
-void ChooseUserPlaylistWindow::DoneButton_Action() {
+void ChooseUserPlaylistWindow::OnDoneButton() {
     close();
 }
 
-void ChooseUserPlaylistWindow::LoadButton_Action() {
+void ChooseUserPlaylistWindow::OnLoadButton() {
     if (mContents->RowCount() > 0) {
         // Rows that are only line ends would leave the practice's playlist empty.
         if (!mContents->HasSegments()) {
@@ -419,7 +418,7 @@ void ChooseUserPlaylistWindow::LoadButton_Action() {
     close();
 }
 
-void ChooseUserPlaylistWindow::UpdateButton_Action() {
+void ChooseUserPlaylistWindow::OnUpdateButton() {
     const QString id = SelectedPlaylistId();
     if (mPlaylist->RowCount() == 0 || id.isEmpty() || Busy())
         return;
@@ -431,15 +430,15 @@ void ChooseUserPlaylistWindow::UpdateButton_Action() {
     StartLoading();
 }
 
-void ChooseUserPlaylistWindow::UpdateSelectedPlaylist_ContentReceived(const QUrl&, int status,
-                                                                      const QByteArray&) {
+void ChooseUserPlaylistWindow::OnUpdateSelectedPlaylistAnswer(const QUrl&, int status,
+                                                              const QByteArray&) {
     if (status == 200)
         UpdatePlaylists();
     else
         MessageBox::Alert(kUpdateFailed, this); // stays loading; Done still closes
 }
 
-void ChooseUserPlaylistWindow::NewButton_Action() {
+void ChooseUserPlaylistWindow::OnNewButton() {
     const QJsonValue practice = SelectedPracticeId();
     if (mPlaylist->RowCount() == 0 || practice.isUndefined() || Busy())
         return;
@@ -448,6 +447,6 @@ void ChooseUserPlaylistWindow::NewButton_Action() {
     dialog->show();
 }
 
-void ChooseUserPlaylistWindow::Connection_Error(const QString& reason) {
+void ChooseUserPlaylistWindow::OnRequestFailed(const QString& reason) {
     MessageBox::Alert(reason, this, this, [this] { close(); });
 }

@@ -58,20 +58,18 @@ protected:
 
 private:
     void Open();
-    void GetPracticeList_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void PracticeMenu_Change();
-    void GetPlaylists_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void PlaylistTable_Change();
-    void PlaylistTable_ContextualMenu(const QPoint& position);
-    void DoneButton_Action();
-    void LoadButton_Action();
-    void UpdateButton_Action();
-    void NewButton_Action();
-    void UpdateSelectedPlaylist_ContentReceived(const QUrl& url, int status,
-                                                const QByteArray& body);
-    void DeleteSelectedPlaylist_ContentReceived(const QUrl& url, int status,
-                                                const QByteArray& body);
-    void Connection_Error(const QString& reason);
+    void OnGetPracticeListAnswer(const QUrl& url, int status, const QByteArray& body);
+    void OnPracticeMenuChange();
+    void OnGetPlaylistsAnswer(const QUrl& url, int status, const QByteArray& body);
+    void OnPlaylistTableChange();
+    void OnPlaylistTableContextualMenu(const QPoint& position);
+    void OnDoneButton();
+    void OnLoadButton();
+    void OnUpdateButton();
+    void OnNewButton();
+    void OnUpdateSelectedPlaylistAnswer(const QUrl& url, int status, const QByteArray& body);
+    void OnDeleteSelectedPlaylistAnswer(const QUrl& url, int status, const QByteArray& body);
+    void OnRequestFailed(const QString& reason);
     void DeletePlaylistWithId(const QString& id);
     void RenamePlaylistWithId(const QString& id);
     // A request of the manager is under way: nothing else may start.
@@ -83,7 +81,7 @@ private:
 
     const ServiceContext& mContext;
     PlaylistEditing* mPlaylist;
-    QLabel* mLabel1;
+    QLabel* mPracticeLabel;
     QComboBox* mPracticeMenu;
     ProgressWheel* mProgressWheel;
     QStandardItemModel* mPlaylists;

@@ -22,48 +22,47 @@ QPointer<ChooseYouTubeWindow>& openChooser() {
 
 ChooseYouTubeWindow::ChooseYouTubeWindow(const ServiceContext& context, PlaylistEditing* playlist,
                                          QWidget* parent)
-    : QDialog(parent), mContext(context), mPlaylist(playlist), mLabel1(new QLabel(this)),
-      mProgressWheel1(new ProgressWheel(this)), mTextField1(new QLineEdit(this)),
-      mPushButton1(new QPushButton(QStringLiteral("Cancel"), this)),
-      mPushButton2(new QPushButton(QStringLiteral("OK"), this)),
+    : QDialog(parent), mContext(context), mPlaylist(playlist), mPromptLabel(new QLabel(this)),
+      mProgressWheel(new ProgressWheel(this)), mLinkField(new QLineEdit(this)),
+      mCancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
+      mOkButton(new QPushButton(QStringLiteral("OK"), this)),
       mGetVideoTitleTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("ChooseYouTubeWindow"));
     setWindowTitle(QStringLiteral("YouTube Video Selector"));
     setFixedSize(442, 158);
 
-    mLabel1->setObjectName(QStringLiteral("Label1"));
-    mLabel1->setGeometry(36, 36, 341, 20);
+    mPromptLabel->setObjectName(QStringLiteral("Label1"));
+    mPromptLabel->setGeometry(36, 36, 341, 20);
     // Titles come from outside: shown as they are, never as markup.
-    mLabel1->setTextFormat(Qt::PlainText);
-    mLabel1->setText(QStringLiteral("Paste YouTube link or video ID below:"));
-    mStandardPalette = mLabel1->palette();
+    mPromptLabel->setTextFormat(Qt::PlainText);
+    mPromptLabel->setText(QStringLiteral("Paste YouTube link or video ID below:"));
+    mStandardPalette = mPromptLabel->palette();
 
-    mProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
-    mProgressWheel1->setGeometry(390, 38, 16, 16);
-    mProgressWheel1->hide();
+    mProgressWheel->setObjectName(QStringLiteral("ProgressWheel1"));
+    mProgressWheel->setGeometry(390, 38, 16, 16);
+    mProgressWheel->hide();
 
-    mTextField1->setObjectName(QStringLiteral("TextField1"));
-    mTextField1->setGeometry(36, 68, 370, 22);
+    mLinkField->setObjectName(QStringLiteral("TextField1"));
+    mLinkField->setGeometry(36, 68, 370, 22);
 
-    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
-    mPushButton1->setGeometry(36, 102, 80, 20);
-    mPushButton1->setAutoDefault(false);
+    mCancelButton->setObjectName(QStringLiteral("PushButton1"));
+    mCancelButton->setGeometry(36, 102, 80, 20);
+    mCancelButton->setAutoDefault(false);
 
-    mPushButton2->setObjectName(QStringLiteral("PushButton2"));
-    mPushButton2->setGeometry(326, 102, 80, 20);
-    mPushButton2->setEnabled(false);
-    mPushButton2->setDefault(true);
+    mOkButton->setObjectName(QStringLiteral("PushButton2"));
+    mOkButton->setGeometry(326, 102, 80, 20);
+    mOkButton->setEnabled(false);
+    mOkButton->setDefault(true);
 
     mGetVideoTitleTimer->setObjectName(QStringLiteral("GetVideoTitleTimer"));
     mGetVideoTitleTimer->setInterval(500);
     mGetVideoTitleTimer->setSingleShot(true);
 
-    connect(mTextField1, &QLineEdit::textChanged, this,
-            &ChooseYouTubeWindow::TextField1_TextChange);
+    connect(mLinkField, &QLineEdit::textChanged, this, &ChooseYouTubeWindow::OnLinkFieldTextChange);
     connect(mGetVideoTitleTimer, &QTimer::timeout, this,
-            &ChooseYouTubeWindow::GetVideoTitleTimer_Action);
-    connect(mPushButton2, &QPushButton::clicked, this, &ChooseYouTubeWindow::PushButton2_Action);
-    connect(mPushButton1, &QPushButton::clicked, this, &ChooseYouTubeWindow::PushButton1_Action);
+            &ChooseYouTubeWindow::OnGetVideoTitleTimer);
+    connect(mOkButton, &QPushButton::clicked, this, &ChooseYouTubeWindow::OnOkButton);
+    connect(mCancelButton, &QPushButton::clicked, this, &ChooseYouTubeWindow::OnCancelButton);
 }
 
 ChooseYouTubeWindow::~ChooseYouTubeWindow() = default;
@@ -88,9 +87,9 @@ void ChooseYouTubeWindow::DropLookup() {
     mMyGetVideoTitle = nullptr;
 }
 
-void ChooseYouTubeWindow::TextField1_TextChange() {
-    mPushButton2->setEnabled(false);
-    mProgressWheel1->show();
+void ChooseYouTubeWindow::OnLinkFieldTextChange() {
+    mOkButton->setEnabled(false);
+    mProgressWheel->show();
     // The look-up in flight is about a link that is no longer there.
     DropLookup();
     mGetVideoTitleTimer->start();
@@ -99,24 +98,24 @@ void ChooseYouTubeWindow::TextField1_TextChange() {
 void ChooseYouTubeWindow::ShowInvalid() {
     QPalette red = mStandardPalette;
     red.setColor(QPalette::WindowText, QColor(0xFF, 0x11, 0x00));
-    mLabel1->setPalette(red);
-    mLabel1->setText(QLatin1String(InvalidLink));
-    mProgressWheel1->hide();
+    mPromptLabel->setPalette(red);
+    mPromptLabel->setText(QLatin1String(InvalidLink));
+    mProgressWheel->hide();
 }
 
-void ChooseYouTubeWindow::GetVideoTitleTimer_Action() {
+void ChooseYouTubeWindow::OnGetVideoTitleTimer() {
     DropLookup();
     auto* connection = new GetVideoTitle(mContext, this);
     mMyGetVideoTitle = connection;
     connect(connection, &HttpConnection::Completed, this,
             [this, connection](const RequestResult& result) {
                 if (result.answered)
-                    GetVideoTitle_ContentReceived(connection, result.status, result.body);
+                    OnGetVideoTitleAnswer(connection, result.status, result.body);
                 else
-                    GetVideoTitle_Error(connection, result.reason);
+                    OnGetVideoTitleFailed(connection, result.reason);
             });
 
-    const YouTubeLink::Extraction found = YouTubeLink::Extract(mTextField1->text());
+    const YouTubeLink::Extraction found = YouTubeLink::Extract(mLinkField->text());
     if (!found.error.isEmpty()) {
         MessageBox::Alert(found.error, this, this, [this] { close(); });
         return;
@@ -134,8 +133,8 @@ void ChooseYouTubeWindow::GetVideoTitleTimer_Action() {
     connection->Lookup(found.id);
 }
 
-void ChooseYouTubeWindow::GetVideoTitle_ContentReceived(GetVideoTitle* connection, int status,
-                                                        const QByteArray& body) {
+void ChooseYouTubeWindow::OnGetVideoTitleAnswer(GetVideoTitle* connection, int status,
+                                                const QByteArray& body) {
     if (connection != mMyGetVideoTitle)
         return;
     if (status != 200) {
@@ -148,20 +147,20 @@ void ChooseYouTubeWindow::GetVideoTitle_ContentReceived(GetVideoTitle* connectio
         return;
     }
     mYouTubeTitle = title.Value();
-    mLabel1->setPalette(mStandardPalette);
-    mLabel1->setText(mYouTubeTitle);
-    mPushButton2->setEnabled(true);
-    mProgressWheel1->hide();
+    mPromptLabel->setPalette(mStandardPalette);
+    mPromptLabel->setText(mYouTubeTitle);
+    mOkButton->setEnabled(true);
+    mProgressWheel->hide();
 }
 
-void ChooseYouTubeWindow::GetVideoTitle_Error(GetVideoTitle* connection, const QString& reason) {
+void ChooseYouTubeWindow::OnGetVideoTitleFailed(GetVideoTitle* connection, const QString& reason) {
     if (connection != mMyGetVideoTitle)
         return;
     MessageBox::Alert(reason, this, this, [this] { close(); });
 }
 
-void ChooseYouTubeWindow::PushButton2_Action() {
-    if (!mPushButton2->isEnabled())
+void ChooseYouTubeWindow::OnOkButton() {
+    if (!mOkButton->isEnabled())
         return;
     if (mPlaylist)
         mPlaylist->AppendSegment({QLatin1String(Segment::KindText::YouTube), mYouTubeID, QString(),
@@ -169,6 +168,6 @@ void ChooseYouTubeWindow::PushButton2_Action() {
     accept();
 }
 
-void ChooseYouTubeWindow::PushButton1_Action() {
+void ChooseYouTubeWindow::OnCancelButton() {
     close();
 }

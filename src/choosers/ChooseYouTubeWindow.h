@@ -45,13 +45,12 @@ public:
     GetVideoTitle* MyGetVideoTitle() const { return mMyGetVideoTitle; }
 
 private:
-    void TextField1_TextChange();
-    void GetVideoTitleTimer_Action();
-    void GetVideoTitle_ContentReceived(GetVideoTitle* connection, int status,
-                                       const QByteArray& body);
-    void GetVideoTitle_Error(GetVideoTitle* connection, const QString& reason);
-    void PushButton2_Action();
-    void PushButton1_Action();
+    void OnLinkFieldTextChange();
+    void OnGetVideoTitleTimer();
+    void OnGetVideoTitleAnswer(GetVideoTitle* connection, int status, const QByteArray& body);
+    void OnGetVideoTitleFailed(GetVideoTitle* connection, const QString& reason);
+    void OnOkButton();
+    void OnCancelButton();
     void ShowInvalid();
     void DropLookup();
 
@@ -62,10 +61,10 @@ private:
     QPointer<GetVideoTitle> mMyGetVideoTitle;
     QPalette mStandardPalette;
 
-    QLabel* mLabel1;
-    ProgressWheel* mProgressWheel1;
-    QLineEdit* mTextField1;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton2;
+    QLabel* mPromptLabel;
+    ProgressWheel* mProgressWheel;
+    QLineEdit* mLinkField;
+    QPushButton* mCancelButton;
+    QPushButton* mOkButton;
     QTimer* mGetVideoTitleTimer;
 };

@@ -43,7 +43,7 @@ void ChooserPreview::Play(const QStringList& row) {
     PlayerContainer* player = PlayerFactory::Create(mContext, row, PlayerFactory::Use::Preview);
     if (!player)
         return;
-    mZUNOPlayer = player;
+    mServiceVideoPlayer = player;
     // An ended preview stays where it is until a new selection, a click or closing the sheet.
     player->SetStaysAtEnd(true);
     player->Embed(parentWidget(), geometry());
@@ -52,8 +52,8 @@ void ChooserPreview::Play(const QStringList& row) {
 }
 
 void ChooserPreview::Stop() {
-    if (PlayerContainer* player = mZUNOPlayer.data()) {
-        mZUNOPlayer = nullptr;
+    if (PlayerContainer* player = mServiceVideoPlayer.data()) {
+        mServiceVideoPlayer = nullptr;
         player->close(); // stops its movie and its timers
         player->deleteLater();
     }

@@ -29,7 +29,7 @@ public:
     // Ends a running preview: its movie stops and the player closes.
     void Stop();
     // The running preview player, or nullptr.
-    PlayerContainer* ZUNOPlayer() const { return mZUNOPlayer; }
+    PlayerContainer* ServiceVideoPlayer() const { return mServiceVideoPlayer; }
 
 signals:
     void MouseDown();
@@ -41,6 +41,6 @@ protected:
 private:
     const ServiceContext& mContext;
     PictureCanvas* mPlayButtonImage;
-    QPointer<PlayerContainer> mZUNOPlayer;
+    QPointer<PlayerContainer> mServiceVideoPlayer;
     bool mSelected = false;
 };

@@ -17,12 +17,12 @@ class QPushButton;
 class ListPreviewSheet : public ChooserSheet {
     Q_OBJECT
 public:
-    QComboBox* PopupMenu1() const { return mPopupMenu1; }
-    ChooserList* Listbox1() const { return mListbox1; }
+    QComboBox* PopupMenu1() const { return mListMenu; }
+    ChooserList* Listbox1() const { return mList; }
     ChooserPreview* PreviewBox() const { return mPreviewBox; }
     ProgressWheel* ProgressWheel1() const { return mProgressWheel1; }
-    QPushButton* PushButton1() const { return mPushButton1; }
-    QPushButton* PushButton2() const { return mPushButton2; }
+    QPushButton* PushButton1() const { return mCancelButton; }
+    QPushButton* PushButton2() const { return mOkButton; }
 
 protected:
     // `rows` (which the sheet takes over) is what the list shows, its column `shownColumn` only.
@@ -39,20 +39,20 @@ protected:
 
     void Closing() override;
 
-    virtual void PopupMenu1_Change() = 0;
+    virtual void OnListMenuChange() = 0;
     // The segment row (Kind, Source, Badge, Title, Volume) the preview plays for list row `row`.
     virtual QStringList PreviewRow(int row) const = 0;
-    virtual void PushButton2_Action() = 0;
+    virtual void OnOkButton() = 0;
 
 private:
-    void Listbox1_Change(int row);
+    void OnListChange(int row);
     // A click on the preview box plays the selected row from its start.
-    void PreviewBox_MouseDown();
+    void OnPreviewBoxMouseDown();
 
     ProgressWheel* mProgressWheel1;
-    QComboBox* mPopupMenu1;
-    ChooserList* mListbox1;
+    QComboBox* mListMenu;
+    ChooserList* mList;
     ChooserPreview* mPreviewBox;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton2;
+    QPushButton* mCancelButton;
+    QPushButton* mOkButton;
 };

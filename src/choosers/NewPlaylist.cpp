@@ -19,8 +19,8 @@ NewPlaylist::NewPlaylist(const ServiceContext& context, QWidget* parent, Playlis
                          "SaveNewPlaylist"),
       mPracticeId(practiceId) {
     setObjectName(QStringLiteral("NewPlaylist"));
-    mConnection->OnResult(this, &NewPlaylist::SaveNewPlaylist_ContentReceived,
-                          &NewPlaylist::SaveNewPlaylist_Error);
+    mConnection->OnResult(this, &NewPlaylist::OnSaveNewPlaylistAnswer,
+                          &NewPlaylist::OnSaveNewPlaylistFailed);
 }
 
 bool NewPlaylist::Send() {
@@ -39,7 +39,7 @@ bool NewPlaylist::Send() {
     return true;
 }
 
-void NewPlaylist::SaveNewPlaylist_ContentReceived(const QUrl&, int status, const QByteArray&) {
+void NewPlaylist::OnSaveNewPlaylistAnswer(const QUrl&, int status, const QByteArray&) {
     if (status == 201) {
         Finish(true);
         return;
@@ -47,6 +47,6 @@ void NewPlaylist::SaveNewPlaylist_ContentReceived(const QUrl&, int status, const
     MessageBox::Alert(kSaveFailed, this, this, [this] { Finish(false); });
 }
 
-void NewPlaylist::SaveNewPlaylist_Error(const QString& reason) {
+void NewPlaylist::OnSaveNewPlaylistFailed(const QString& reason) {
     MessageBox::Alert(reason, this, this, [this] { Finish(false); });
 }

@@ -16,8 +16,8 @@ protected:
     bool Send() override;
 
 private:
-    void SaveNewPlaylist_ContentReceived(const QUrl& url, int status, const QByteArray& body);
-    void SaveNewPlaylist_Error(const QString& reason);
+    void OnSaveNewPlaylistAnswer(const QUrl& url, int status, const QByteArray& body);
+    void OnSaveNewPlaylistFailed(const QString& reason);
 
     QJsonValue mPracticeId;
 };

@@ -23,31 +23,31 @@ PlaylistNameDialog::PlaylistNameDialog(const ServiceContext& context, QWidget* p
                                        const char* connectionName)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       mPlaylist(playlist), mConnection(new HttpConnection(context, this)),
-      mLabel1(new QLabel(QStringLiteral("Playlist Name:"), this)), mTextField1(new QLineEdit(this)),
-      mProgressWheel1(new ProgressWheel(this)),
-      mPushButton1(new QPushButton(QStringLiteral("Cancel"), this)),
-      mPushButton4(new QPushButton(QStringLiteral("Save"), this)) {
+      mNameLabel(new QLabel(QStringLiteral("Playlist Name:"), this)),
+      mNameField(new QLineEdit(this)), mProgressWheel1(new ProgressWheel(this)),
+      mCancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
+      mSaveButton(new QPushButton(QStringLiteral("Save"), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(title);
     setMinimumSize(kSize);
     resize(kSize);
     mConnection->setObjectName(QLatin1String(connectionName));
-    mLabel1->setObjectName(QStringLiteral("Label1"));
-    mTextField1->setObjectName(QStringLiteral("TextField1"));
+    mNameLabel->setObjectName(QStringLiteral("Label1"));
+    mNameField->setObjectName(QStringLiteral("TextField1"));
     mProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
     mProgressWheel1->hide();
-    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
-    mPushButton1->setAutoDefault(false);
-    mPushButton4->setObjectName(QStringLiteral("PushButton4"));
-    mPushButton4->setEnabled(false);
-    mPushButton4->setDefault(true);
+    mCancelButton->setObjectName(QStringLiteral("PushButton1"));
+    mCancelButton->setAutoDefault(false);
+    mSaveButton->setObjectName(QStringLiteral("PushButton4"));
+    mSaveButton->setEnabled(false);
+    mSaveButton->setDefault(true);
     resizeEvent(nullptr);
-    mTextField1->setFocus();
+    mNameField->setFocus();
 
-    connect(mTextField1, &QLineEdit::textChanged, this, &PlaylistNameDialog::TextField1_TextChange);
-    connect(mPushButton4, &QPushButton::clicked, this, &PlaylistNameDialog::PushButton4_Action);
-    connect(mPushButton1, &QPushButton::clicked, this, &PlaylistNameDialog::PushButton1_Action);
+    connect(mNameField, &QLineEdit::textChanged, this, &PlaylistNameDialog::OnNameFieldTextChange);
+    connect(mSaveButton, &QPushButton::clicked, this, &PlaylistNameDialog::OnSaveButton);
+    connect(mCancelButton, &QPushButton::clicked, this, &PlaylistNameDialog::OnCancelButton);
 }
 
 void PlaylistNameDialog::resizeEvent(QResizeEvent* event) {
@@ -55,36 +55,36 @@ void PlaylistNameDialog::resizeEvent(QResizeEvent* event) {
         QDialog::resizeEvent(event);
     const int dw = qMax(0, width() - kSize.width());
     const int dh = qMax(0, height() - kSize.height());
-    mLabel1->setGeometry(kLabel1);
-    mTextField1->setGeometry(kTextField1.adjusted(0, 0, dw, 0));
+    mNameLabel->setGeometry(kLabel1);
+    mNameField->setGeometry(kTextField1.adjusted(0, 0, dw, 0));
     mProgressWheel1->setGeometry(kProgressWheel1.translated(dw, 0));
-    mPushButton1->setGeometry(kPushButton1.translated(0, dh));
-    mPushButton4->setGeometry(kPushButton4.translated(dw, dh));
+    mCancelButton->setGeometry(kPushButton1.translated(0, dh));
+    mSaveButton->setGeometry(kPushButton4.translated(dw, dh));
 }
 
 QString PlaylistNameDialog::Name() const {
-    return mTextField1->text();
+    return mNameField->text();
 }
 
-void PlaylistNameDialog::TextField1_TextChange(const QString& text) {
+void PlaylistNameDialog::OnNameFieldTextChange(const QString& text) {
     // Characters, not UTF-16 units: a name of four emoji is four characters.
-    mPushButton4->setEnabled(text.toUcs4().size() >= ShortestName);
+    mSaveButton->setEnabled(text.toUcs4().size() >= ShortestName);
 }
 
-void PlaylistNameDialog::PushButton4_Action() {
+void PlaylistNameDialog::OnSaveButton() {
     if (mSending || mPlaylist->RowCount() == 0)
         return;
     mSending = true;
-    mLabel1->setEnabled(false);
-    mPushButton1->setEnabled(false);
-    mPushButton4->setEnabled(false);
-    mTextField1->setEnabled(false);
+    mNameLabel->setEnabled(false);
+    mCancelButton->setEnabled(false);
+    mSaveButton->setEnabled(false);
+    mNameField->setEnabled(false);
     mProgressWheel1->show();
     if (!Send())
         Finish(false);
 }
 
-void PlaylistNameDialog::PushButton1_Action() {
+void PlaylistNameDialog::OnCancelButton() {
     close();
 }
 

@@ -20,7 +20,7 @@ public:
     // Save needs a name longer than this (spaces count; nothing is trimmed).
     static constexpr int ShortestName = 4;
 
-    bool isSending() const { return mSending; }
+    bool IsSending() const { return mSending; }
 
 signals:
     // The request succeeded; the dialog is closing.
@@ -49,14 +49,14 @@ protected:
     HttpConnection* mConnection;
 
 private:
-    void TextField1_TextChange(const QString& text);
-    void PushButton4_Action();
-    void PushButton1_Action();
+    void OnNameFieldTextChange(const QString& text);
+    void OnSaveButton();
+    void OnCancelButton();
 
-    QLabel* mLabel1;
-    QLineEdit* mTextField1;
+    QLabel* mNameLabel;
+    QLineEdit* mNameField;
     ProgressWheel* mProgressWheel1;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton4;
+    QPushButton* mCancelButton;
+    QPushButton* mSaveButton;
     bool mSending = false;
 };

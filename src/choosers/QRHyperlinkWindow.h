@@ -13,15 +13,15 @@ class QRHyperlinkWindow : public QDialog {
 public:
     QRHyperlinkWindow(PlaylistEditing* playlist, QWidget* parent);
 
-    QLineEdit* TextField1() const { return mTextField1; }
-    QPushButton* PushButton1() const { return mPushButton1; }
-    QPushButton* PushButton2() const { return mPushButton2; }
+    QLineEdit* TextField1() const { return mLinkField; }
+    QPushButton* PushButton1() const { return mCancelButton; }
+    QPushButton* PushButton2() const { return mOkButton; }
 
 private:
-    void PushButton2_Action();
+    void OnOkButton();
 
     PlaylistEditing* mPlaylist;
-    QLineEdit* mTextField1;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton2;
+    QLineEdit* mLinkField;
+    QPushButton* mCancelButton;
+    QPushButton* mOkButton;
 };

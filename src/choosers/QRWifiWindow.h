@@ -14,20 +14,20 @@ class QRWifiWindow : public QDialog {
 public:
     QRWifiWindow(PlaylistEditing* playlist, QWidget* parent);
 
-    QLineEdit* TextField1() const { return mTextField1; }
-    QComboBox* PopupMenu1() const { return mPopupMenu1; }
-    QLineEdit* TextField2() const { return mTextField2; }
-    QPushButton* PushButton1() const { return mPushButton1; }
-    QPushButton* PushButton2() const { return mPushButton2; }
+    QLineEdit* TextField1() const { return mNetworkField; }
+    QComboBox* SecurityMenu() const { return mSecurityMenu; }
+    QLineEdit* PasswordField() const { return mPasswordField; }
+    QPushButton* PushButton1() const { return mCancelButton; }
+    QPushButton* PushButton2() const { return mOkButton; }
 
 private:
-    void PopupMenu1_Change(int row);
-    void PushButton2_Action();
+    void OnSecurityMenuChange(int row);
+    void OnOkButton();
 
     PlaylistEditing* mPlaylist;
-    QLineEdit* mTextField1;
-    QComboBox* mPopupMenu1;
-    QLineEdit* mTextField2;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton2;
+    QLineEdit* mNetworkField;
+    QComboBox* mSecurityMenu;
+    QLineEdit* mPasswordField;
+    QPushButton* mCancelButton;
+    QPushButton* mOkButton;
 };

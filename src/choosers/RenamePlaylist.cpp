@@ -17,8 +17,8 @@ RenamePlaylist::RenamePlaylist(const ServiceContext& context, QWidget* parent,
                          "RenameSelectedPlaylist"),
       mPlaylistId(playlistId) {
     setObjectName(QStringLiteral("RenamePlaylist"));
-    mConnection->OnResult(this, &RenamePlaylist::RenameSelectedPlaylist_ContentReceived,
-                          &RenamePlaylist::RenameSelectedPlaylist_Error);
+    mConnection->OnResult(this, &RenamePlaylist::OnRenameSelectedPlaylistAnswer,
+                          &RenamePlaylist::OnRenameSelectedPlaylistFailed);
 }
 
 bool RenamePlaylist::Send() {
@@ -33,8 +33,8 @@ bool RenamePlaylist::Send() {
     return true;
 }
 
-void RenamePlaylist::RenameSelectedPlaylist_ContentReceived(const QUrl&, int status,
-                                                            const QByteArray& body) {
+void RenamePlaylist::OnRenameSelectedPlaylistAnswer(const QUrl&, int status,
+                                                    const QByteArray& body) {
     if (status == 200) {
         Finish(true);
         return;
@@ -43,6 +43,6 @@ void RenamePlaylist::RenameSelectedPlaylist_ContentReceived(const QUrl&, int sta
                        this, [this] { Finish(false); });
 }
 
-void RenamePlaylist::RenameSelectedPlaylist_Error(const QString& reason) {
+void RenamePlaylist::OnRenameSelectedPlaylistFailed(const QString& reason) {
     MessageBox::Alert(reason, this, this, [this] { Finish(false); });
 }

@@ -13,9 +13,8 @@ protected:
     bool Send() override;
 
 private:
-    void RenameSelectedPlaylist_ContentReceived(const QUrl& url, int status,
-                                                const QByteArray& body);
-    void RenameSelectedPlaylist_Error(const QString& reason);
+    void OnRenameSelectedPlaylistAnswer(const QUrl& url, int status, const QByteArray& body);
+    void OnRenameSelectedPlaylistFailed(const QString& reason);
 
     QString mPlaylistId;
 };

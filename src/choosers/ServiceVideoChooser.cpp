@@ -23,61 +23,61 @@ ServiceVideoChooser::ServiceVideoChooser(const ServiceContext& context, Playlist
     const int left = 36;
     AddLabel(QStringLiteral("Label1"), variant.prompt, QRect(left, 16, variant.popupWidth, 20));
 
-    mPopupMenu1 = new QComboBox(this);
-    mPopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mPopupMenu1->setGeometry(left, 42, variant.popupWidth, 26);
-    mPopupMenu1->setEnabled(false);
+    mCategoryMenu = new QComboBox(this);
+    mCategoryMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    mCategoryMenu->setGeometry(left, 42, variant.popupWidth, 26);
+    mCategoryMenu->setEnabled(false);
 
     mProgressWheel1 = AddWheel(QRect(left + variant.popupWidth + 6, 47, 16, 16));
 
     if (variant.captions) {
-        mCheckBox1 = new QCheckBox(QStringLiteral("Show Audio Captions"), this);
-        mCheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-        mCheckBox1->setGeometry(left, 78, 240, 20);
+        mCaptionsBox = new QCheckBox(QStringLiteral("Show Audio Captions"), this);
+        mCaptionsBox->setObjectName(QStringLiteral("CheckBox1"));
+        mCaptionsBox->setGeometry(left, 78, 240, 20);
     }
 
     const int right = left + variant.popupWidth;
-    mPushButton1 = AddButton(QStringLiteral("PushButton1"), QStringLiteral("Cancel"),
-                             QRect(right - 192, 112, 88, 28));
-    mPushButton2 = AddButton(QStringLiteral("PushButton2"), QStringLiteral("OK"),
-                             QRect(right - 88, 112, 88, 28));
-    mPushButton2->setEnabled(false);
-    mPushButton2->setDefault(true);
-    connect(mPushButton1, &QPushButton::clicked, this, &ServiceVideoChooser::reject);
-    connect(mPushButton2, &QPushButton::clicked, this, &ServiceVideoChooser::PushButton2_Action);
+    mCancelButton = AddButton(QStringLiteral("PushButton1"), QStringLiteral("Cancel"),
+                              QRect(right - 192, 112, 88, 28));
+    mOkButton = AddButton(QStringLiteral("PushButton2"), QStringLiteral("OK"),
+                          QRect(right - 88, 112, 88, 28));
+    mOkButton->setEnabled(false);
+    mOkButton->setDefault(true);
+    connect(mCancelButton, &QPushButton::clicked, this, &ServiceVideoChooser::reject);
+    connect(mOkButton, &QPushButton::clicked, this, &ServiceVideoChooser::OnOkButton);
 
-    mGetZUNOList =
+    mEducationListRequest =
         AddConnection(QStringLiteral("GetZUNOList"), ListAlert(), true,
-                      [this](const QByteArray& body) { return GetZUNOList_ContentReceived(body); });
+                      [this](const QByteArray& body) { return OnGetEducationListAnswer(body); });
     // The list is fetched as the sheet opens; each opening fetches it anew.
-    Get(mGetZUNOList, variant.path);
+    Get(mEducationListRequest, variant.path);
 }
 
-bool ServiceVideoChooser::GetZUNOList_ContentReceived(const QByteArray& body) {
+bool ServiceVideoChooser::OnGetEducationListAnswer(const QByteArray& body) {
     const Outcome<QList<ChooserLists::Entry>> read = ChooserLists::NamesAndSlugs(body);
     if (!read)
         return false;
     const QList<ChooserLists::Entry>& entries = read.Value();
     for (const ChooserLists::Entry& entry : std::as_const(entries)) {
-        mPopupMenu1->addItem(ChooserLists::ShownText(entry.name), entry.tag);
-        mPopupMenu1->setItemData(mPopupMenu1->count() - 1, entry.name, StoredNameRole);
+        mCategoryMenu->addItem(ChooserLists::ShownText(entry.name), entry.tag);
+        mCategoryMenu->setItemData(mCategoryMenu->count() - 1, entry.name, StoredNameRole);
     }
-    mPopupMenu1->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-    mPopupMenu1->setEnabled(true);
+    mCategoryMenu->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+    mCategoryMenu->setEnabled(true);
     // An empty list leaves nothing to add.
-    mPushButton2->setEnabled(!entries.isEmpty());
+    mOkButton->setEnabled(!entries.isEmpty());
     mProgressWheel1->hide();
     return true;
 }
 
-void ServiceVideoChooser::PushButton2_Action() {
-    const int row = mPopupMenu1->currentIndex();
+void ServiceVideoChooser::OnOkButton() {
+    const int row = mCategoryMenu->currentIndex();
     if (row < 0)
         return;
     const QString suffix =
-        mCheckBox1 && mCheckBox1->isChecked() ? QStringLiteral("-en") : QString();
-    Playlist()->AppendSegment({mVariant.kind, mPopupMenu1->itemData(row).toString() + suffix,
-                               QString(), mPopupMenu1->itemData(row, StoredNameRole).toString(),
+        mCaptionsBox && mCaptionsBox->isChecked() ? QStringLiteral("-en") : QString();
+    Playlist()->AppendSegment({mVariant.kind, mCategoryMenu->itemData(row).toString() + suffix,
+                               QString(), mCategoryMenu->itemData(row, StoredNameRole).toString(),
                                QStringLiteral("100")});
     accept();
 }

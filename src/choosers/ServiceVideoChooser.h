@@ -16,12 +16,12 @@ public:
     // The fixed alert when the list cannot be had (both choosers use the same words).
     static const QString& ListAlert();
 
-    QComboBox* PopupMenu1() const { return mPopupMenu1; }
-    QCheckBox* CheckBox1() const { return mCheckBox1; } // nullptr in the greeting chooser
-    QPushButton* PushButton1() const { return mPushButton1; }
-    QPushButton* PushButton2() const { return mPushButton2; }
+    QComboBox* PopupMenu1() const { return mCategoryMenu; }
+    QCheckBox* CheckBox1() const { return mCaptionsBox; } // nullptr in the greeting chooser
+    QPushButton* PushButton1() const { return mCancelButton; }
+    QPushButton* PushButton2() const { return mOkButton; }
     ProgressWheel* ProgressWheel1() const { return mProgressWheel1; }
-    HttpConnection* GetZUNOList() const { return mGetZUNOList; }
+    HttpConnection* EducationListRequest() const { return mEducationListRequest; }
     // Each popup row's name as the segment stores it; the row's text is how it is shown.
     static constexpr int StoredNameRole = Qt::UserRole + 1;
 
@@ -39,14 +39,14 @@ protected:
                         const Variant& variant);
 
 private:
-    bool GetZUNOList_ContentReceived(const QByteArray& body);
-    void PushButton2_Action();
+    bool OnGetEducationListAnswer(const QByteArray& body);
+    void OnOkButton();
 
     Variant mVariant;
-    QComboBox* mPopupMenu1;
+    QComboBox* mCategoryMenu;
     ProgressWheel* mProgressWheel1;
-    QCheckBox* mCheckBox1 = nullptr;
-    QPushButton* mPushButton1;
-    QPushButton* mPushButton2;
-    HttpConnection* mGetZUNOList;
+    QCheckBox* mCaptionsBox = nullptr;
+    QPushButton* mCancelButton;
+    QPushButton* mOkButton;
+    HttpConnection* mEducationListRequest;
 };

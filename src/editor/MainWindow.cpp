@@ -6,12 +6,12 @@
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
+#include "choosers/ChooseEducationWindow.h"
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
 #include "choosers/ChooseYouTubeWindow.h"
-#include "choosers/ChooseZUNOWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
 #include "editor/OfflineLabel.h"
@@ -63,8 +63,8 @@ void MainWindow::SetQuitFunction(std::function<void()> quit) {
 
 MainWindow::MainWindow(const WindowContext& context)
     : mContext(context),
-      mCanvas4(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
-                                 PictureCanvas::Fit::Stretch)),
+      mBackground(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
+                                    PictureCanvas::Fit::Stretch)),
       mDocument(nullptr), mSegmentsList(nullptr), mPreviewPane(nullptr),
       mAutoplayTimer(new QTimer(this)), mOpenFileHandlerTimer(new QTimer(this)),
       mCheckForUpdatesTimer(new QTimer(this)) {
@@ -78,18 +78,18 @@ MainWindow::MainWindow(const WindowContext& context)
     mContext.menu.SetPlaylistWindow(this);
 
     // Until the background picture exists the window still shows its colour.
-    mCanvas4->setAutoFillBackground(true);
-    QPalette bg = mCanvas4->palette();
+    mBackground->setAutoFillBackground(true);
+    QPalette bg = mBackground->palette();
     bg.setColor(QPalette::Window, QColor(0x1D, 0x4E, 0x6B));
-    mCanvas4->setPalette(bg);
-    mCanvas4->setMinimumSize(MainLayout::DesignWidth, MainLayout::DesignHeight);
-    setCentralWidget(mCanvas4);
-    QWidget* canvas = mCanvas4;
+    mBackground->setPalette(bg);
+    mBackground->setMinimumSize(MainLayout::DesignWidth, MainLayout::DesignHeight);
+    setCentralWidget(mBackground);
+    QWidget* canvas = mBackground;
 
     auto* logo =
         new PictureCanvas(QStringLiteral("Canvas1"), QStringLiteral("BrenlowLogo"), canvas);
     logo->setGeometry(21, 20, 212, 36);
-    connect(logo, &PictureCanvas::MouseDown, this, &MainWindow::Canvas1_MouseDown);
+    connect(logo, &PictureCanvas::MouseDown, this, &MainWindow::OnLogoMouseDown);
     (new PictureCanvas(QStringLiteral("Canvas2"), QStringLiteral("CreateYourOwn"), canvas))
         ->setGeometry(22, 89, 169, 58);
 
@@ -100,7 +100,7 @@ MainWindow::MainWindow(const WindowContext& context)
         void (MainWindow::*launch)();
     };
     const ButtonDef buttons[] = {
-        {"AddEducationButton", 159, "AddPatientEducation", &MainWindow::AddZUNO},
+        {"AddEducationButton", 159, "AddPatientEducation", &MainWindow::AddEducation},
         {"AddMarketingButton", 199, "AddPromotion", &MainWindow::AddInfo},
         {"AddFileButton", 239, "AddYourOwnVideos", &MainWindow::AddFile},
         {"MyCloudPlaylistsButton", 279, "MyCloudPlaylists", &MainWindow::MyCloudPlaylists},
@@ -124,7 +124,7 @@ MainWindow::MainWindow(const WindowContext& context)
         new PictureCanvas(QStringLiteral("newPlayButton"), QStringLiteral("newplaybutton"), canvas);
     mNewPlayButton->setGeometry(496, 11, 147, 28);
     mNewPlayButton->setCursor(Qt::PointingHandCursor);
-    connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::newPlayButton_MouseDown);
+    connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::OnPlayButtonMouseDown);
 
     mDocument = new PlaylistDocument(this);
     mSegmentsList = new SegmentsList(mDocument, canvas);
@@ -138,7 +138,7 @@ MainWindow::MainWindow(const WindowContext& context)
     mHelpCenterLabel->setGeometry(1037, 11, 142, 30);
     mHelpCenterLabel->setCursor(Qt::PointingHandCursor);
     connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
-            &MainWindow::HelpCenterLabel_MouseDown);
+            &MainWindow::OnHelpCenterLabelMouseDown);
 
     mPreviewPane = new PreviewPane(mContext.service, mDocument, canvas);
     mPreviewPane->setGeometry(854, 44, 325, 182);
@@ -169,7 +169,7 @@ MainWindow::MainWindow(const WindowContext& context)
     mUpdateButton->setGeometry(16, 547, 100, 21);
     mUpdateButton->setAutoDefault(false);
     mUpdateButton->hide();
-    connect(mUpdateButton, &QPushButton::clicked, this, &MainWindow::UpdateButton_Action);
+    connect(mUpdateButton, &QPushButton::clicked, this, &MainWindow::OnUpdateButton);
 
     mCheckForUpdatesTimer->setObjectName(QStringLiteral("CheckForUpdatesTimer"));
     mCheckForUpdatesTimer->setInterval(3600000);
@@ -180,12 +180,11 @@ MainWindow::MainWindow(const WindowContext& context)
     mAutoplayTimer->setSingleShot(true);
     mAutoplayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
     mAutoplayTimer->setInterval(1000);
-    connect(mAutoplayTimer, &QTimer::timeout, this, &MainWindow::AutoplayTimer_Action);
+    connect(mAutoplayTimer, &QTimer::timeout, this, &MainWindow::OnAutoplayTimer);
 
     mOpenFileHandlerTimer->setObjectName(QStringLiteral("OpenFileHandlerTimer"));
     mOpenFileHandlerTimer->setInterval(100);
-    connect(mOpenFileHandlerTimer, &QTimer::timeout, this,
-            &MainWindow::OpenFileHandlerTimer_Action);
+    connect(mOpenFileHandlerTimer, &QTimer::timeout, this, &MainWindow::OnOpenFileHandlerTimer);
     mOpenFileHandlerTimer->start();
 
     AppMenu* menu = &mContext.menu;
@@ -194,7 +193,7 @@ MainWindow::MainWindow(const WindowContext& context)
     connect(menu->Item(MenuItem::FileExportPlaylist), &QAction::triggered, mDocument,
             &PlaylistDocument::ExportPlaylist);
     connect(menu->Item(MenuItem::FileStartPlaylist), &QAction::triggered, this,
-            &MainWindow::FileStartPlaylist_Action);
+            &MainWindow::OnFileStartPlaylist);
     connect(menu->Item(MenuItem::FileSignOut), &QAction::triggered, this, &MainWindow::LogOut);
     // Closing all windows skips hidden ones, and this one hides during playback.
     connect(menu, &AppMenu::Quitting, this, &MainWindow::StoreState);
@@ -331,7 +330,7 @@ void MainWindow::PlaybackEnded(const QStringList& problems) {
     mPlaybackNotice->show();
 }
 
-void MainWindow::newPlayButton_MouseDown() {
+void MainWindow::OnPlayButtonMouseDown() {
     const auto play = [this] {
         mPreviewPane->VolumeSlider()->hide();
         mPreviewPane->ClosePlayers();
@@ -363,7 +362,7 @@ bool MainWindow::SomethingOpen() const {
     return false;
 }
 
-void MainWindow::AutoplayTimer_Action() {
+void MainWindow::OnAutoplayTimer() {
     // Playback would run under an open chooser or dialog, whose OK could replace the rows it
     // plays: wait until everything of this window is closed.
     if (SomethingOpen()) {
@@ -373,7 +372,7 @@ void MainWindow::AutoplayTimer_Action() {
     ShowPlayback();
 }
 
-void MainWindow::Canvas1_MouseDown(Qt::KeyboardModifiers modifiers) {
+void MainWindow::OnLogoMouseDown(Qt::KeyboardModifiers modifiers) {
     if (!(modifiers & Qt::AltModifier) || !(modifiers & Qt::ShiftModifier))
         return;
     const QString folder = UserPaths::DataFolder();
@@ -381,7 +380,7 @@ void MainWindow::Canvas1_MouseDown(Qt::KeyboardModifiers modifiers) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void MainWindow::HelpCenterLabel_MouseDown() {
+void MainWindow::OnHelpCenterLabelMouseDown() {
     QDesktopServices::openUrl(AppMenu::HelpPage());
 }
 
@@ -400,12 +399,12 @@ void MainWindow::UpdateFound(const QString& url) {
     mUpdateButton->show();
 }
 
-void MainWindow::UpdateButton_Action() {
+void MainWindow::OnUpdateButton() {
     if (mHost)
         QDesktopServices::openUrl(QUrl(mHost->updateURL()));
 }
 
-void MainWindow::FileStartPlaylist_Action(bool checked) {
+void MainWindow::OnFileStartPlaylist(bool checked) {
     // The item has already flipped its check mark; the preference follows it.
     if (Prefs* p = prefs())
         p->Set(PrefKey::Autoplay, checked);
@@ -424,8 +423,8 @@ void MainWindow::LogOut() {
 
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they
 // see only the playlist and are discarded when they close.
-void MainWindow::AddZUNO() {
-    (new ChooseZUNOWindow(mContext.service, mDocument, this))->Show();
+void MainWindow::AddEducation() {
+    (new ChooseEducationWindow(mContext.service, mDocument, this))->Show();
 }
 void MainWindow::AddInfo() {
     (new ChooseMarketingWindow(mContext.service, mDocument, this))->Show();
@@ -453,7 +452,7 @@ void MainWindow::AddFile() {
                             });
 }
 
-void MainWindow::OpenFileHandlerTimer_Action() {
+void MainWindow::OnOpenFileHandlerTimer() {
     MainWindowHost* app = mHost;
     if (!app || app->FileToOpen().isEmpty())
         return;

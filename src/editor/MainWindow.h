@@ -36,10 +36,10 @@ public:
     PreviewPane* previewPane() const { return mPreviewPane; }
 
     // The area the design and the stored frame refer to (the window below its menu bar).
-    QWidget* Content() const { return mCanvas4; }
+    QWidget* Content() const { return mBackground; }
 
     // Launchers of the add buttons.
-    void AddZUNO();
+    void AddEducation();
     void AddInfo();
     void AddYouTube();
     void AddGreeting();
@@ -61,16 +61,16 @@ protected:
 
 private:
     void Open();
-    void newPlayButton_MouseDown();
-    void AutoplayTimer_Action();
+    void OnPlayButtonMouseDown();
+    void OnAutoplayTimer();
     // A chooser, the cloud manager, a dialog or an alert of this window is open.
     bool SomethingOpen() const;
-    void Canvas1_MouseDown(Qt::KeyboardModifiers modifiers);
-    void HelpCenterLabel_MouseDown();
-    void UpdateButton_Action();
+    void OnLogoMouseDown(Qt::KeyboardModifiers modifiers);
+    void OnHelpCenterLabelMouseDown();
+    void OnUpdateButton();
     void UpdateFound(const QString& url);
-    void OpenFileHandlerTimer_Action();
-    void FileStartPlaylist_Action(bool checked);
+    void OnOpenFileHandlerTimer();
+    void OnFileStartPlaylist(bool checked);
     // Stores the frame and the playlist in the preferences.
     void StoreState();
     void ShowPlayback();
@@ -78,7 +78,7 @@ private:
     void PlaybackEnded(const QStringList& problems);
 
     WindowContext mContext;
-    PictureCanvas* mCanvas4;
+    PictureCanvas* mBackground;
     PlaylistDocument* mDocument;
     SegmentsList* mSegmentsList;
     PreviewPane* mPreviewPane;

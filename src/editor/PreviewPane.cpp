@@ -1,8 +1,8 @@
 #include "editor/PreviewPane.h"
 
 #include "playback/PlayerFactory.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playback/YouTubeContainer.h"
-#include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/Artwork.h"
@@ -37,7 +37,7 @@ PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* docume
     mVolumeSlider->setPageStep(25);
     mVolumeSlider->setTracking(true);
     mVolumeSlider->hide();
-    connect(mVolumeSlider, &QSlider::valueChanged, this, &PreviewPane::VolumeSlider_ValueChanged);
+    connect(mVolumeSlider, &QSlider::valueChanged, this, &PreviewPane::OnVolumeSliderValueChanged);
 }
 
 void PreviewPane::SegmentSelected(int row) {
@@ -75,12 +75,12 @@ void PreviewPane::SegmentSelected(int row) {
     update();
 }
 
-void PreviewPane::VolumeSlider_ValueChanged(int value) {
+void PreviewPane::OnVolumeSliderValueChanged(int value) {
     const int row = mDocument->SelectedRow();
     if (row >= 0)
         mDocument->Playlist()->SetCell(row, Segment::Volume, QString::number(value));
-    if (mVolumeSlider->isEnabled() && ZUNOPlayer())
-        emit ZUNOVolumeChanged(value);
+    if (mVolumeSlider->isEnabled() && ServiceVideoPlayer())
+        emit ServiceVideoVolumeChanged(value);
 }
 
 void PreviewPane::paintEvent(QPaintEvent*) {
@@ -119,8 +119,9 @@ void PreviewPane::ShowSegment(int row) {
         return;
     mPlayers.Set(which, player);
     // A preview hands back only by closing; the entry then turns null by itself.
-    if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
-        connect(this, &PreviewPane::ZUNOVolumeChanged, zuno, &ZUNOContainer::SetMoviePlayerVolume);
+    if (auto* zuno = qobject_cast<ServiceVideoContainer*>(player))
+        connect(this, &PreviewPane::ServiceVideoVolumeChanged, zuno,
+                &ServiceVideoContainer::SetMoviePlayerVolume);
     // A YouTube preview reports the volume chosen with the page's controls: it goes into the
     // selected row, as the slider's would.
     if (auto* youTube = qobject_cast<YouTubeContainer*>(player))

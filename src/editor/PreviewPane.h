@@ -38,19 +38,21 @@ public:
 
     // The preview players; at most one exists.
     PlayerContainer* FilePlayer() const { return mPlayers.Of(SegmentSequence::Player::File); }
-    PlayerContainer* ZUNOPlayer() const { return mPlayers.Of(SegmentSequence::Player::ZUNO); }
+    PlayerContainer* ServiceVideoPlayer() const {
+        return mPlayers.Of(SegmentSequence::Player::ZUNO);
+    }
     PlayerContainer* YouTubePlayer() const { return mPlayers.Of(SegmentSequence::Player::YouTube); }
 
 signals:
     // The slider moved while a service video previews: its movie player takes the volume at once.
-    void ZUNOVolumeChanged(int volume);
+    void ServiceVideoVolumeChanged(int volume);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void VolumeSlider_ValueChanged(int value);
+    void OnVolumeSliderValueChanged(int value);
 
     const ServiceContext& mContext;
     PlaylistDocument* mDocument;

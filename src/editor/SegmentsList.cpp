@@ -259,7 +259,7 @@ void SegmentsList::DropObject(const QList<QUrl>& urls) {
     }
 }
 
-QByteArray SegmentsList::dragToken() const {
+QByteArray SegmentsList::DragToken() const {
     return QByteArray::number(quintptr(this));
 }
 
@@ -267,16 +267,16 @@ void SegmentsList::startDrag(Qt::DropActions) {
     if (mDocument->SelectedRows().isEmpty())
         return;
     auto* mime = new QMimeData;
-    mime->setData(QLatin1String(RowsMimeType), dragToken());
+    mime->setData(QLatin1String(RowsMimeType), DragToken());
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     const HoldDeletion hold(window());
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
-bool SegmentsList::acceptsDrag(const QMimeData* mime) const {
+bool SegmentsList::AcceptsDrag(const QMimeData* mime) const {
     if (mime->hasFormat(QLatin1String(RowsMimeType)))
-        return mime->data(QLatin1String(RowsMimeType)) == dragToken();
+        return mime->data(QLatin1String(RowsMimeType)) == DragToken();
     return mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
 }
 
@@ -299,7 +299,7 @@ bool acceptAs(QDropEvent* event, bool rows) {
 } // namespace
 
 void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptsDrag(event->mimeData()))
+    if (AcceptsDrag(event->mimeData()))
         acceptAs(event, event->mimeData()->hasFormat(QLatin1String(RowsMimeType)));
     else
         event->ignore();
@@ -307,7 +307,7 @@ void SegmentsList::dragEnterEvent(QDragEnterEvent* event) {
 
 void SegmentsList::dragMoveEvent(QDragMoveEvent* event) {
     QTableView::dragMoveEvent(event); // scrolls near the edges
-    if (acceptsDrag(event->mimeData()))
+    if (AcceptsDrag(event->mimeData()))
         acceptAs(event, event->mimeData()->hasFormat(QLatin1String(RowsMimeType)));
     else
         event->ignore();
@@ -315,7 +315,7 @@ void SegmentsList::dragMoveEvent(QDragMoveEvent* event) {
 
 void SegmentsList::dropEvent(QDropEvent* event) {
     const QMimeData* mime = event->mimeData();
-    if (!acceptsDrag(mime)) {
+    if (!AcceptsDrag(mime)) {
         event->ignore();
         return;
     }

@@ -41,8 +41,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    bool acceptsDrag(const QMimeData* mime) const;
-    QByteArray dragToken() const;
+    bool AcceptsDrag(const QMimeData* mime) const;
+    QByteArray DragToken() const;
 
     PlaylistDocument* mDocument;
     QTimer* mAllowReorderTimer;

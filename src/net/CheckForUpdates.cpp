@@ -12,7 +12,7 @@
 CheckForUpdates::CheckForUpdates(const ServiceContext& context, QObject* parent)
     : HttpConnection(context, parent) {
     setObjectName(QStringLiteral("CheckForUpdates"));
-    connect(this, &HttpConnection::Completed, this, &CheckForUpdates::Event_Completed);
+    connect(this, &HttpConnection::Completed, this, &CheckForUpdates::OnCompleted);
 }
 
 void CheckForUpdates::Start() {
@@ -48,7 +48,7 @@ Outcome<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArray& bo
     return url.toString();
 }
 
-void CheckForUpdates::Event_Completed(const RequestResult& result) {
+void CheckForUpdates::OnCompleted(const RequestResult& result) {
     deleteLater();
     if (!result.answered)
         return;

@@ -25,5 +25,5 @@ signals:
     void UpdateAvailable(const QString& url);
 
 private:
-    void Event_Completed(const RequestResult& result);
+    void OnCompleted(const RequestResult& result);
 };

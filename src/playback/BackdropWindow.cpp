@@ -9,9 +9,9 @@
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playback/VideoOutput.h"
 #include "playback/VideoStage.h"
-#include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QCloseEvent>
@@ -65,10 +65,10 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     mGiveUpTimer = new QTimer(this);
     mGiveUpTimer->setSingleShot(true);
     connect(mGiveUpTimer, &QTimer::timeout, this, [this] { Advance(); });
-    connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { NextSegmentTimer_Action(); });
-    connect(mKeyDownTimer, &QTimer::timeout, this, [this] { KeyDownTimer_Action(); });
+    connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { OnNextSegmentTimer(); });
+    connect(mKeyDownTimer, &QTimer::timeout, this, [this] { OnKeyDownTimer(); });
     connect(mVideoDownloadProgressTimer, &QTimer::timeout, this,
-            [this] { VideoDownloadProgressTimer_Action(); });
+            [this] { OnVideoDownloadProgressTimer(); });
 
     // Service videos wait for the service; they join the loop again as soon as it answers.
     connect(&mSignIn, &UserAuthenticator::OfflineChanged, this, [this](bool offline) {
@@ -113,8 +113,8 @@ void BackdropWindow::CloseQRWindow() {
     mQRWindow = nullptr;
 }
 
-void BackdropWindow::ShowQRWindow(ZUNOContainer* player) {
-    if (mClosed || player != ZUNOPlayer() || player->QRType() <= 0)
+void BackdropWindow::ShowQRWindow(ServiceVideoContainer* player) {
+    if (mClosed || player != ServiceVideoPlayer() || player->QRType() <= 0)
         return;
     CloseQRWindow();
     // Part of this window, above the picture and everything else in it.
@@ -128,7 +128,7 @@ void BackdropWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!mOpened) {
         mOpened = true;
-        Event_Open();
+        OnOpen();
     }
 }
 
@@ -177,7 +177,7 @@ bool BackdropWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void BackdropWindow::Event_Open() {
+void BackdropWindow::OnOpen() {
     AskForFullScreen();
 
     setCursor(Qt::BlankCursor);
@@ -213,7 +213,7 @@ void BackdropWindow::DownloadAllVideos() {
         // The first check at once: with the content already in, playback need not wait a period.
         connect(mDownloads, &ContentDownloads::Ready, this, [this] {
             mVideoDownloadProgressTimer->start();
-            VideoDownloadProgressTimer_Action();
+            OnVideoDownloadProgressTimer();
         });
         connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
     }
@@ -221,7 +221,7 @@ void BackdropWindow::DownloadAllVideos() {
     if (!list)
         return;
     // With an empty playlist this asks nothing and nothing will play.
-    mDownloads->Start(*list, ZUNOContainer::ContentFolder(), ContentCache::IsWide(width()));
+    mDownloads->Start(*list, ServiceVideoContainer::ContentFolder(), ContentCache::IsWide(width()));
     // Offline, the token may come only after its time limit, and no service video could play
     // anyway: the local movies start now, the download step goes on behind them.
     if (ServiceOffline() && !mPlaybackStarted && list->RowCount() > 0) {
@@ -230,7 +230,7 @@ void BackdropWindow::DownloadAllVideos() {
     }
 }
 
-void BackdropWindow::VideoDownloadProgressTimer_Action() {
+void BackdropWindow::OnVideoDownloadProgressTimer() {
     if (!mDownloads)
         return;
     mDownloadingLabel->setText(
@@ -334,7 +334,7 @@ void BackdropWindow::StopDownloads() {
         mDownloads->StopAll();
 }
 
-void BackdropWindow::NextSegmentTimer_Action() {
+void BackdropWindow::OnNextSegmentTimer() {
     Advance();
 }
 
@@ -483,8 +483,8 @@ void BackdropWindow::PrepareRow(int row) {
             Qt::QueuedConnection);
     connect(player, &MovieContainer::PrepareFailed, this, &BackdropWindow::AheadFailed,
             Qt::QueuedConnection);
-    if (auto* zuno = qobject_cast<ZUNOContainer*>(player))
-        connect(zuno, &ZUNOContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
+    if (auto* zuno = qobject_cast<ServiceVideoContainer*>(player))
+        connect(zuno, &ServiceVideoContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
     player->Prepare(EnsureStage());
 }
 
@@ -519,8 +519,8 @@ bool BackdropWindow::ServiceOffline() const {
 }
 
 bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {
-    const QString file =
-        ContentCache::FilePath(ZUNOContainer::ContentFolder(), cells.value(Segment::Source));
+    const QString file = ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
+                                                cells.value(Segment::Source));
     return !file.isEmpty() && QFileInfo::exists(file);
 }
 
@@ -564,7 +564,7 @@ void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
         Advance();
 }
 
-void BackdropWindow::KeyDownTimer_Action() {
+void BackdropWindow::OnKeyDownTimer() {
     if (KeyboardState::AsyncKeyDown(KeyboardState::Escape)) {
         CloseQRWindow();
         mVideoDownloadProgressTimer->stop();
@@ -584,7 +584,7 @@ void BackdropWindow::Skip() {
     // A step waiting for the next segment to be ready is a step pending.
     if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive() || mWaiting))
         return;
-    if (ZUNOPlayer()) {
+    if (ServiceVideoPlayer()) {
         mPlayers.Close(Player::ZUNO);
         CloseQRWindow();
     }
@@ -601,12 +601,12 @@ void BackdropWindow::keyPressEvent(QKeyEvent* event) {
 void BackdropWindow::closeEvent(QCloseEvent* event) {
     if (!mClosed) {
         mClosed = true;
-        Event_Close();
+        OnClose();
     }
     event->accept();
 }
 
-void BackdropWindow::Event_Close() {
+void BackdropWindow::OnClose() {
     mKeyDownTimer->stop();
     mNextSegmentTimer->stop();
     mVideoDownloadProgressTimer->stop();

@@ -20,7 +20,7 @@ class QScreen;
 class QTimer;
 class VideoStage;
 class UserAuthenticator;
-class ZUNOContainer;
+class ServiceVideoContainer;
 struct ServiceContext;
 
 // The full-screen playback window: black, no menu bar, no pointer. It plays the playlist it is
@@ -65,7 +65,9 @@ public:
     // The current player of each kind (at most one is set in normal running); the window owns
     // them as children. An entry is cleared when its player hands back.
     FileContainer* FilePlayer() const;
-    PlayerContainer* ZUNOPlayer() const { return mPlayers.Of(SegmentSequence::Player::ZUNO); }
+    PlayerContainer* ServiceVideoPlayer() const {
+        return mPlayers.Of(SegmentSequence::Player::ZUNO);
+    }
     PlayerContainer* YouTubePlayer() const { return mPlayers.Of(SegmentSequence::Player::YouTube); }
     // The player prepared for the segment after the current one, not yet shown; or none.
     MovieContainer* PreparedPlayer() const;
@@ -73,8 +75,8 @@ public:
     VideoStage* Stage() const { return mStage; }
 
     // The QR code over the current marketing segment (a child of this window), or none.
-    QWidget* thisQRWindow() const { return mQRWindow; }
-    // Closes thisQRWindow, if any, and sets it to none.
+    QWidget* QRCodeWindow() const { return mQRWindow; }
+    // Closes QRCodeWindow, if any, and sets it to none.
     void CloseQRWindow();
 
     QTimer* NextSegmentTimer() const { return mNextSegmentTimer; }
@@ -118,13 +120,13 @@ protected:
 private:
     const ServiceContext& mContext;
     const UserAuthenticator& mSignIn;
-    void Event_Open();
-    void Event_Close();
+    void OnOpen();
+    void OnClose();
     // Before the window is first made: its native surface is of the kind a web view needs.
     void MatchWebViewSurface();
     // Full screen on the playback screen; again whenever the native surface is made anew.
     void AskForFullScreen();
-    void NextSegmentTimer_Action();
+    void OnNextSegmentTimer();
     // The sequencer step: the next row is shown, at once when it is prepared.
     void Advance();
     void SwitchTo(MovieContainer* player, int row);
@@ -139,12 +141,12 @@ private:
     bool AheadHolds() const;
     void DropAhead();
     VideoStage* EnsureStage();
-    void KeyDownTimer_Action();
+    void OnKeyDownTimer();
     void Skip();
     // Stops the downloads of DownloadAllVideos and removes their unfinished files.
     void StopDownloads();
     // The download watcher, every 200 ms while VideoDownloadProgressTimer runs.
-    void VideoDownloadProgressTimer_Action();
+    void OnVideoDownloadProgressTimer();
     // A download failed; it is tried again in the background.
     void DownloadFailed(const QString& reason, const QString& slug);
     // A video is in the content folder (first round or retry).
@@ -165,7 +167,7 @@ private:
     // token.
     bool ServiceOffline() const;
     // A service video player asks for its floating QR code.
-    void ShowQRWindow(ZUNOContainer* player);
+    void ShowQRWindow(ServiceVideoContainer* player);
 
     // What preparing has found after row `from`: the rows looked at, with their cells then, the
     // last one the row to play; its player when it is a movie.

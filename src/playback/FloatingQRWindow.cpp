@@ -42,14 +42,14 @@ FloatingQRWindow::FloatingQRWindow(QWidget* playbackWindow, const QRSettings& se
     mContainer->setObjectName(QStringLiteral("QRSurface"));
     mContainer->setFocusPolicy(Qt::NoFocus);
     mContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Event_Open();
+    OnOpen();
     if (playbackWindow)
         playbackWindow->installEventFilter(this);
 }
 
 FloatingQRWindow::~FloatingQRWindow() = default;
 
-void FloatingQRWindow::Event_Open() {
+void FloatingQRWindow::OnOpen() {
     mBack = QColor::fromRgb(QRgb(mSettings.backColor));
     // The widget's own background shows wherever the surface is not (never, normally): the same
     // colour, so nothing else shows there either.
@@ -90,7 +90,7 @@ void FloatingQRWindow::resizeEvent(QResizeEvent* event) {
         mSurface->update();
 }
 
-QRect FloatingQRWindow::codeRect() const {
+QRect FloatingQRWindow::CodeRect() const {
     const int w = width();
     const int margin = int(0.075 * w);
     return QRect(margin, margin, int(w - 0.15 * w), int(w - 0.15 * w));
@@ -99,7 +99,7 @@ QRect FloatingQRWindow::codeRect() const {
 void FloatingQRWindow::Paint(QPainter& painter) const {
     painter.fillRect(rect(), mBack);
     if (!mQRCode.isNull())
-        painter.drawImage(codeRect(), mQRCode);
+        painter.drawImage(CodeRect(), mQRCode);
 }
 
 QImage FloatingQRWindow::Picture() const {

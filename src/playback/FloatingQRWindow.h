@@ -37,10 +37,10 @@ public:
     // The code as made; null when the generator made none (the square then shows its
     // background colour only).
     const QImage& QRCode() const { return mQRCode; }
-    QColor backgroundColor() const { return mBack; }
+    QColor BackgroundColor() const { return mBack; }
     // The square the code is drawn into, in the square's coordinates (7.5 % quiet zone each
     // side).
-    QRect codeRect() const;
+    QRect CodeRect() const;
     // What the square shows, at its size.
     QImage Picture() const;
     // Draws the square at its size.
@@ -54,7 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Event_Open();
+    void OnOpen();
     void Place();
 
     QRSettings mSettings;

@@ -22,10 +22,10 @@ MovieContainer::MovieContainer(const QString& name, QWidget* parent)
     connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
                 if (state == QMediaPlayer::PlayingState) {
-                    mWatch.PlayReported(PlaybackTiming::Now()); // MoviePlayer1_Play
+                    mWatch.PlayReported(PlaybackTiming::Now()); // OnMoviePlayerPlay
                 } else if (state == QMediaPlayer::StoppedState &&
                            mWatch.MovieStatus() == MovieWatch::Playing) {
-                    mWatch.StopReported(); // MoviePlayer1_Stop
+                    mWatch.StopReported(); // OnMoviePlayerStop
                     MovieEnded();
                 }
             });
@@ -58,7 +58,7 @@ MovieContainer::~MovieContainer() {
     mPlayer->setSource(QUrl());
 }
 
-QWidget* MovieContainer::MoviePlayer1() const {
+QWidget* MovieContainer::VideoView() const {
     if (mStage)
         return mStage->View();
     // Made when first needed, so a player prepared for the stage never makes a view of its own.
@@ -71,11 +71,11 @@ QWidget* MovieContainer::MoviePlayer1() const {
     return mVideo;
 }
 
-void MovieContainer::Event_Open() {
-    PlayerContainer::Event_Open();
+void MovieContainer::OnOpen() {
+    PlayerContainer::OnOpen();
     if (IsStaged())
         return;
-    MoviePlayer1()->resize(size());
+    VideoView()->resize(size());
     mVideo->show();
 }
 
@@ -231,7 +231,7 @@ void MovieContainer::GoOnStage() {
     if (!mPrepared || mOnStage || IsClosed())
         return;
     mOnStage = true;
-    PlayerContainer::Event_Open(); // the segment's start time
+    PlayerContainer::OnOpen(); // the segment's start time
     setGeometry(IntoViewRect());
     mLastStart = mFirstStart;
     if (mStage)

@@ -29,10 +29,10 @@ public:
     int MovieStatus() const { return mWatch.MovieStatus(); }
     void SetMovieStatus(int status) { mWatch.SetMovieStatus(status); }
 
-    QMediaPlayer* MoviePlayer() const { return mPlayer; }
+    QMediaPlayer* MediaPlayer() const { return mPlayer; }
     // The picture: a QVideoWidget or a FrameView, as VideoOutput chose for this machine; for a
     // player on the playback window's stage, the stage's view.
-    QWidget* MoviePlayer1() const;
+    QWidget* VideoView() const;
     // The volume given to the movie player, on its 0..255 scale; -1 before the movie opened.
     int MoviePlayerVolume() const { return mMoviePlayerVolume; }
     // A new volume (0..100) for the running movie at once.
@@ -58,7 +58,7 @@ signals:
 protected:
     MovieContainer(const QString& name, QWidget* parent);
 
-    void Event_Open() override;
+    void OnOpen() override;
     void resizeEvent(QResizeEvent* event) override;
     void Shutdown() override;
     void closeEvent(QCloseEvent* event) override;

@@ -31,8 +31,8 @@ PlayerContainer::PlayerContainer(QWidget* parent)
     mStatusCheckTimer->setObjectName(QStringLiteral("StatusCheckTimer"));
     mStatusCheckTimer->setInterval(100);
     mStatusCheckTimer->setTimerType(Qt::PreciseTimer);
-    connect(mRepositionTimer, &QTimer::timeout, this, [this] { RepositionTimer_Action(); });
-    connect(mStatusCheckTimer, &QTimer::timeout, this, [this] { StatusCheckTimer_Action(); });
+    connect(mRepositionTimer, &QTimer::timeout, this, [this] { OnRepositionTimer(); });
+    connect(mStatusCheckTimer, &QTimer::timeout, this, [this] { OnStatusCheckTimer(); });
 }
 
 PlayerContainer::~PlayerContainer() {
@@ -47,7 +47,7 @@ void PlayerContainer::Embed(QWidget* owner, const QRect& rect) {
     setParent(owner);
     setGeometry(rect);
     show();
-    Event_Open();
+    OnOpen();
 }
 
 QScreen* PlayerContainer::PlaybackScreen() const {
@@ -63,7 +63,7 @@ void PlayerContainer::EmbedOutOfView(QWidget* window) {
     Embed(window, QRect(QPoint(-screen.width(), -screen.height()), screen));
 }
 
-void PlayerContainer::StatusCheckTimer_Action() {
+void PlayerContainer::OnStatusCheckTimer() {
     // What the libraries under a tick may throw stops here, logged like a failed tick.
     try {
         if (const Outcome<void> tick = Tick(); !tick)
@@ -77,7 +77,7 @@ void PlayerContainer::Start() {
     mStatusCheckTimer->start();
 }
 
-void PlayerContainer::Event_Open() {
+void PlayerContainer::OnOpen() {
     mStartTime = PlaybackTiming::Now();
 }
 
@@ -87,7 +87,7 @@ QRect PlayerContainer::IntoViewRect() const {
     return QRect(QPoint(0, 0), PlaybackScreen()->size());
 }
 
-void PlayerContainer::RepositionTimer_Action() {
+void PlayerContainer::OnRepositionTimer() {
     if (!mIsPreview)
         setGeometry(IntoViewRect());
 }

@@ -20,7 +20,7 @@ class QTimer;
 // last picture stays until the owner closes it.
 //
 // A subclass adds its media and implements Tick; it may override Start,
-// RepositionTimer_Action, IntoViewRect and Shutdown.
+// OnRepositionTimer, IntoViewRect and Shutdown.
 class PlayerContainer : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     QTimer* RepositionTimer() const { return mRepositionTimer; }
     QTimer* StatusCheckTimer() const { return mStatusCheckTimer; }
 
-    // Embeds the player in `owner` at `rect` and opens it (Event_Open).
+    // Embeds the player in `owner` at `rect` and opens it (OnOpen).
     void Embed(QWidget* owner, const QRect& rect);
     // Embeds the player in the playback window at the main screen's size, just out of view.
     void EmbedOutOfView(QWidget* window);
@@ -63,12 +63,12 @@ signals:
 
 protected:
     // Records the start time; subclasses size their media to the view here too.
-    virtual void Event_Open();
+    virtual void OnOpen();
     // One status tick, every StatusCheckTimer period; a failed tick is logged, one line a
     // failed tick.
     virtual Outcome<void> Tick() = 0;
     // Once, RepositionTimer's period after it was switched on: unless a preview, into view.
-    virtual void RepositionTimer_Action();
+    virtual void OnRepositionTimer();
     // Where the player shows in the playback window: the whole of the window's screen.
     virtual QRect IntoViewRect() const;
     // The screen of the window the player is embedded in.
@@ -79,7 +79,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void StatusCheckTimer_Action();
+    void OnStatusCheckTimer();
 
     bool mIsPreview = false;
     bool mStaysAtEnd = false;

@@ -2,8 +2,8 @@
 
 #include "playback/FileContainer.h"
 #include "playback/QRColor.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playback/YouTubeContainer.h"
-#include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 
 namespace PlayerFactory {
@@ -22,7 +22,7 @@ PlayerContainer* Create(const ServiceContext& context, const QStringList& row, U
         break;
     }
     case SegmentSequence::Player::ZUNO: {
-        auto* zuno = new ZUNOContainer(context);
+        auto* zuno = new ServiceVideoContainer(context);
         zuno->SetMovieStatus(MovieWatch::NotStarted);
         zuno->SetVideoID(cell(Segment::Source));
         if (type == Segment::Type::Marketing) {

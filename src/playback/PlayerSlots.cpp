@@ -5,7 +5,7 @@ QPointer<PlayerContainer>* PlayerSlots::slot(Player which) {
     case Player::File:
         return &mFile;
     case Player::ZUNO:
-        return &mZUNO;
+        return &mServiceVideo;
     case Player::YouTube:
         return &mYouTube;
     case Player::None:
@@ -19,7 +19,7 @@ PlayerContainer* PlayerSlots::Of(Player which) const {
     case Player::File:
         return mFile;
     case Player::ZUNO:
-        return mZUNO;
+        return mServiceVideo;
     case Player::YouTube:
         return mYouTube;
     case Player::None:
@@ -34,7 +34,7 @@ void PlayerSlots::Set(Player which, PlayerContainer* player) {
 }
 
 void PlayerSlots::Forget(const PlayerContainer* player) {
-    for (QPointer<PlayerContainer>* entry : {&mFile, &mZUNO, &mYouTube})
+    for (QPointer<PlayerContainer>* entry : {&mFile, &mServiceVideo, &mYouTube})
         if (*entry == player)
             *entry = nullptr;
 }
@@ -56,5 +56,5 @@ void PlayerSlots::CloseAll() {
 }
 
 bool PlayerSlots::IsEmpty() const {
-    return !mFile && !mZUNO && !mYouTube;
+    return !mFile && !mServiceVideo && !mYouTube;
 }

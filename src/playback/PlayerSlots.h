@@ -24,6 +24,6 @@ private:
     QPointer<PlayerContainer>* slot(Player which);
 
     QPointer<PlayerContainer> mFile;
-    QPointer<PlayerContainer> mZUNO;
+    QPointer<PlayerContainer> mServiceVideo;
     QPointer<PlayerContainer> mYouTube;
 };

@@ -23,7 +23,7 @@ YouTubeContainer::YouTubeContainer(const ServiceContext& context, QWidget* paren
     mLoadTimer->setInterval(2000);
     mLoadTimer->setSingleShot(true);
     mLoadTimer->setTimerType(Qt::PreciseTimer);
-    connect(mLoadTimer, &QTimer::timeout, this, &YouTubeContainer::LoadTimer_Action);
+    connect(mLoadTimer, &QTimer::timeout, this, &YouTubeContainer::OnLoadTimer);
 
     // An off-the-record profile of its own: nothing is kept on disk, and the web engine's page
     // process lives only as long as this player.
@@ -33,15 +33,14 @@ YouTubeContainer::YouTubeContainer(const ServiceContext& context, QWidget* paren
     mPage = new YouTubePage(mProfile, mContext.settings, this);
     mPage->setBackgroundColor(Qt::black);
 
-    mHTMLViewer1 = new QWebEngineView(this);
-    mHTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-    mHTMLViewer1->setPage(mPage);
+    mWebView = new QWebEngineView(this);
+    mWebView->setObjectName(QStringLiteral("HTMLViewer1"));
+    mWebView->setPage(mPage);
     // Fills the player, whatever its size.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(mHTMLViewer1);
-    connect(mPage, &QWebEnginePage::titleChanged, this,
-            &YouTubeContainer::HTMLViewer1_TitleChanged);
+    layout->addWidget(mWebView);
+    connect(mPage, &QWebEnginePage::titleChanged, this, &YouTubeContainer::OnWebViewTitleChanged);
     connect(mPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
@@ -56,14 +55,14 @@ YouTubeContainer::YouTubeContainer(const ServiceContext& context, QWidget* paren
                                   QLatin1String(what),
                               exitCode);
             });
-    HTMLViewer1_Open();
+    OnWebViewOpen();
 }
 
 YouTubeContainer::~YouTubeContainer() {
     ReleaseWebEngine();
 }
 
-void YouTubeContainer::HTMLViewer1_Open() {
+void YouTubeContainer::OnWebViewOpen() {
     // The start page comes from a file of its own, which is also the page's base.
     mStartPageFile =
         new QTemporaryFile(QDir::tempPath() + QStringLiteral("/reelmont-XXXXXX.html"), this);
@@ -79,7 +78,7 @@ void YouTubeContainer::HTMLViewer1_Open() {
     }
 }
 
-void YouTubeContainer::HTMLViewer1_TitleChanged(const QString& title) {
+void YouTubeContainer::OnWebViewTitleChanged(const QString& title) {
     mYouTubeStatus = title;
 }
 
@@ -92,12 +91,12 @@ void YouTubeContainer::Start() {
     RepositionTimer()->start();
 }
 
-void YouTubeContainer::RepositionTimer_Action() {
-    PlayerContainer::RepositionTimer_Action();
+void YouTubeContainer::OnRepositionTimer() {
+    PlayerContainer::OnRepositionTimer();
     mLoadTimer->start();
 }
 
-void YouTubeContainer::LoadTimer_Action() {
+void YouTubeContainer::OnLoadTimer() {
     // A video ID that is not one is never sent anywhere; the page stays "READY" and the segment
     // is given up like a video that does not start.
     const QUrl page = PlayerPageAddress();
@@ -145,8 +144,8 @@ void YouTubeContainer::Shutdown() {
 void YouTubeContainer::ReleaseWebEngine() {
     // The page goes before its profile; with both gone the web engine lets the page's process
     // end at once instead of when this object is finally deleted.
-    delete mHTMLViewer1;
-    mHTMLViewer1 = nullptr;
+    delete mWebView;
+    mWebView = nullptr;
     delete mPage;
     mPage = nullptr;
     delete mProfile;

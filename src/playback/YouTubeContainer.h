@@ -44,7 +44,7 @@ public:
     QUrl PlayerPageAddress() const;
 
     // nullptr once the player has closed.
-    QWebEngineView* HTMLViewer1() const { return mHTMLViewer1; }
+    QWebEngineView* HTMLViewer1() const { return mWebView; }
     QTimer* LoadTimer() const { return mLoadTimer; }
 
     // Switches on RepositionTimer, single.
@@ -61,14 +61,14 @@ signals:
     void VolumeReported(const QString& volume);
 
 protected:
-    void RepositionTimer_Action() override;
+    void OnRepositionTimer() override;
     void Shutdown() override;
 
 private:
     const ServiceContext& mContext;
-    void HTMLViewer1_Open();
-    void HTMLViewer1_TitleChanged(const QString& title);
-    void LoadTimer_Action();
+    void OnWebViewOpen();
+    void OnWebViewTitleChanged(const QString& title);
+    void OnLoadTimer();
     Outcome<void> Tick() override;
     void ReleaseWebEngine();
 
@@ -80,7 +80,7 @@ private:
 
     QWebEngineProfile* mProfile = nullptr;
     YouTubePage* mPage = nullptr;
-    QWebEngineView* mHTMLViewer1 = nullptr;
+    QWebEngineView* mWebView = nullptr;
     QTemporaryFile* mStartPageFile = nullptr;
     QTimer* mLoadTimer;
 };

@@ -143,7 +143,7 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
             // The line's own CR (of CR LF) and any stray one: a cell never holds a line end,
             // which would come back as a line break once the playlist is stored and read again.
             line.remove(QLatin1Char('\r'));
-            rows.append(normalised(line.split(QLatin1Char('\t'))));
+            rows.append(Normalised(line.split(QLatin1Char('\t'))));
         }
     }
     beginResetModel();
@@ -215,7 +215,7 @@ void PlaylistModel::SetCell(int row, int column, const QString& text) {
 
 QStringList PlaylistModel::Row(int row) const {
     if (row < 0 || row >= mRows.size())
-        return normalised({});
+        return Normalised({});
     return mRows[row];
 }
 
@@ -225,7 +225,7 @@ void PlaylistModel::InsertRow(int position, const QStringList& cells) {
     for (const QString& c : cells)
         clean << Segment::Clean(c);
     beginInsertRows({}, position, position);
-    mRows.insert(position, normalised(clean));
+    mRows.insert(position, Normalised(clean));
     if (mLastAddedRow >= position)
         ++mLastAddedRow;
     endInsertRows();
@@ -250,7 +250,7 @@ void PlaylistModel::DeleteAllRows() {
     endResetModel();
 }
 
-QStringList PlaylistModel::normalised(const QStringList& cells) {
+QStringList PlaylistModel::Normalised(const QStringList& cells) {
     QStringList out = cells.mid(0, Segment::ColumnCount);
     while (out.size() < Segment::ColumnCount)
         out.append(QString());

@@ -87,7 +87,7 @@ public:
     int RowCount() const { return int(mRows.size()); }
 
 private:
-    static QStringList normalised(const QStringList& cells);
+    static QStringList Normalised(const QStringList& cells);
 
     QList<QStringList> mRows;
     int mLastAddedRow = -1;

@@ -100,15 +100,15 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     qApp->installEventFilter(this);
     for (MenuItem item : kEditItems)
         connect(Item(item), &QAction::triggered, this, [this, item] { editCommand(item); });
-    connect(Item(MenuItem::AboutZUNOTV), &QAction::triggered, this, &AppMenu::AboutZUNOTV_Action);
+    connect(Item(MenuItem::AboutZUNOTV), &QAction::triggered, this, &AppMenu::OnAboutZUNOTV);
     connect(Item(MenuItem::HelpOnlineSupport), &QAction::triggered, this,
-            &AppMenu::HelpOnlineSupport_Action);
+            &AppMenu::OnHelpOnlineSupport);
     connect(Item(MenuItem::HelpZUNOFacebook), &QAction::triggered, this,
-            &AppMenu::HelpZUNOFacebook_Action);
+            &AppMenu::OnHelpZUNOFacebook);
     connect(Item(MenuItem::HelpZUNOTwitter), &QAction::triggered, this,
-            &AppMenu::HelpZUNOTwitter_Action);
+            &AppMenu::OnHelpZUNOTwitter);
     connect(Item(MenuItem::HelpZUNOInstagram), &QAction::triggered, this,
-            &AppMenu::HelpZUNOInstagram_Action);
+            &AppMenu::OnHelpZUNOInstagram);
 
     connect(qApp, &QApplication::focusChanged, this, &AppMenu::UpdateEnabling);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppMenu::UpdateEnabling);
@@ -290,19 +290,19 @@ QUrl AppMenu::InstagramPage() {
     return QUrl(QStringLiteral("https://www.instagram.com/brenlow"));
 }
 
-void AppMenu::AboutZUNOTV_Action() {
+void AppMenu::OnAboutZUNOTV() {
     MessageBox::Inform(QStringLiteral("About Reelmont"), AboutText(), QApplication::activeWindow());
 }
 
-void AppMenu::HelpOnlineSupport_Action() {
+void AppMenu::OnHelpOnlineSupport() {
     QDesktopServices::openUrl(HelpPage());
 }
-void AppMenu::HelpZUNOFacebook_Action() {
+void AppMenu::OnHelpZUNOFacebook() {
     QDesktopServices::openUrl(FacebookPage());
 }
-void AppMenu::HelpZUNOTwitter_Action() {
+void AppMenu::OnHelpZUNOTwitter() {
     QDesktopServices::openUrl(TwitterPage());
 }
-void AppMenu::HelpZUNOInstagram_Action() {
+void AppMenu::OnHelpZUNOInstagram() {
     QDesktopServices::openUrl(InstagramPage());
 }

@@ -78,11 +78,11 @@ signals:
 public slots:
     // Stores what the windows keep, closes them and ends the event loop.
     void Quit();
-    void AboutZUNOTV_Action();
-    void HelpOnlineSupport_Action();
-    void HelpZUNOFacebook_Action();
-    void HelpZUNOTwitter_Action();
-    void HelpZUNOInstagram_Action();
+    void OnAboutZUNOTV();
+    void OnHelpOnlineSupport();
+    void OnHelpZUNOFacebook();
+    void OnHelpZUNOTwitter();
+    void OnHelpZUNOInstagram();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -48,8 +48,8 @@ std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
     dialog->setNameFilters(FileTypes::DialogFilters(typeNames));
     const QString first = typeNames.section(QLatin1Char(';'), 0, 0);
     for (const FileType* t : FileTypes::List())
-        if (t->Name == first && !t->suffixes().isEmpty())
-            dialog->setDefaultSuffix(t->suffixes().first());
+        if (t->Name == first && !t->Suffixes().isEmpty())
+            dialog->setDefaultSuffix(t->Suffixes().first());
     dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination"));
     dialog->selectFile(suggestedName);
     return dialog;

@@ -15,7 +15,7 @@ ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent), mTimer(new QTim
     });
 }
 
-bool ProgressWheel::isSpinning() const {
+bool ProgressWheel::IsSpinning() const {
     return mTimer->isActive();
 }
 

@@ -9,7 +9,7 @@ class ProgressWheel : public QWidget {
     Q_OBJECT
 public:
     explicit ProgressWheel(QWidget* parent = nullptr);
-    bool isSpinning() const;
+    bool IsSpinning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

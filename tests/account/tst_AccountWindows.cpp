@@ -128,7 +128,7 @@ private slots:
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 100);
         QVERIFY(!timer->isSingleShot());
-        QVERIFY(w->isLoaded());
+        QVERIFY(w->IsLoaded());
         QVERIFY(text->toPlainText().startsWith(u"Reelmont End User License Agreement"));
         QVERIFY(text->document()->firstBlock().begin().fragment().charFormat().fontWeight() >=
                 QFont::Bold);
@@ -182,7 +182,7 @@ private slots:
                      QStringLiteral("The license agreement could not be loaded. It was expected "
                                     "at ") +
                          EULAWindow::AgreementFile() + QLatin1Char('.'));
-            QVERIFY(!w->isLoaded());
+            QVERIFY(!w->IsLoaded());
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
             QTest::qWait(250);
             QVERIFY(!child<QPushButton>(w, "PushButton1")->isEnabled());
@@ -297,7 +297,7 @@ private slots:
         auto* wheel = child<ProgressWheel>(w, "ProgressWheel1");
         QVERIFY(wheel);
         QCOMPARE(wheel->geometry(), QRect(156, 39, 16, 16));
-        QVERIFY(wheel->isSpinning());
+        QVERIFY(wheel->IsSpinning());
         auto* cancel = child<QPushButton>(w, "PushButton1");
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
         QCOMPARE(cancel->geometry(), QRect(124, 76, 80, 20));
@@ -463,14 +463,14 @@ private slots:
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         QVERIFY(EULAWindow::existing());
         QVERIFY(!app.QuitRequested());
         app.Authenticator()->RequestQuit(0);
         QVERIFY(app.QuitRequested());
         QCOMPARE(app.ExitCode(), 0);
-        app.Event_Close();
+        app.OnClose();
     }
 };
 

@@ -419,7 +419,7 @@ private slots:
             else
                 method = "GET", path = "/api/user-zunotv";
         }
-        const QString settings = ServiceSettings::defaultPath();
+        const QString settings = ServiceSettings::DefaultPath();
         QByteArray savedSettings;
         if (failure == "timeout") {
             UserAuthenticator::SetRequestTimeout(400);
@@ -437,7 +437,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QJsonDocument(o).toJson());
             file.close();
-            mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
+            mService.context().settings = ServiceSettings::FromFile(ServiceSettings::DefaultPath());
             // A kept-alive connection would skip the handshake.
             HttpConnection::Network()->clearConnectionCache();
         }
@@ -447,7 +447,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(savedSettings);
             file.close();
-            mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
+            mService.context().settings = ServiceSettings::FromFile(ServiceSettings::DefaultPath());
         }
         if (step != "login") {
             // Stored tokens: an outage opens the main window, marked offline.

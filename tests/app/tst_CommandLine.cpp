@@ -95,7 +95,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const QString prefsFolder = Prefs::folderFor(QStringLiteral("Reelmont"));
+        const QString prefsFolder = Prefs::FolderFor(QStringLiteral("Reelmont"));
         QDir(prefsFolder).removeRecursively();
 
         const Result result = run(arguments);
@@ -109,8 +109,8 @@ private slots:
     // A running copy gets no document and keeps its socket while another is asked for --help.
     void runningCopyIsLeftAlone() {
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         QVERIFY(app.HoldsLock());
         QSignalSpy handedOver(&app, &App::FileToOpenChanged);
         for (const QStringList& arguments :
@@ -123,9 +123,9 @@ private slots:
         QVERIFY(FileSocket::Send(App::SocketPath(), marker.toUtf8()));
         QTRY_COMPARE(handedOver.count(), 1);
         QCOMPARE(app.FileToOpen(), marker);
-        QVERIFY(app.aFileSocket()->isListening());
+        QVERIFY(app.DocumentSocket()->isListening());
         QVERIFY(mAlerts.alerts().isEmpty());
-        app.Event_Close();
+        app.OnClose();
         QApplication::closeAllWindows();
         ModernPreferences::Reset();
     }

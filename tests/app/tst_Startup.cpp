@@ -27,9 +27,9 @@ class TestStartup : public QObject {
 
     AlertCapture mAlerts;
 
-    static QString prefsFile() { return Prefs::folderFor("Reelmont") + "/Reelmont.prefs"; }
+    static QString prefsFile() { return Prefs::FolderFor("Reelmont") + "/Reelmont.prefs"; }
     static void writePrefs(const QByteArray& json) {
-        QDir().mkpath(Prefs::folderFor("Reelmont"));
+        QDir().mkpath(Prefs::FolderFor("Reelmont"));
         QFile f(prefsFile());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(json);
@@ -54,7 +54,7 @@ class TestStartup : public QObject {
 
 private slots:
     void init() {
-        QDir(Prefs::folderFor("Reelmont")).removeRecursively();
+        QDir(Prefs::FolderFor("Reelmont")).removeRecursively();
         MessageBox::ClearCaptured();
     }
     void cleanup() {
@@ -189,12 +189,12 @@ private slots:
 
     void firstLaunch() {
         App app;
-        app.Event_Open();
+        app.OnOpen();
         QVERIFY(!app.QuitRequested());
-        app.Event_NewDocument();
+        app.OnNewDocument();
         QVERIFY(!app.IsInitialRun());
         QCOMPARE(visibleFirstWindow(), QString("agreement"));
-        QVERIFY(app.aFileSocket() && app.aFileSocket()->isListening());
+        QVERIFY(app.DocumentSocket() && app.DocumentSocket()->isListening());
         QVERIFY(QFileInfo::exists(App::SocketPath()));
         const QFileInfo content(app.ReelmontTemporaryItems());
         QVERIFY(content.isDir());
@@ -232,10 +232,10 @@ private slots:
         QFETCH(QString, window);
         writePrefs(prefs);
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         QCOMPARE(visibleFirstWindow(), window);
-        app.Event_Close();
+        app.OnClose();
         // Whatever was read, what is written back is valid JSON.
         QFile f(prefsFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -245,16 +245,16 @@ private slots:
     void documentEvents() {
         App app;
         QSignalSpy changed(&app, &App::FileToOpenChanged);
-        app.Event_Open(true);
+        app.OnOpen(true);
         const QString first = document("first.rmpl"), second = document("second.rmpl");
-        app.Event_OpenDocument(first);
+        app.OnOpenDocument(first);
         QVERIFY(!app.IsInitialRun());
         QCOMPARE(app.FileToOpen(), first);
         QCOMPARE(visibleFirstWindow(), QString("agreement"));
         EULAWindow::existing()->close();
         // Later documents only replace the waiting one; start-up does not run again.
-        app.Event_OpenDocument(second);
-        app.Event_NewDocument();
+        app.OnOpenDocument(second);
+        app.OnNewDocument();
         QCOMPARE(visibleFirstWindow(), QString("none"));
         QCOMPARE(app.FileToOpen(), second);
         QCOMPARE(changed.count(), 2);
@@ -284,7 +284,7 @@ private slots:
         QString folder;
         {
             App app;
-            app.Event_Open();
+            app.OnOpen();
             QVERIFY(!app.QuitRequested());
             QVERIFY(app.HoldsLock());
             folder = QFileInfo(App::SocketPath()).absolutePath();
@@ -319,7 +319,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker.fileName()));
         {
             App app;
-            app.Event_Open();
+            app.OnOpen();
             QVERIFY(app.QuitRequested());
             QCOMPARE(mAlerts.alerts().size(), 1);
             const QString alert = mAlerts.alerts().first();
@@ -338,21 +338,21 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
         App app;
-        app.Event_Open(true);
-        app.Event_OpenDocument("relative.rmpl");
+        app.OnOpen(true);
+        app.OnOpenDocument("relative.rmpl");
         QDir::setCurrent(before);
         QCOMPARE(app.FileToOpen(), QDir(QDir::tempPath()).absoluteFilePath("relative.rmpl"));
     }
 
     void secondCopyInProcessIsRefused() {
         App first;
-        first.Event_Open();
+        first.OnOpen();
         // The holder may take its own lock again.
-        first.Event_NewDocument();
+        first.OnNewDocument();
         QVERIFY(!first.QuitRequested());
-        QVERIFY(first.aFileSocket()->isListening());
+        QVERIFY(first.DocumentSocket()->isListening());
         App second;
-        second.Event_Open();
+        second.OnOpen();
         QVERIFY(second.QuitRequested());
         QVERIFY(!second.IsWaitingForOtherCopy());
         QCOMPARE(second.ExitCode(), 0);
@@ -374,13 +374,13 @@ private slots:
     void failedHandOverAlerts() {
         QFETCH(bool, withDocument);
         App first;
-        first.Event_Open();
+        first.OnOpen();
         QVERIFY(first.HoldsLock());
         App second;
         second.SetOtherCopyWait(300);
-        second.Event_Open(withDocument);
+        second.OnOpen(withDocument);
         if (withDocument)
-            second.Event_OpenDocument(document("not handed over.rmpl"));
+            second.OnOpenDocument(document("not handed over.rmpl"));
         QVERIFY(second.IsWaitingForOtherCopy());
         QVERIFY(!second.QuitRequested());
         QTRY_VERIFY_WITH_TIMEOUT(second.QuitRequested(), 5000);
@@ -394,13 +394,13 @@ private slots:
     // its document over as soon as it listens.
     void waitingCopyHandsOverOnceTheFirstListens() {
         App first;
-        first.Event_Open();
+        first.OnOpen();
         App second;
-        second.Event_Open(true);
+        second.OnOpen(true);
         const QString doc = document("late listener.rmpl");
-        second.Event_OpenDocument(doc);
+        second.OnOpenDocument(doc);
         QVERIFY(second.IsWaitingForOtherCopy());
-        first.Event_NewDocument();
+        first.OnNewDocument();
         QTRY_COMPARE_WITH_TIMEOUT(first.FileToOpen(), doc, 5000);
         QTRY_VERIFY(second.QuitRequested());
         QVERIFY(mAlerts.alerts().isEmpty());
@@ -430,12 +430,12 @@ private slots:
 
         App second;
         second.SetOtherCopyWait(60000);
-        second.Event_Open(withDocument);
+        second.OnOpen(withDocument);
         const QString doc = document("started while closing.rmpl");
         if (withDocument)
-            second.Event_OpenDocument(doc);
+            second.OnOpenDocument(doc);
         else
-            second.Event_NewDocument();
+            second.OnNewDocument();
         QVERIFY(second.IsWaitingForOtherCopy());
         QVERIFY(!second.QuitRequested());
 
@@ -451,15 +451,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(second.HoldsLock(), 10000);
         QVERIFY(!second.QuitRequested());
         QVERIFY(!second.IsInitialRun());
-        QVERIFY(second.aFileSocket() && second.aFileSocket()->isListening());
+        QVERIFY(second.DocumentSocket() && second.DocumentSocket()->isListening());
         QCOMPARE(second.FileToOpen(), withDocument ? doc : QString());
         QVERIFY(mAlerts.alerts().isEmpty());
     }
 
     void secondCopyHandsItsDocumentOver() {
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         const QString doc = document("handed over.rmpl");
         QProcess copy;
         copy.start(binary(), {doc});
@@ -469,13 +469,13 @@ private slots:
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 0);
         QVERIFY(mAlerts.alerts().isEmpty());
-        QVERIFY(app.aFileSocket()->isListening());
+        QVERIFY(app.DocumentSocket()->isListening());
     }
 
     void socketMessages() {
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         const QString socket = App::SocketPath();
 
         // Messages that are not documents change nothing.
@@ -492,7 +492,7 @@ private slots:
         const QString unicode = QDir::tempPath() + "/Präsentation – Frühling.rmpl";
         QVERIFY(FileSocket::Send(socket, unicode.toUtf8()));
         QTRY_COMPARE(app.FileToOpen(), unicode);
-        QVERIFY(app.aFileSocket()->isListening());
+        QVERIFY(app.DocumentSocket()->isListening());
     }
 
     void killedHolderLeavesNothingBehind() {
@@ -505,10 +505,10 @@ private slots:
         // The lock died with its holder and the stale socket file is replaced.
         QVERIFY(QFileInfo::exists(App::SocketPath()));
         App app;
-        app.Event_Open();
+        app.OnOpen();
         QVERIFY(!app.QuitRequested());
-        app.Event_NewDocument();
-        QVERIFY(app.aFileSocket()->isListening());
+        app.OnNewDocument();
+        QVERIFY(app.DocumentSocket()->isListening());
         const QString doc = document("after crash.rmpl");
         QVERIFY(FileSocket::Send(App::SocketPath(), doc.toUtf8()));
         QTRY_COMPARE(app.FileToOpen(), doc);
@@ -517,10 +517,10 @@ private slots:
     void closeSavesPreferences() {
         {
             App app;
-            app.Event_Open();
-            app.Event_NewDocument();
+            app.OnOpen();
+            app.OnNewDocument();
             ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
-            app.Event_Close();
+            app.OnClose();
             QVERIFY(mAlerts.alerts().isEmpty());
             QVERIFY(!app.HoldsLock());
         }
@@ -530,11 +530,11 @@ private slots:
 
         cleanup();
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         QFile::remove(prefsFile());
         QVERIFY(QDir().mkpath(prefsFile())); // the save cannot succeed
-        app.Event_Close();
+        app.OnClose();
         QCOMPARE(mAlerts.alerts(), QStringList{"Could not save preferences."});
     }
 };

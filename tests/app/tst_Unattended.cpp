@@ -31,7 +31,7 @@ class TestUnattended : public QObject {
 
     AlertCapture mAlerts;
 
-    static QString prefsFile() { return Prefs::folderFor("Reelmont") + "/Reelmont.prefs"; }
+    static QString prefsFile() { return Prefs::FolderFor("Reelmont") + "/Reelmont.prefs"; }
     // What an earlier run left: the agreement accepted, the tokens of `service`, automatic
     // playback of one local clip.
     static void writePrefs(DemoService& service) {
@@ -39,7 +39,7 @@ class TestUnattended : public QObject {
         QVERIFY2(service.signIn(&access, &refresh), qPrintable(service.errorString()));
         const QString clip = Clips::Make(2);
         QVERIFY(!clip.isEmpty());
-        QDir().mkpath(Prefs::folderFor("Reelmont"));
+        QDir().mkpath(Prefs::FolderFor("Reelmont"));
         QFile file(prefsFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(
@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(UserAuthenticator::FirstRetryInterval(), 500);
     }
     void init() {
-        QDir(Prefs::folderFor("Reelmont")).removeRecursively();
+        QDir(Prefs::FolderFor("Reelmont")).removeRecursively();
         MessageBox::ClearCaptured();
     }
     void cleanup() {
@@ -88,8 +88,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         UserAuthenticator* auth = app.Authenticator();
         QTRY_VERIFY_WITH_TIMEOUT(localClipPlaying(), 15000);
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(!MainWindow::existing()->isVisible());
 
         QApplication::closeAllWindows();
-        QVERIFY(!app.Event_Close());
+        QVERIFY(!app.OnClose());
     }
 
     // The preferences cannot be saved at the end. With playback still full screen the failure
@@ -125,8 +125,8 @@ private slots:
         QVERIFY2(service.start(QDir::homePath()), qPrintable(service.errorString()));
         writePrefs(service);
         App app;
-        app.Event_Open();
-        app.Event_NewDocument();
+        app.OnOpen();
+        app.OnNewDocument();
         QTRY_VERIFY_WITH_TIMEOUT(localClipPlaying(), 15000);
         BackdropWindow* window = OpenPlayback();
         QAction* quit = app.Menu()->Item(MenuItem::FileQuit);
@@ -137,7 +137,7 @@ private slots:
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
 
-        QVERIFY(!app.Event_Close());
+        QVERIFY(!app.OnClose());
         QCOMPARE(mAlerts.alerts(), QStringList());
         QCOMPARE(SystemLog::Captured().filter("Could not save preferences."),
                  QStringList{"Could not save preferences."});
@@ -150,7 +150,7 @@ private slots:
         });
         quit->trigger();
         QVERIFY(!OpenPlayback() || !OpenPlayback()->isVisible());
-        app.Event_Close();
+        app.OnClose();
         QCOMPARE(mAlerts.alerts(), QStringList{"Could not save preferences."});
         QVERIFY(!overPlayback);
         SystemLog::SetCapture(false);

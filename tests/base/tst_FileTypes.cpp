@@ -19,7 +19,7 @@ private slots:
         QCOMPARE(FileTypes::Join({&FileTypes::ReelmontPlaylist(), &FileTypes::ZUNOTVPlaylist()}),
                  QString("Reelmont Playlist;ZUNO TV Playlist"));
         // The movie list repeats ten entries; as a set it has 28.
-        QCOMPARE(FileTypes::AllMovieTypes().suffixes().size(), 28);
+        QCOMPARE(FileTypes::AllMovieTypes().Suffixes().size(), 28);
         QCOMPARE(FileTypes::DialogFilters("Reelmont Playlist"),
                  QStringList{"Reelmont Playlist (*.rmpl)"});
         QCOMPARE(FileTypes::DialogFilters("Reelmont Playlist;ZUNO TV Playlist"),

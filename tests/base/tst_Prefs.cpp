@@ -9,9 +9,9 @@
 class TestPrefs : public QObject {
     Q_OBJECT
 
-    QString file() const { return Prefs::folderFor("Reelmont") + "/Reelmont.prefs"; }
+    QString file() const { return Prefs::FolderFor("Reelmont") + "/Reelmont.prefs"; }
     void writeFile(const QByteArray& bytes) {
-        QDir().mkpath(Prefs::folderFor("Reelmont"));
+        QDir().mkpath(Prefs::FolderFor("Reelmont"));
         QFile f(file());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
@@ -19,16 +19,16 @@ class TestPrefs : public QObject {
 
 private slots:
     void init() {
-        QDir(Prefs::folderFor("Reelmont")).removeRecursively();
+        QDir(Prefs::FolderFor("Reelmont")).removeRecursively();
         QVERIFY(!QFile::exists(file()));
     }
 
     void firstRunCreatesFolderAndSaveCreatesFile() {
         Prefs prefs("Reelmont");
         QVERIFY(!prefs.Save()); // no Load yet: nothing touches the disk
-        QVERIFY(!QDir(Prefs::folderFor("Reelmont")).exists());
+        QVERIFY(!QDir(Prefs::FolderFor("Reelmont")).exists());
         QVERIFY(!prefs.Load());
-        QVERIFY(QDir(Prefs::folderFor("Reelmont")).exists());
+        QVERIFY(QDir(Prefs::FolderFor("Reelmont")).exists());
         QVERIFY(!QFile::exists(file()));
         QVERIFY(prefs.Get(PrefKey::Playlist).isNull());
         QVERIFY(!prefs.table().contains("playlist")); // reading does not add the key

@@ -20,7 +20,7 @@ class TestServiceSettings : public QObject {
 private slots:
     void missingFileGivesDefaults() {
         QFile::remove(path());
-        const ServiceSettings s = ServiceSettings::fromFile(path());
+        const ServiceSettings s = ServiceSettings::FromFile(path());
         const ServiceSettings d = ServiceSettings::defaults();
         QCOMPARE(s.serviceHost, d.serviceHost);
         QCOMPARE(s.assetHost, d.assetHost);
@@ -32,7 +32,7 @@ private slots:
     void eachMemberOverrides() {
         write(R"({"service_host":"127.0.0.1:8443","asset_host":"127.0.0.1:9000",
                   "oembed_host":"127.0.0.1:9001","client_secret":"s3cret","unknown":[1,2]})");
-        const ServiceSettings s = ServiceSettings::fromFile(path());
+        const ServiceSettings s = ServiceSettings::FromFile(path());
         QCOMPARE(s.serviceHost, QString("127.0.0.1:8443"));
         QCOMPARE(s.assetHost, QString("127.0.0.1:9000"));
         QCOMPARE(s.oembedHost, QString("127.0.0.1:9001"));
@@ -48,7 +48,7 @@ private slots:
         QVERIFY(openssl.waitForFinished(60000));
         QCOMPARE(openssl.exitCode(), 0);
         write(QString(R"({"extra_ca_file":"%1"})").arg(dir + "/ca.pem").toUtf8());
-        const ServiceSettings s = ServiceSettings::fromFile(path());
+        const ServiceSettings s = ServiceSettings::FromFile(path());
         QCOMPARE(s.extraCaFile, dir + "/ca.pem");
         QCOMPARE(s.extraCertificates.size(), 1);
         QCOMPARE(s.serviceHost, ServiceSettings::defaults().serviceHost);
@@ -59,7 +59,7 @@ private slots:
         QVERIFY(QDir::setCurrent(dir));
         for (const QString& other : {dir, QString("ca.pem/"), QString("missing.pem")}) {
             write(QString(R"({"extra_ca_file":"%1"})").arg(other).toUtf8());
-            QVERIFY2(ServiceSettings::fromFile(path()).extraCertificates.isEmpty(),
+            QVERIFY2(ServiceSettings::FromFile(path()).extraCertificates.isEmpty(),
                      qPrintable(other));
         }
         QDir::setCurrent(before);
@@ -76,7 +76,7 @@ private slots:
     void badFilesGiveDefaults() {
         QFETCH(QByteArray, content);
         write(content);
-        const ServiceSettings s = ServiceSettings::fromFile(path());
+        const ServiceSettings s = ServiceSettings::FromFile(path());
         QCOMPARE(s.serviceHost, ServiceSettings::defaults().serviceHost);
         QCOMPARE(s.assetHost, ServiceSettings::defaults().assetHost);
     }
@@ -103,7 +103,7 @@ private slots:
         }
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
-        const ServiceSettings s = ServiceSettings::fromFile(path());
+        const ServiceSettings s = ServiceSettings::FromFile(path());
         SystemLog::SetCapture(false);
         QFile::remove(path());
         QCOMPARE(s.serviceHost,
@@ -112,9 +112,9 @@ private slots:
     }
 
     void currentReadsTheUserFile() {
-        QDir().mkpath(QFileInfo(ServiceSettings::defaultPath()).path());
-        QVERIFY(ServiceSettings::defaultPath().startsWith(QDir::homePath()));
-        QFile f(ServiceSettings::defaultPath());
+        QDir().mkpath(QFileInfo(ServiceSettings::DefaultPath()).path());
+        QVERIFY(ServiceSettings::DefaultPath().startsWith(QDir::homePath()));
+        QFile f(ServiceSettings::DefaultPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"({"service_host":"localhost:1"})");
         f.close();

@@ -84,7 +84,7 @@ public:
             return false;
         alerts = std::make_unique<AlertCapture>();
         ModernPreferences::Initialise(QStringLiteral("Reelmont"));
-        QFile::remove(Prefs::folderFor(QStringLiteral("Reelmont")) +
+        QFile::remove(Prefs::FolderFor(QStringLiteral("Reelmont")) +
                       QStringLiteral("/Reelmont.prefs"));
         Prefs* prefs = ModernPreferences::Preferences();
         prefs->Load();

@@ -1,15 +1,15 @@
 #include "ChooserFixture.h"
+#include "choosers/ChooseEducationWindow.h"
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
-#include "choosers/ChooseZUNOWindow.h"
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserPreview.h"
 #include "choosers/QRHyperlinkWindow.h"
 #include "choosers/QRWifiWindow.h"
 #include "playback/FloatingQRWindow.h"
 #include "playback/PlaybackTiming.h"
-#include "playback/ZUNOContainer.h"
+#include "playback/ServiceVideoContainer.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 #include "widgets/PictureCanvas.h"
@@ -36,18 +36,18 @@ class ChooserPreviewsTest : public QObject {
     DemoService mService;
     QString mAccess;
 
-    static ZUNOContainer* preview(ChooserPreview* box) {
-        return qobject_cast<ZUNOContainer*>(box->ZUNOPlayer());
+    static ServiceVideoContainer* preview(ChooserPreview* box) {
+        return qobject_cast<ServiceVideoContainer*>(box->ServiceVideoPlayer());
     }
     static void clickBox(ChooserPreview* box) {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 30));
     }
     // The sheet as the user sees it: the window's own picture, with the preview's current
     // video frame where the player shows it (a grab of the video widget is blank).
-    static QImage look(QWidget* sheet, ZUNOContainer* player = nullptr) {
+    static QImage look(QWidget* sheet, ServiceVideoContainer* player = nullptr) {
         QImage shot = sheet->grab().toImage();
         if (player) {
-            const QImage frame = player->MoviePlayer()->videoSink()->videoFrame().toImage();
+            const QImage frame = player->MediaPlayer()->videoSink()->videoFrame().toImage();
             QPainter p(&shot);
             const QRect area = player->geometry();
             p.fillRect(area, Qt::black);
@@ -96,12 +96,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QTRY_VERIFY_WITH_TIMEOUT(sheet->PushButton2()->isEnabled(), 10000);
         ChooserPreview* box = sheet->PreviewBox();
-        QVERIFY(!box->ZUNOPlayer());
+        QVERIFY(!box->ServiceVideoPlayer());
         sheet->Listbox1()->SelectRow(1); // guest-wifi-lounge, a Wi-Fi QR video
         QVERIFY(mService.clearLog());
 
         clickBox(box);
-        QPointer<ZUNOContainer> player = preview(box);
+        QPointer<ServiceVideoContainer> player = preview(box);
         QVERIFY(player);
         QVERIFY(player->IsPreview());
         QVERIFY(player->Marketing());
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(mService.requestedPaths(u"/zunotv/"_s),
                  QStringList{u"/zunotv/marketing/1080p/guest-wifi-lounge.mp4"_s});
         QVERIFY(player->Stream()->url().query().contains(u"sig="_s));
-        QVideoSink* sink = player->MoviePlayer()->videoSink();
+        QVideoSink* sink = player->MediaPlayer()->videoSink();
         QTRY_VERIFY_WITH_TIMEOUT(sink->videoFrame().isValid(), 5000);
         QVERIFY(!player->QRRendered());
         QVERIFY(noQRWindow());
@@ -121,7 +121,7 @@ private slots:
 
         // Another selection ends the preview; the play button stays.
         sheet->Listbox1()->SelectRow(2);
-        QVERIFY(!box->ZUNOPlayer());
+        QVERIFY(!box->ServiceVideoPlayer());
         QTRY_VERIFY(!player);
         QVERIFY(box->PlayButtonImage()->isVisible());
 
@@ -152,7 +152,7 @@ private slots:
         ChooserPreview* box = sheet->PreviewBox();
         sheet->Listbox1()->SelectRow(1);
         clickBox(box);
-        QPointer<ZUNOContainer> player = preview(box);
+        QPointer<ServiceVideoContainer> player = preview(box);
         QVERIFY(player);
         QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 2, 8000);
         QVERIFY(player->StatusCheckTimer()->isActive());
@@ -165,8 +165,8 @@ private slots:
         QVERIFY(!player->IsClosed());
         QVERIFY(player->isVisible());
         QCOMPARE(player->geometry(), box->geometry());
-        QCOMPARE(box->ZUNOPlayer(), player.data());
-        const QVideoFrame last = player->MoviePlayer()->videoSink()->videoFrame();
+        QCOMPARE(box->ServiceVideoPlayer(), player.data());
+        const QVideoFrame last = player->MediaPlayer()->videoSink()->videoFrame();
         QVERIFY(last.isValid());
         QVERIFY(!last.toImage().isNull());
 
@@ -190,13 +190,13 @@ private slots:
         QVERIFY(mService.clearLog());
 
         clickBox(box);
-        QPointer<ZUNOContainer> player = preview(box);
+        QPointer<ServiceVideoContainer> player = preview(box);
         QVERIFY(player);
         QVERIFY(!player->Marketing());
         QTRY_COMPARE_WITH_TIMEOUT(player->MovieStatus(), 2, 8000);
         QCOMPARE(mService.requestedPaths(u"/zunotv/"_s),
                  QStringList{u"/zunotv/education/1080p/brushing-flossing-basics.mp4"_s});
-        QTRY_VERIFY_WITH_TIMEOUT(player->MoviePlayer()->videoSink()->videoFrame().isValid(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->MediaPlayer()->videoSink()->videoFrame().isValid(), 5000);
         save(look(sheet, player), u"premade-playlist-chooser"_s);
 
         // A marketing segment with a QR code: the marketing folder, and no code.
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(noQRWindow());
 
         sheet->PopupMenu1()->setCurrentIndex(1);
-        QVERIFY(!box->ZUNOPlayer());
+        QVERIFY(!box->ServiceVideoPlayer());
         QTRY_VERIFY(!player);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->PushButton2()->isEnabled(), 10000);
         QVERIFY(alerts.alerts().isEmpty());
@@ -223,7 +223,8 @@ private slots:
     // Pictures of the other choosers and the QR dialogs, filled as a user would.
     void screenshots() {
         AlertCapture alerts;
-        QPointer<ChooseZUNOWindow> zuno = launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+        QPointer<ChooseEducationWindow> zuno =
+            launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         QTRY_VERIFY_WITH_TIMEOUT(zuno->PushButton2()->isEnabled(), 10000);
         zuno->CheckBox1()->setChecked(true);
         save(look(zuno), u"education-chooser"_s);
@@ -248,8 +249,8 @@ private slots:
 
         auto* wifi = new QRWifiWindow(list, MainWindow::existing());
         wifi->TextField1()->setText(u"Harbourview Guest"_s);
-        wifi->PopupMenu1()->setCurrentIndex(1);
-        wifi->TextField2()->setText(u"smile2026"_s);
+        wifi->SecurityMenu()->setCurrentIndex(1);
+        wifi->PasswordField()->setText(u"smile2026"_s);
         wifi->show();
         QVERIFY(QTest::qWaitForWindowExposed(wifi));
         save(look(wifi), u"qr-wifi-dialog"_s);

@@ -109,7 +109,7 @@ private slots:
         QPointer<NewPlaylist> n = newDialog(m);
         type(n, QStringLiteral("Front Desk Loop"));
         save(n)->click();
-        QVERIFY(n && n->isSending());
+        QVERIFY(n && n->IsSending());
         QVERIFY(!field(n)->isEnabled() && !cancel(n)->isEnabled() && !save(n)->isEnabled());
         QVERIFY(!child<QLabel>(n, "Label1")->isEnabled());
         QVERIFY(!child<ProgressWheel>(n, "ProgressWheel1")->isHidden());
@@ -254,7 +254,7 @@ private slots:
             d->show();
             type(d, QStringLiteral("Lobby Loop"));
             save(d)->click();
-            QVERIFY(guard && guard->isVisible() && !guard->isSending());
+            QVERIFY(guard && guard->isVisible() && !guard->IsSending());
             QVERIFY(field(d)->isEnabled() && cancel(d)->isEnabled());
             cancel(d)->click();
             QTRY_VERIFY(!guard);

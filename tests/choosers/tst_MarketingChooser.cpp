@@ -207,8 +207,8 @@ private slots:
             QVERIFY(sheet->isVisible()); // the chooser waits for the dialog
             if (auto* wifi = qobject_cast<QRWifiWindow*>(qr.data())) {
                 wifi->TextField1()->setText(u"Guest;Lounge"_s);
-                wifi->PopupMenu1()->setCurrentIndex(1);
-                wifi->TextField2()->setText(u"smile;123"_s);
+                wifi->SecurityMenu()->setCurrentIndex(1);
+                wifi->PasswordField()->setText(u"smile;123"_s);
             } else if (auto* link = qobject_cast<QRHyperlinkWindow*>(qr.data())) {
                 link->TextField1()->setText(qrText.isEmpty() ? u"ignored"_s : qrText);
             }
@@ -336,28 +336,28 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel*>(u"Label4"_s)->text(), u"Security type:"_s);
         QCOMPARE(dialog->findChild<QLabel*>(u"Label3"_s)->text(), u"WiFi password:"_s);
         QCOMPARE(dialog->TextField1()->width(), 270);
-        QCOMPARE(dialog->PopupMenu1()->width(), 178);
-        QCOMPARE(dialog->PopupMenu1()->count(), 3);
-        QCOMPARE(dialog->PopupMenu1()->itemText(0), u"None (Open Network)"_s);
-        QCOMPARE(dialog->PopupMenu1()->itemText(1), u"WPA (Most Common)"_s);
-        QCOMPARE(dialog->PopupMenu1()->itemText(2), u"WEP"_s);
-        QCOMPARE(dialog->PopupMenu1()->currentIndex(), 0);
-        QCOMPARE(dialog->TextField2()->echoMode(), QLineEdit::Password);
-        QVERIFY(!dialog->TextField2()->isEnabled());
+        QCOMPARE(dialog->SecurityMenu()->width(), 178);
+        QCOMPARE(dialog->SecurityMenu()->count(), 3);
+        QCOMPARE(dialog->SecurityMenu()->itemText(0), u"None (Open Network)"_s);
+        QCOMPARE(dialog->SecurityMenu()->itemText(1), u"WPA (Most Common)"_s);
+        QCOMPARE(dialog->SecurityMenu()->itemText(2), u"WEP"_s);
+        QCOMPARE(dialog->SecurityMenu()->currentIndex(), 0);
+        QCOMPARE(dialog->PasswordField()->echoMode(), QLineEdit::Password);
+        QVERIFY(!dialog->PasswordField()->isEnabled());
         QVERIFY(dialog->TextField1()->text().isEmpty());
         QVERIFY(dialog->PushButton2()->isDefault());
 
         QTest::keyClicks(dialog->TextField1(), u"Harbour Guest"_s);
-        dialog->PopupMenu1()->setCurrentIndex(1);
-        QVERIFY(dialog->TextField2()->isEnabled());
-        QTest::keyClicks(dialog->TextField2(), u"pa:ss "_s);
-        dialog->PopupMenu1()->setCurrentIndex(0);
-        QVERIFY(!dialog->TextField2()->isEnabled());
-        QCOMPARE(dialog->TextField2()->text(), u"pa:ss "_s);
-        dialog->PopupMenu1()->setCurrentIndex(2);
-        QVERIFY(dialog->TextField2()->isEnabled());
-        QCOMPARE(dialog->TextField2()->text(), u"pa:ss "_s);
-        dialog->PopupMenu1()->setCurrentIndex(security);
+        dialog->SecurityMenu()->setCurrentIndex(1);
+        QVERIFY(dialog->PasswordField()->isEnabled());
+        QTest::keyClicks(dialog->PasswordField(), u"pa:ss "_s);
+        dialog->SecurityMenu()->setCurrentIndex(0);
+        QVERIFY(!dialog->PasswordField()->isEnabled());
+        QCOMPARE(dialog->PasswordField()->text(), u"pa:ss "_s);
+        dialog->SecurityMenu()->setCurrentIndex(2);
+        QVERIFY(dialog->PasswordField()->isEnabled());
+        QCOMPARE(dialog->PasswordField()->text(), u"pa:ss "_s);
+        dialog->SecurityMenu()->setCurrentIndex(security);
 
         if (confirm)
             QTest::keyClick(dialog->TextField1(), Qt::Key_Return);

@@ -1,8 +1,8 @@
 #include "ChooserFixture.h"
+#include "choosers/ChooseEducationWindow.h"
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
 #include "choosers/ChoosePlaylistWindow.h"
-#include "choosers/ChooseZUNOWindow.h"
 #include "editor/SegmentsList.h"
 #include "net/HttpConnection.h"
 #include "playlist/PlaylistModel.h"
@@ -57,7 +57,8 @@ private slots:
         AlertCapture alerts;
         // Hold the answer back long enough to try OK and Return before it arrives.
         QVERIFY(mService.setOverride(u"GET"_s, u"/api/list-edu"_s, -1, {}, 600, false, 1));
-        QPointer<ChooseZUNOWindow> sheet = launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+        QPointer<ChooseEducationWindow> sheet =
+            launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         QVERIFY(sheet);
         QCOMPARE(sheet->parentWidget(), MainWindow::existing());
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(sheet->PopupMenu1()->width(), 270);
         QVERIFY(!sheet->CheckBox1());
         QVERIFY(!sheet->findChild<QCheckBox*>());
-        QCOMPARE(sheet->GetZUNOList()->objectName(), u"GetZUNOList"_s);
+        QCOMPARE(sheet->EducationListRequest()->objectName(), u"GetZUNOList"_s);
         waitReady(sheet);
         QCOMPARE(mService.requestedPaths(u"/api/list-"_s), QStringList{u"/api/list-greeting"_s});
         QCOMPARE(sheet->PopupMenu1()->itemText(3), u"Spring & Summer Smiles"_s);
@@ -180,7 +181,8 @@ private slots:
             mService.setOverride(u"GET"_s, u"/api/list-edu"_s, 200,
                                  uR"([{"name":"Zeta","slug":"z"},{"name":"Same","slug":"same-1"},
                 {"name":"Same","slug":"same-2"},{"name":"A &AMP; B &amp; C","slug":"abc"}])"_s));
-        QPointer<ChooseZUNOWindow> sheet = launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+        QPointer<ChooseEducationWindow> sheet =
+            launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         waitReady(sheet);
         QComboBox* popup = sheet->PopupMenu1();
         QCOMPARE(popup->count(), 4);
@@ -234,7 +236,7 @@ private slots:
         QPointer<ServiceVideoChooser> sheet =
             greeting ? static_cast<ServiceVideoChooser*>(
                            launch<ChooseGreetingWindow>(&MainWindow::AddGreeting))
-                     : launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+                     : launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         QVERIFY(sheet);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
         const QStringList shown = alerts.alerts();
@@ -254,7 +256,8 @@ private slots:
     void emptyListAddsNothing() {
         AlertCapture alerts;
         QVERIFY(mService.setOverride(u"GET"_s, u"/api/list-edu"_s, 200, u"[]"_s));
-        QPointer<ChooseZUNOWindow> sheet = launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+        QPointer<ChooseEducationWindow> sheet =
+            launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->ProgressWheel1()->isVisible(), 10000);
         QCOMPARE(sheet->PopupMenu1()->count(), 0);
         QVERIFY(!sheet->PushButton2()->isEnabled());
@@ -271,7 +274,8 @@ private slots:
     void cancelWhileLoadingAndReopen() {
         AlertCapture alerts;
         QVERIFY(mService.setOverride(u"GET"_s, u"/api/list-edu"_s, 500, u"late"_s, 800, false, 1));
-        QPointer<ChooseZUNOWindow> sheet = launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+        QPointer<ChooseEducationWindow> sheet =
+            launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         QTRY_COMPARE(mService.requestedPaths(u"/api/list-edu"_s).size(), 1);
         QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
@@ -279,7 +283,7 @@ private slots:
 
         // The next opening gets the real list (the override applied once) and adds normally;
         // by then the first answer's time has long passed without an alert.
-        sheet = launch<ChooseZUNOWindow>(&MainWindow::AddZUNO);
+        sheet = launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         waitReady(sheet);
         QCOMPARE(mService.requestedPaths(u"/api/list-edu"_s).size(), 2);
         QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);

@@ -24,7 +24,7 @@ namespace EditorFixture {
 
 inline Prefs* freshPrefs() {
     ModernPreferences::Initialise(QStringLiteral("Reelmont"));
-    QFile::remove(Prefs::folderFor(QStringLiteral("Reelmont")) + QStringLiteral("/Reelmont.prefs"));
+    QFile::remove(Prefs::FolderFor(QStringLiteral("Reelmont")) + QStringLiteral("/Reelmont.prefs"));
     ModernPreferences::Preferences()->Load();
     return ModernPreferences::Preferences();
 }

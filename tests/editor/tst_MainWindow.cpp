@@ -564,7 +564,7 @@ private slots:
         w->show();
         click(control(w, "PreviewBox"));
         PreviewPane* pane = w->previewPane();
-        QVERIFY(!pane->FilePlayer() && !pane->ZUNOPlayer() && !pane->YouTubePlayer());
+        QVERIFY(!pane->FilePlayer() && !pane->ServiceVideoPlayer() && !pane->YouTubePlayer());
         // Only the television picture: black bezel, the screen inside.
         const QImage box = pane->grab().toImage();
         QCOMPARE(box.pixelColor(5, 5), QColor(Qt::black));

@@ -132,7 +132,7 @@ class BackdropWindowTest : public QObject {
                     // A prepared movie plays from the moment its step shows it.
                     if (auto* file = qobject_cast<FileContainer*>(player))
                         step.played =
-                            file->MoviePlayer()->playbackState() == QMediaPlayer::PlayingState;
+                            file->MediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
                     mSteps << step;
                 });
         connect(window, &BackdropWindow::SegmentSkipped, this,

@@ -74,7 +74,7 @@ private slots:
         FileContainer* player = start(url(clip), true, volume);
         QTRY_COMPARE(player->MovieStatus(), 2);
         QCOMPARE(player->MoviePlayerVolume(), expected);
-        QCOMPARE(player->MoviePlayer()->audioOutput()->volume(), float(expected / 255.0));
+        QCOMPARE(player->MediaPlayer()->audioOutput()->volume(), float(expected / 255.0));
     }
 
     // Plays to its end, but keeps the screen until the give-up time after opening; comes into
@@ -85,7 +85,7 @@ private slots:
         FileContainer* player = start(url(clip), false);
         QCOMPARE(player->RepositionTimer()->isActive(), false);
         double stoppedAt = -1;
-        connect(player->MoviePlayer(), &QMediaPlayer::playbackStateChanged, this,
+        connect(player->MediaPlayer(), &QMediaPlayer::playbackStateChanged, this,
                 [&](QMediaPlayer::PlaybackState state) {
                     if (state == QMediaPlayer::StoppedState && stoppedAt < 0)
                         stoppedAt = PlaybackTiming::Now() - player->StartTime();
@@ -161,7 +161,7 @@ private slots:
         QTRY_VERIFY(!alive || alive->MovieStatus() == 3);
         if (alive) {
             QCOMPARE(alive->geometry(), rect);
-            QCOMPARE(alive->MoviePlayer1()->size(), rect.size());
+            QCOMPARE(alive->VideoView()->size(), rect.size());
         }
         QTRY_VERIFY(!alive);
     }
@@ -171,8 +171,8 @@ private slots:
         PlaybackTiming::SetGiveUpMs(1000);
         FileContainer* player = start(url(Clips::Make(3)), false);
         QTRY_COMPARE(player->MovieStatus(), 2);
-        QTRY_VERIFY(player->MoviePlayer()->position() > 200);
-        player->MoviePlayer()->pause(); // as a decoder that hangs: no position, no stop report
+        QTRY_VERIFY(player->MediaPlayer()->position() > 200);
+        player->MediaPlayer()->pause(); // as a decoder that hangs: no position, no stop report
         const double closed = secondsUntilClosed(player, 3000);
         QVERIFY2(closed > 0 && closed < 2.5, qPrintable(QString::number(closed)));
     }

@@ -73,7 +73,7 @@ void FloatingQRWindowTest::placedInThePlaybackWindowWithQuietZone() {
     QCOMPARE(square->parentWidget(), &playback);
     QVERIFY(!square->isWindow());
     QCOMPARE(square->geometry(), QRect(1536, 108, 288, 288));
-    QCOMPARE(square->codeRect(), QRect(21, 21, 244, 244));
+    QCOMPARE(square->CodeRect(), QRect(21, 21, 244, 244));
     QCOMPARE(square->focusPolicy(), Qt::NoFocus);
     QVERIFY(square->Surface()->flags() & Qt::WindowTransparentForInput);
     QVERIFY(square->Surface()->flags() & Qt::WindowDoesNotAcceptFocus);
@@ -115,7 +115,7 @@ void FloatingQRWindowTest::coloursComeFromTheSegment() {
         for (int x = 0; x < code.width(); x += 7)
             colours.insert(code.pixel(x, y) & 0xFFFFFF);
     QCOMPARE(colours, (QSet<QRgb>{0xFFFFFF, 0x0B3D91}));
-    QCOMPARE(square.backgroundColor(), QColor(0x0B3D91));
+    QCOMPARE(square.BackgroundColor(), QColor(0x0B3D91));
     const QImage shot = square.Picture();
     QCOMPARE(shot.pixelColor(3, 3), QColor(0x0B3D91));
     QCOMPARE(ZbarDecode(shot), QStringList{s.content});

@@ -4,9 +4,9 @@
 #include "playback/FloatingQRWindow.h"
 #include "playback/KeyboardState.h"
 #include "playback/QRPlacement.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playback/VideoStage.h"
 #include "playback/YouTubeContainer.h"
-#include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
 #include "support/DemoService.h"
@@ -99,8 +99,8 @@ class PlaybackWindowManagerTest : public QObject {
         const DemoService::Reply clip = mService.request(
             "GET", "/zunotv/marketing/1080p/" + slug + ".mp4" + QString::fromUtf8(token));
         QCOMPARE(clip.status, 200);
-        QDir().mkpath(ZUNOContainer::ContentFolder());
-        QFile file(ZUNOContainer::ContentFolder() + "/" + slug + ".mp4");
+        QDir().mkpath(ServiceVideoContainer::ContentFolder());
+        QFile file(ServiceVideoContainer::ContentFolder() + "/" + slug + ".mp4");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(clip.body);
     }
@@ -167,10 +167,10 @@ private slots:
         BackdropWindow* window =
             play({"3\tsmile-club\t\tSmile Club\t100\t1\t0.1\t0.1\t0.25\t#000000\t#FFFFFF\t" + link,
                   movieRow()});
-        QTRY_VERIFY_WITH_TIMEOUT(window->thisQRWindow() && window->thisQRWindow()->isVisible(),
+        QTRY_VERIFY_WITH_TIMEOUT(window->QRCodeWindow() && window->QRCodeWindow()->isVisible(),
                                  15000);
         QCOMPARE(window->Stage()->View()->property("videoPath").toString(), path);
-        auto* code = qobject_cast<FloatingQRWindow*>(window->thisQRWindow());
+        auto* code = qobject_cast<FloatingQRWindow*>(window->QRCodeWindow());
         QVERIFY(code);
         QCOMPARE(code->window(), window);
         QCOMPARE(code->Surface()->parent(), window->windowHandle());
@@ -200,7 +200,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
         QVERIFY(keyUp("Right"));
         QCOMPARE(mSteps.last(), 1);
-        QTRY_VERIFY(!window->thisQRWindow());
+        QTRY_VERIFY(!window->QRCodeWindow());
         QTRY_VERIFY_WITH_TIMEOUT(ZbarDecode(screenGrab()).isEmpty(), 5000);
         // ...and Escape ends playback.
         QPointer<BackdropWindow> guard(window);

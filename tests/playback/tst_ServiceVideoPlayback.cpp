@@ -13,8 +13,8 @@
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/QRPlacement.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playback/VideoStage.h"
-#include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
@@ -67,7 +67,7 @@ class ServiceVideoPlaybackTest : public QObject {
     static QString fileRow(const QString& file) {
         return row("0", QUrl::fromLocalFile(file).toString());
     }
-    static QString folder() { return ZUNOContainer::ContentFolder(); }
+    static QString folder() { return ServiceVideoContainer::ContentFolder(); }
     static QStringList folderFiles() { return QDir(folder()).entryList(QDir::Files); }
     QStringList assetRequests() { return mService.requestedPaths("/zunotv/"); }
     int tokenRequests() {
@@ -99,7 +99,7 @@ class ServiceVideoPlaybackTest : public QObject {
             OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this, window](int row, PlayerContainer* player) {
-                    QWidget* qr = window->thisQRWindow();
+                    QWidget* qr = window->QRCodeWindow();
                     mSteps << Step{row, PlaybackTiming::Now(), player,
                                    qr && qr->isVisible() ? qr : nullptr};
                 });
@@ -117,8 +117,8 @@ class ServiceVideoPlaybackTest : public QObject {
         else
             KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
-    static ZUNOContainer* zuno(BackdropWindow* window) {
-        return qobject_cast<ZUNOContainer*>(window->ZUNOPlayer());
+    static ServiceVideoContainer* zuno(BackdropWindow* window) {
+        return qobject_cast<ServiceVideoContainer*>(window->ServiceVideoPlayer());
     }
     static QStringList wifiQR(const QString& text) {
         return {"2", "0.78", "0.08", "0.16", "0x0B3D91", "0xF5F5F5", text};
@@ -214,7 +214,7 @@ private slots:
         // At the end of the movie playing when the service came back, at the latest.
         QVERIFY2(first->at - online < 5, qPrintable(QString::number(first->at - online)));
         QTRY_COMPARE_WITH_TIMEOUT(zuno(window)->MovieStatus(), 2, 10000);
-        QCOMPARE(zuno(window)->MoviePlayer()->source(),
+        QCOMPARE(zuno(window)->MediaPlayer()->source(),
                  QUrl::fromLocalFile(folder() + "/" + slug + ".mp4"));
         QCOMPARE(alerts.alerts(), QStringList());
     }
@@ -248,11 +248,11 @@ private slots:
         QCOMPARE(requested, (QStringList{"/zunotv/education/1080p/dental-implants-explained.mp4",
                                          "/zunotv/marketing/1080p/greeting-halloween.mp4"}));
 
-        ZUNOContainer* player = zuno(window);
+        ServiceVideoContainer* player = zuno(window);
         QVERIFY(player);
         QCOMPARE(mSteps[0].player.data(), player);
         QTRY_COMPARE(player->MovieStatus(), 2);
-        QCOMPARE(player->MoviePlayer()->source(),
+        QCOMPARE(player->MediaPlayer()->source(),
                  QUrl::fromLocalFile(folder() + "/dental-implants-explained.mp4"));
         QCOMPARE(player->MoviePlayerVolume(), 127);
         // Prepared out of sight, it is in view from its first frame, at the window's size.
@@ -260,7 +260,7 @@ private slots:
         // The download step's token and the player's own (the next segment's may follow).
         QVERIFY(tokenRequests() >= 2);
         QVERIFY(!player->QRRendered());
-        QVERIFY(!window->thisQRWindow());
+        QVERIFY(!window->QRCodeWindow());
     }
 
     // Local files only: the token is asked for, nothing is downloaded, nothing shows, and
@@ -450,8 +450,8 @@ private slots:
         cache("guest-wifi-lounge");
         BackdropWindow* window =
             play({row("3", "guest-wifi-lounge", 100, wifiQR("WIFI:T:nopass;S:Lobby;;"))});
-        QTRY_VERIFY_WITH_TIMEOUT(window->thisQRWindow(), 10000);
-        QPointer<QWidget> code(window->thisQRWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(window->QRCodeWindow(), 10000);
+        QPointer<QWidget> code(window->QRCodeWindow());
         QVERIFY(code->isVisible());
         tap(Qt::Key_Escape);
         QTRY_VERIFY(!OpenPlayback());
@@ -471,7 +471,7 @@ private slots:
         QVERIFY(mSkipped.count(0) >= 2 && mSkipped.count(1) >= 2);
         QVERIFY(assetRequests().isEmpty());
         QVERIFY(!outside.exists());
-        QVERIFY(!window->thisQRWindow());
+        QVERIFY(!window->QRCodeWindow());
     }
 
     // A marketing segment with a Wi-Fi code, on both video paths: the code shows over the video
@@ -491,15 +491,15 @@ private slots:
         BackdropWindow* window =
             play({row("3", "guest-wifi-lounge", 100, wifiQR(text)), fileRow(Clips::Make(3))});
         QTRY_COMPARE(mSteps.size(), 1);
-        ZUNOContainer* player = zuno(window);
+        ServiceVideoContainer* player = zuno(window);
         QVERIFY(player);
         // Shown with the segment's first frame.
         QVERIFY(mSteps[0].qr);
-        QCOMPARE(window->thisQRWindow(), mSteps[0].qr.data());
+        QCOMPARE(window->QRCodeWindow(), mSteps[0].qr.data());
         QVERIFY(player->QRRendered());
         QTRY_COMPARE(player->MovieStatus(), 2);
         QCOMPARE(window->Stage()->View()->property("videoPath").toString(), path);
-        auto* qr = qobject_cast<FloatingQRWindow*>(window->thisQRWindow());
+        auto* qr = qobject_cast<FloatingQRWindow*>(window->QRCodeWindow());
         QVERIFY(qr);
         // Part of the playback window: no window of its own to place, stack or focus.
         QCOMPARE(qr->parentWidget(), window);
@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(expected, QRect(1497, 86, 307, 307));
         QCOMPARE(qr->geometry(), expected);
         QCOMPARE(player->MoviePlayerVolume(), 255);
-        QCOMPARE(qr->backgroundColor(), QColor(0xF5F5F5));
+        QCOMPARE(qr->BackgroundColor(), QColor(0xF5F5F5));
         // What the X screen shows there: the code in its colours, over the video; and the video
         // around it.
         QImage shot;
@@ -525,7 +525,7 @@ private slots:
 
         // Opened once per player.
         QTest::qWait(300);
-        QCOMPARE(window->thisQRWindow(), qr);
+        QCOMPARE(window->QRCodeWindow(), qr);
 
         // The clip ends, the give-up time passes, the next segment's first frame shows: the code
         // has gone by then, not before the step.
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(mSteps.size(), 2);
         QVERIFY(!mSteps[1].qr);
         QTRY_VERIFY(!guard);
-        QVERIFY(!window->thisQRWindow());
+        QVERIFY(!window->QRCodeWindow());
     }
 
     // Previews in the main window stream the 1080p file of the right folder with a token, never
@@ -561,7 +561,7 @@ private slots:
 
         main->Document()->SelectRow(0);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
-        auto* preview = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        auto* preview = qobject_cast<ServiceVideoContainer*>(pane->ServiceVideoPlayer());
         QVERIFY(preview);
         QVERIFY(preview->IsPreview());
         QTRY_COMPARE_WITH_TIMEOUT(preview->MovieStatus(), 2, 8000);
@@ -580,9 +580,9 @@ private slots:
 
         QVERIFY(mService.clearLog());
         main->Document()->SelectRow(1);
-        QTRY_VERIFY(!pane->ZUNOPlayer());
+        QTRY_VERIFY(!pane->ServiceVideoPlayer());
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
-        preview = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        preview = qobject_cast<ServiceVideoContainer*>(pane->ServiceVideoPlayer());
         QVERIFY(preview);
         QVERIFY(preview->Marketing());
         QCOMPARE(preview->QRType(), 0);
@@ -594,14 +594,14 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<FloatingQRWindow*>(w) || !w->isVisible());
         // At its end the preview closes itself.
-        QPointer<ZUNOContainer> guard(preview);
+        QPointer<ServiceVideoContainer> guard(preview);
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 8000);
 
         // A stream that never starts leaves the preview in place, empty, until its owner acts.
         main->Document()->Playlist()->SetCell(0, Segment::Source, "no-such-video");
         main->Document()->SelectRow(0);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
-        guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        guard = qobject_cast<ServiceVideoContainer*>(pane->ServiceVideoPlayer());
         QVERIFY(guard);
         QTest::qWait(4000);
         QVERIFY(guard);
@@ -619,7 +619,7 @@ private slots:
                         {"content_type", "video/mp4"}}));
         main->Document()->SelectRow(1);
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(100, 100));
-        guard = qobject_cast<ZUNOContainer*>(pane->ZUNOPlayer());
+        guard = qobject_cast<ServiceVideoContainer*>(pane->ServiceVideoPlayer());
         QVERIFY(guard);
         QTRY_COMPARE_WITH_TIMEOUT(guard->MovieStatus(), 3, 10000);
         QTest::qWait(1500); // three give-up times
@@ -637,16 +637,16 @@ private slots:
                                            {"1", "0.1", "0.1", "0.2", "#000000", "#FFD400", text}),
                                        row("3", "smile-club", 100, wifiQR(text))});
         QTRY_COMPARE(mSteps.size(), 1);
-        QTRY_VERIFY(window->thisQRWindow());
-        QPointer<QWidget> first(window->thisQRWindow());
-        QPointer<PlayerContainer> firstPlayer(window->ZUNOPlayer());
+        QTRY_VERIFY(window->QRCodeWindow());
+        QPointer<QWidget> first(window->QRCodeWindow());
+        QPointer<PlayerContainer> firstPlayer(window->ServiceVideoPlayer());
         tap(Qt::Key_Right);
         QTRY_COMPARE(mSteps.size(), 2);
         QTRY_VERIFY(!first);
         QTRY_VERIFY(!firstPlayer);
         // The next player (its file was downloaded on opening) opens a code of its own.
-        QTRY_VERIFY(window->thisQRWindow());
-        QVERIFY(window->thisQRWindow() != first.data());
+        QTRY_VERIFY(window->QRCodeWindow());
+        QVERIFY(window->QRCodeWindow() != first.data());
         QCOMPARE(assetRequests(), QStringList{"/zunotv/marketing/1080p/smile-club.mp4"});
     }
 };

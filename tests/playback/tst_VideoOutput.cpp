@@ -139,9 +139,9 @@ private slots:
             QSKIP("this machine renders OpenGL in hardware");
         QCOMPARE(VideoOutput::Chosen(), VideoOutput::Path::Raster);
         FileContainer player;
-        QVERIFY(qobject_cast<FrameView*>(player.MoviePlayer1()));
-        QCOMPARE(player.MoviePlayer1()->property("videoPath").toString(), "raster");
-        QCOMPARE(player.MoviePlayer1()->objectName(), "MoviePlayer1");
+        QVERIFY(qobject_cast<FrameView*>(player.VideoView()));
+        QCOMPARE(player.VideoView()->property("videoPath").toString(), "raster");
+        QCOMPARE(player.VideoView()->objectName(), "MoviePlayer1");
     }
 
     // How the program starts: the choice made before the application exists, in a process of
@@ -205,14 +205,14 @@ private slots:
                 [&statusAtHandBack](PlayerContainer* p) {
                     statusAtHandBack = static_cast<FileContainer*>(p)->MovieStatus();
                 });
-        QCOMPARE(player->MoviePlayer1()->property("videoPath").toString(), path);
-        QCOMPARE(bool(qobject_cast<QVideoWidget*>(player->MoviePlayer1())), path == "gl");
-        QCOMPARE(player->MoviePlayer1()->size(), QSize(640, 360));
+        QCOMPARE(player->VideoView()->property("videoPath").toString(), path);
+        QCOMPARE(bool(qobject_cast<QVideoWidget*>(player->VideoView())), path == "gl");
+        QCOMPARE(player->VideoView()->size(), QSize(640, 360));
         QTRY_VERIFY_WITH_TIMEOUT(!player || player->MovieStatus() >= 2, 5000); // started
         QVERIFY(player);
         // The raster path's view paints what its sink receives (on a busy machine GStreamer
         // may drop late frames, so only the first is awaited).
-        if (auto* view = qobject_cast<FrameView*>(player->MoviePlayer1()))
+        if (auto* view = qobject_cast<FrameView*>(player->VideoView()))
             QTRY_VERIFY_WITH_TIMEOUT(!player || !view->CurrentImage().isNull(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(player.isNull(), 10000); // handed back...
         QCOMPARE(statusAtHandBack, 3);                    // ...once stopped at the end
@@ -238,7 +238,7 @@ private slots:
         const QString clip = solidClip(colour, matrix);
         QVERIFY(!clip.isEmpty());
         QPointer<FileContainer> player = start(clip);
-        auto* view = qobject_cast<FrameView*>(player->MoviePlayer1());
+        auto* view = qobject_cast<FrameView*>(player->VideoView());
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(!view->CurrentImage().isNull(), 10000); // every frame is alike
         const QImage image = view->CurrentImage();
@@ -282,7 +282,7 @@ static int childMain(int argc, char* argv[]) {
     player->SetMovieStatus(0);
     player->SetFilePath(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])).toString());
     player->Embed(&host, QRect(0, 0, 640, 360));
-    std::printf("view=%s", qPrintable(player->MoviePlayer1()->property("videoPath").toString()));
+    std::printf("view=%s", qPrintable(player->VideoView()->property("videoPath").toString()));
     QObject::connect(player->StatusCheckTimer(), &QTimer::timeout, [player] {
         static int reported = 0;
         if (player->MovieStatus() == 2 && reported == 0)

@@ -2,9 +2,9 @@
 #include "base/Prefs.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playback/VideoOutput.h"
 #include "playback/YouTubeContainer.h"
-#include "playback/ZUNOContainer.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
@@ -200,8 +200,8 @@ private slots:
         // The service video as the download cache would hold it, in a colour of our choosing.
         const QString service = solidClip("service.mp4", ServiceColour, 180);
         QVERIFY(!service.isEmpty());
-        QDir().mkpath(ZUNOContainer::ContentFolder());
-        QVERIFY(QFile::copy(service, ZUNOContainer::ContentFolder() + "/smile-club.mp4"));
+        QDir().mkpath(ServiceVideoContainer::ContentFolder());
+        QVERIFY(QFile::copy(service, ServiceVideoContainer::ContentFolder() + "/smile-club.mp4"));
         const QString movie = solidClip("movie.mp4", MovieColour, 180);
         QVERIFY(!movie.isEmpty());
         // The stand-in makes the YouTube page's clip on first use, and the web engine starts on

@@ -363,7 +363,7 @@ private slots:
     // Without the settings' extra CA the web engine meets a server it cannot trust: the page is
     // refused, never requested, and the segment is given up.
     void untrustedServerRefused() {
-        QFile settings(ServiceSettings::defaultPath());
+        QFile settings(ServiceSettings::DefaultPath());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray trusted = settings.readAll();
         settings.close();
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(QJsonDocument(untrusted).toJson());
         settings.close();
-        mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
+        mService.context().settings = ServiceSettings::FromFile(ServiceSettings::DefaultPath());
         PlaybackTiming::SetGiveUpMs(4000);
 
         play({row(u"2"_s, u"hT5mK2pQx9A"_s), movieRow()});
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(trusted);
         settings.close();
-        mService.context().settings = ServiceSettings::fromFile(ServiceSettings::defaultPath());
+        mService.context().settings = ServiceSettings::FromFile(ServiceSettings::DefaultPath());
     }
 };
 

@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE(mSteps.size(), 1);
         auto* player = qobject_cast<FileContainer*>(mSteps[0].player.data());
         QVERIFY(player);
-        QTRY_COMPARE_WITH_TIMEOUT(player->MoviePlayer()->playbackState(),
+        QTRY_COMPARE_WITH_TIMEOUT(player->MediaPlayer()->playbackState(),
                                   QMediaPlayer::PlayingState, 10000);
         QVERIFY(QFile::remove(doomed));
         QTRY_VERIFY_WITH_TIMEOUT(mSteps.size() >= 4, 30000);

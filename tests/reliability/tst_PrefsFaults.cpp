@@ -20,7 +20,7 @@ namespace {
 const QString kCannotSave = QStringLiteral("Could not save preferences.");
 
 QString folder() {
-    return Prefs::folderFor(QStringLiteral("Reelmont"));
+    return Prefs::FolderFor(QStringLiteral("Reelmont"));
 }
 QString prefsFile() {
     return folder() + QStringLiteral("/Reelmont.prefs");
@@ -66,13 +66,13 @@ class PrefsFaultsTest : public QObject {
         MessageBox::ClearCaptured();
         {
             App app;
-            app.Event_Open();
-            app.Event_NewDocument();
+            app.OnOpen();
+            app.OnNewDocument();
             if (!app.QuitRequested()) {
                 ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
                 if (whileRunning)
                     whileRunning();
-                app.Event_Close();
+                app.OnClose();
             }
         }
         QApplication::closeAllWindows();

@@ -108,7 +108,7 @@ bool DemoService::start(const QString& homeDir, int port) {
     mSsl = QSslConfiguration::defaultConfiguration();
     mSsl.addCaCertificates(ca);
 
-    mContext.settings = ServiceSettings::fromFile(mSettingsFile);
+    mContext.settings = ServiceSettings::FromFile(mSettingsFile);
     return true;
 }
 

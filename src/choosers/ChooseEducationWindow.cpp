@@ -1,9 +1,9 @@
-#include "choosers/ChooseZUNOWindow.h"
+#include "choosers/ChooseEducationWindow.h"
 
 #include "playlist/PlaylistModel.h"
 
-ChooseZUNOWindow::ChooseZUNOWindow(const ServiceContext& context, PlaylistEditing* playlist,
-                                   QWidget* parent)
+ChooseEducationWindow::ChooseEducationWindow(const ServiceContext& context,
+                                             PlaylistEditing* playlist, QWidget* parent)
     : ServiceVideoChooser(context, playlist, parent,
                           {QStringLiteral("ChooseZUNOWindow"), 500,
                            QStringLiteral("Choose a patient education video:"), 428, true,

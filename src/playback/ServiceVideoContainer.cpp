@@ -1,4 +1,4 @@
-#include "playback/ZUNOContainer.h"
+#include "playback/ServiceVideoContainer.h"
 
 #include "base/SystemLog.h"
 #include "net/HttpConnection.h"
@@ -15,16 +15,16 @@
 #include <QTimer>
 #include <QUrl>
 
-ZUNOContainer::ZUNOContainer(const ServiceContext& context, QWidget* parent)
+ServiceVideoContainer::ServiceVideoContainer(const ServiceContext& context, QWidget* parent)
     : MovieContainer(QStringLiteral("ZUNOContainer"), parent), mContext(context) {}
 
-ZUNOContainer::~ZUNOContainer() = default;
+ServiceVideoContainer::~ServiceVideoContainer() = default;
 
-QString ZUNOContainer::ContentFolder() {
+QString ServiceVideoContainer::ContentFolder() {
     return ContentCache::DefaultFolder();
 }
 
-void ZUNOContainer::resizeEvent(QResizeEvent* event) {
+void ServiceVideoContainer::resizeEvent(QResizeEvent* event) {
     // A preview's picture keeps the size its owner gave it.
     if (IsPreview())
         PlayerContainer::resizeEvent(event);
@@ -32,11 +32,11 @@ void ZUNOContainer::resizeEvent(QResizeEvent* event) {
         MovieContainer::resizeEvent(event);
 }
 
-void ZUNOContainer::mousePressEvent(QMouseEvent* event) {
+void ServiceVideoContainer::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-Outcome<void> ZUNOContainer::Tick() {
+Outcome<void> ServiceVideoContainer::Tick() {
     switch (mWatch.MovieStatus()) {
     case MovieWatch::NotStarted:
         FirstTick();
@@ -60,32 +60,32 @@ Outcome<void> ZUNOContainer::Tick() {
     return {};
 }
 
-void ZUNOContainer::FirstTick() {
+void ServiceVideoContainer::FirstTick() {
     mWatch.SetMovieStatus(MovieWatch::StartRequested);
     // The token comes back asynchronously; the ticks in between apply the time-out test.
     AskForToken();
 }
 
-void ZUNOContainer::FindMovie() {
+void ServiceVideoContainer::FindMovie() {
     // Asked while the segment before plays: the video opens only when the service answers.
     AskForToken();
 }
 
-void ZUNOContainer::GoOnStage() {
+void ServiceVideoContainer::GoOnStage() {
     MovieContainer::GoOnStage();
     if (IsOnStage())
         QRStep();
 }
 
-void ZUNOContainer::AskForToken() {
+void ServiceVideoContainer::AskForToken() {
     if (!mToken) {
         mToken = new SasTokenRequest(mContext, this);
-        connect(mToken, &SasTokenRequest::Answered, this, &ZUNOContainer::TokenAnswered);
+        connect(mToken, &SasTokenRequest::Answered, this, &ServiceVideoContainer::TokenAnswered);
     }
     mToken->Request();
 }
 
-void ZUNOContainer::TokenAnswered(const RequestResult& token) {
+void ServiceVideoContainer::TokenAnswered(const RequestResult& token) {
     if (IsClosed() || mWatch.MovieStatus() != MovieWatch::StartRequested)
         return;
     if (!token.IsOK()) {
@@ -118,7 +118,7 @@ void ZUNOContainer::TokenAnswered(const RequestResult& token) {
     RepositionTimer()->start();
 }
 
-void ZUNOContainer::OpenStream(const QUrl& url) {
+void ServiceVideoContainer::OpenStream(const QUrl& url) {
     // Fetched by the program's own HTTPS client, which trusts what the settings say and checks
     // every certificate; the movie player reads the body as it arrives.
     QNetworkRequest request(url);
@@ -143,21 +143,21 @@ void ZUNOContainer::OpenStream(const QUrl& url) {
     });
 }
 
-void ZUNOContainer::QRStep() {
+void ServiceVideoContainer::QRStep() {
     if (IsPreview() || mQRRendered || QRType() <= 0)
         return;
     mQRRendered = true;
     emit QRWindowDue(this);
 }
 
-QRect ZUNOContainer::IntoViewRect() const {
+QRect ServiceVideoContainer::IntoViewRect() const {
     // The playback window's own size (the local movie player takes the screen's).
     if (const QWidget* window = parentWidget())
         return QRect(QPoint(0, 0), window->size());
     return PlayerContainer::IntoViewRect();
 }
 
-void ZUNOContainer::Shutdown() {
+void ServiceVideoContainer::Shutdown() {
     if (mToken)
         mToken->Abort();
     MovieContainer::Shutdown();

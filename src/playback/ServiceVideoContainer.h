@@ -14,12 +14,12 @@ struct RequestResult;
 // segment's QR code floating over it once it plays; as a preview streamed from the asset host at
 // 1080p, without a QR code. Each start asks the service for a shared-access token and plays only
 // when it is given.
-class ZUNOContainer : public MovieContainer {
+class ServiceVideoContainer : public MovieContainer {
     Q_OBJECT
 public:
     // `context` is kept by the maker for the player's life.
-    explicit ZUNOContainer(const ServiceContext& context, QWidget* parent = nullptr);
-    ~ZUNOContainer() override;
+    explicit ServiceVideoContainer(const ServiceContext& context, QWidget* parent = nullptr);
+    ~ServiceVideoContainer() override;
 
     QString VideoID() const { return mVideoID; }
     void SetVideoID(const QString& slug) { mVideoID = slug; }
@@ -46,7 +46,7 @@ public:
 signals:
     // Playback is under way and the segment carries a QR code: the owner shows it now. Once per
     // player, never for a preview.
-    void QRWindowDue(ZUNOContainer* player);
+    void QRWindowDue(ServiceVideoContainer* player);
 
 protected:
     Outcome<void> Tick() override;

@@ -4,8 +4,9 @@
 
 // Adds one of the service's patient-education videos, optionally its captioned version.
 struct ServiceContext;
-class ChooseZUNOWindow : public ServiceVideoChooser {
+class ChooseEducationWindow : public ServiceVideoChooser {
     Q_OBJECT
 public:
-    ChooseZUNOWindow(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent);
+    ChooseEducationWindow(const ServiceContext& context, PlaylistEditing* playlist,
+                          QWidget* parent);
 };
