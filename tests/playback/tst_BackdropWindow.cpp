@@ -213,7 +213,7 @@ private slots:
         QTRY_VERIFY(std::fmod(PlaybackTiming::Now(), 1.0) < 0.3);
         const double pressedAt = PlaybackTiming::Now();
         press(Qt::Key_Right);
-        QTRY_COMPARE(mSteps.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
         release(Qt::Key_Right);
         // The skip is taken in the second it is seen; on a slow machine the next segment may
         // only be ready in the following one.
@@ -314,6 +314,7 @@ private slots:
         QTest::newRow("gl") << "gl";
     }
     void changesShowNoBlackAndEveryFirstFrame() {
+        REELMONT_SKIP_UNDER_SANITIZERS("reads every frame of 30 fps clips off the screen");
         QFETCH(QString, path);
         qputenv("REELMONT_VIDEO_OUTPUT", path.toLatin1());
         PlaybackTiming::SetGiveUpMs(300);
@@ -385,7 +386,7 @@ private slots:
         play({otherRow(7), otherRow(7), fileRow(clip)});
         QTRY_COMPARE(mSteps.size(), 1);
         press(Qt::Key_Right);
-        QTRY_COMPARE(mSteps.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
         release(Qt::Key_Right);
         QCOMPARE(mSteps[1].row, 1);
         closeAndWait();

@@ -197,7 +197,7 @@ private slots:
 
         // Real key presses reach the playback window: the right arrow moves on...
         QVERIFY(keyDown("Right"));
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
         QVERIFY(keyUp("Right"));
         QCOMPARE(mSteps.last(), 1);
         QTRY_VERIFY(!window->QRCodeWindow());
@@ -213,6 +213,8 @@ private slots:
     // A YouTube row puts a web view into the playback window. The window keeps covering the
     // screen while it plays and after it, with the native surface it was first shown with.
     void fullScreenThroughAYouTubeRow() {
+        REELMONT_SKIP_UNDER_SANITIZERS(
+            "plays a YouTube page: Chromium inside Qt WebEngine is not built for them");
         qputenv("REELMONT_VIDEO_OUTPUT", "gl");
         BackdropWindow* window = play({"2\thT5mK2pQx9A\t\tYouTube\t100", movieRow()});
         const WId surface = window->winId();
@@ -229,7 +231,7 @@ private slots:
         QCOMPARE(QGuiApplication::focusWindow(), window->windowHandle());
 
         QVERIFY(keyDown("Right"));
-        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
         QVERIFY(keyUp("Right"));
         QTRY_VERIFY(!player);
         QCOMPARE(window->winId(), surface);

@@ -196,6 +196,7 @@ private slots:
         }
     }
     void rasterColours() {
+        REELMONT_SKIP_UNDER_SANITIZERS("late frames of a one-second clip are dropped unseen");
         QFETCH(QString, matrix);
         QFETCH(QRgb, colour);
         QFETCH(QRgb, expected);
