@@ -149,6 +149,8 @@ int PlayWithOldStep(int argc, char* argv[], const QStringList& clips) {
     palette.setColor(QPalette::Window, Qt::black);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
+    // Without a window manager full screen keeps the old size: sized to the screen first.
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
     window.showFullScreen();
     QTimer nextSegment;
     nextSegment.setSingleShot(true);
