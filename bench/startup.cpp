@@ -7,7 +7,9 @@
 // main window for its one second before automatic playback, the black playback window. In the
 // same run, mpv's time from process start to the first frame of the same file is the anchor.
 //
-// usage: bench_startup [--runs N=3] [--size WxH=1920x1080]
+// usage: bench_startup [--runs N=3] [--size WxH=1920x1080] [--programs a,b,...]
+//   --programs: binaries to measure in turn in each run (two builds side by side); the reelmont
+//   beside this benchmark by default.
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg,
 //   mpv and python3 (the stand-in). Runs in a temporary home of its own.
 #include "playback/ServiceVideoContainer.h"
@@ -152,6 +154,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv); // reads the X screen
     int runs = 3;
     QSize size(1920, 1080);
+    QStringList programs{QCoreApplication::applicationDirPath() + QStringLiteral("/reelmont")};
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--runs"))
@@ -159,6 +162,8 @@ int main(int argc, char* argv[]) {
         else if (args[i] == QLatin1String("--size"))
             size = QSize(args[i + 1].section('x', 0, 0).toInt(),
                          args[i + 1].section('x', 1, 1).toInt());
+        else if (args[i] == QLatin1String("--programs"))
+            programs = args[i + 1].split(',');
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb)\n");
@@ -187,33 +192,35 @@ int main(int argc, char* argv[]) {
     QFile::remove(cached);
     if (!QFile::copy(clip, cached))
         return 1;
-    const QString reelmont = QCoreApplication::applicationDirPath() + QStringLiteral("/reelmont");
 
     std::printf("process start to the first frame of the first segment (%dx%d), %d runs; load "
                 "average before: %s\n",
                 size.width(), size.height(), runs, qPrintable(LoadAverage()));
-    QList<double> program, mpv;
+    QList<QList<double>> program(programs.size());
+    QList<double> mpv;
     for (int i = 0; i < runs; ++i) {
-        // The program saves its preferences when it ends: each run starts from the same ones.
-        if (!WritePreferences(access, refresh, slug))
-            return 1;
-        const Run run = Measure(reelmont, {}, colour);
-        std::printf("reelmont run %d: first frame at %.0f ms  %s\n", i + 1, run.firstFrameMs,
-                    qPrintable(run.note));
-        for (qsizetype p = 0; p < run.phases.size(); ++p) {
-            const Phase& phase = run.phases[p];
-            const double until = p + 1 < run.phases.size() ? run.phases[p + 1].at : phase.at;
-            const QString what =
-                phase.look.colour == -1 ? QStringLiteral("black")
-                : phase.look.colour >= 0
-                    ? QStringLiteral("clip frame %1").arg(phase.look.frame)
-                    : QStringLiteral("picture %1")
-                          .arg(phase.look.signature % 100000, 5, 10, QLatin1Char('0'));
-            std::printf("    %7.0f ms  %-18s for %6.0f ms\n", phase.at, qPrintable(what),
-                        until - phase.at);
+        for (qsizetype p = 0; p < programs.size(); ++p) {
+            // The program saves its preferences when it ends: each run starts from the same.
+            if (!WritePreferences(access, refresh, slug))
+                return 1;
+            const Run run = Measure(programs[p], {}, colour);
+            std::printf("%s run %d: first frame at %.0f ms  %s\n", qPrintable(programs[p]), i + 1,
+                        run.firstFrameMs, qPrintable(run.note));
+            for (qsizetype k = 0; k < run.phases.size(); ++k) {
+                const Phase& phase = run.phases[k];
+                const double until = k + 1 < run.phases.size() ? run.phases[k + 1].at : phase.at;
+                const QString what =
+                    phase.look.colour == -1 ? QStringLiteral("black")
+                    : phase.look.colour >= 0
+                        ? QStringLiteral("clip frame %1").arg(phase.look.frame)
+                        : QStringLiteral("picture %1")
+                              .arg(phase.look.signature % 100000, 5, 10, QLatin1Char('0'));
+                std::printf("    %7.0f ms  %-18s for %6.0f ms\n", phase.at, qPrintable(what),
+                            until - phase.at);
+            }
+            if (run.firstFrameMs >= 0)
+                program[p] << run.firstFrameMs;
         }
-        if (run.firstFrameMs >= 0)
-            program << run.firstFrameMs;
         const Run anchor = Measure(QStringLiteral("mpv"),
                                    {"--no-config", "--really-quiet", "--vo=x11", "--ao=null",
                                     "--fs", "--geometry=1920x1080+0+0", cached},
@@ -224,8 +231,10 @@ int main(int argc, char* argv[]) {
             mpv << anchor.firstFrameMs;
         std::fflush(stdout);
     }
-    std::printf("median: reelmont %.0f ms, mpv %.0f ms, ratio %.1f; load average after: %s\n",
-                Median(program), Median(mpv), Median(mpv) > 0 ? Median(program) / Median(mpv) : 0,
+    for (qsizetype p = 0; p < programs.size(); ++p)
+        std::printf("median: %s %.0f ms, ratio to mpv %.1f\n", qPrintable(programs[p]),
+                    Median(program[p]), Median(mpv) > 0 ? Median(program[p]) / Median(mpv) : 0);
+    std::printf("median: mpv %.0f ms; load average after: %s\n", Median(mpv),
                 qPrintable(LoadAverage()));
     return 0;
 }
