@@ -5,6 +5,7 @@
 // usage: bench_playback_soak [transitions=2000] [cycles=100] [warm-up=100]
 // (needs a display: Xvfb, or QT_QPA_PLATFORM=offscreen). Runs in a temporary home of its own.
 #include "account/UserAuthenticator.h"
+#include "base/HeapSettings.h"
 #include "base/Prefs.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -80,6 +81,7 @@ void print(const char* when, const Figures& f) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    HeapSettings::Apply(); // as the program does
     QTemporaryDir home;
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(var, (home.path() + QStringLiteral("/") + QLatin1String(var)).toUtf8());

@@ -11,6 +11,7 @@
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
 //   mpv (scripts/install-deps.sh --tests).
 #include "account/UserAuthenticator.h"
+#include "base/HeapSettings.h"
 #include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
@@ -43,6 +44,7 @@ constexpr double kFrameMs = 1000.0 / 30;
 
 // Plays `clips` in a loop in the playback window, as the program would, until killed.
 int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
+    HeapSettings::Apply();         // as the program does
     VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -138,6 +140,7 @@ private:
 
 // Plays `clips` in a loop with the old step, on the path REELMONT_VIDEO_OUTPUT names.
 int PlayWithOldStep(int argc, char* argv[], const QStringList& clips) {
+    HeapSettings::Apply();
     VideoOutput::PrepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
