@@ -5,6 +5,7 @@
 // usage: bench_playback_soak [transitions=2000] [cycles=100] [warm-up=100]
 // (needs a display: Xvfb, or QT_QPA_PLATFORM=offscreen). Runs in a temporary home of its own.
 #include "account/UserAuthenticator.h"
+#include "base/HeapSettings.h"
 #include "base/Prefs.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -48,6 +50,8 @@ struct Figures {
     int qrWindows = 0;
     int fds = 0;
     long threads = 0;
+    int widgets = 0; // every widget of the process
+    int objects = 0; // every object under a top-level widget, the widgets included
 };
 
 Figures measure() {
@@ -60,19 +64,24 @@ Figures measure() {
         f.qrWindows += qobject_cast<FloatingQRWindow*>(w) != nullptr;
     f.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size());
     f.threads = statusField("Threads");
+    f.widgets = int(QApplication::allWidgets().size());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        f.objects += 1 + int(w->findChildren<QObject*>().size());
     return f;
 }
 
 void print(const char* when, const Figures& f) {
     std::printf("%-34s RSS %7ld kB (trimmed %7ld kB)  players %d  QR windows %d  fds %d  "
-                "threads %ld\n",
-                when, f.rssKb, f.trimmedKb, f.players, f.qrWindows, f.fds, f.threads);
+                "threads %ld  widgets %d  objects %d\n",
+                when, f.rssKb, f.trimmedKb, f.players, f.qrWindows, f.fds, f.threads, f.widgets,
+                f.objects);
     std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    HeapSettings::Apply(); // as the program does
     QTemporaryDir home;
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(var, (home.path() + QStringLiteral("/") + QLatin1String(var)).toUtf8());
@@ -86,6 +95,8 @@ int main(int argc, char* argv[]) {
     // Memory settles over the first hundred or so players (heap and media caches filling up);
     // the figures that matter are the ones after that.
     const int warmUp = argc > 3 ? QByteArray(argv[3]).toInt() : 100;
+    // Four figures along the way at least (a short run explores), every 500 transitions at most.
+    const int every = std::max(1, std::min(500, transitions / 4));
 
     DemoService service;
     if (!service.start(QDir::homePath())) {
@@ -150,7 +161,7 @@ int main(int argc, char* argv[]) {
                 if (steps == warmUp) {
                     clock.start();
                     print("after warm-up:", measure());
-                } else if (steps > warmUp && (steps - warmUp) % 500 == 0) {
+                } else if (steps > warmUp && (steps - warmUp) % every == 0) {
                     print(qPrintable(QStringLiteral("transition %1:").arg(steps - warmUp)),
                           measure());
                 }

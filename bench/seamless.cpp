@@ -11,6 +11,7 @@
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
 //   mpv (scripts/install-deps.sh --tests).
 #include "account/UserAuthenticator.h"
+#include "base/HeapSettings.h"
 #include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
 #include "playback/PlaybackTiming.h"
@@ -20,14 +21,20 @@
 #include "support/CounterScreen.h"
 
 #include <QApplication>
+#include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +44,7 @@ constexpr double kFrameMs = 1000.0 / 30;
 
 // Plays `clips` in a loop in the playback window, as the program would, until killed.
 int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
+    HeapSettings::Apply();         // as the program does
     VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -53,6 +61,113 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
     PlaylistModel playlist;
     playlist.LoadPlaylistText(rows.join(u'\n'));
     (new BackdropWindow(context, signIn))->Play(&playlist);
+    return app.exec();
+}
+
+// The step as it was before segments were prepared ahead, rebuilt here so the same run shows
+// what changed: one player per segment, each with its own view; a 100 ms status tick notices the
+// end, the player stops (its view clears on the empty frame that stop() sends) and closes, and
+// 30 ms later the step makes the next player, embedded out of view; its first status tick opens
+// the movie (setSource + play), and 500 ms after that it is moved into view.
+class OldPlayer : public QWidget {
+public:
+    OldPlayer(QWidget* window, const QString& clip, VideoOutput::Path path,
+              std::function<void()> handBack)
+        : QWidget(window), mClip(clip), mHandBack(std::move(handBack)),
+          mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        mPlayer->setAudioOutput(mAudio);
+        mView = VideoOutput::Attach(mPlayer, this, path);
+        if (auto* frames = qobject_cast<FrameView*>(mView))
+            connect(frames->videoSink(), &QVideoSink::videoFrameChanged, frames,
+                    [frames](const QVideoFrame& frame) {
+                        if (!frame.isValid())
+                            frames->Clear();
+                    });
+        connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState state) {
+                    if (state == QMediaPlayer::PlayingState)
+                        mStatus = 2;
+                    else if (state == QMediaPlayer::StoppedState && mStatus == 2)
+                        mStatus = 3;
+                });
+        mStatusTimer.setInterval(100);
+        connect(&mStatusTimer, &QTimer::timeout, this, &OldPlayer::Tick);
+        mRepositionTimer.setSingleShot(true);
+        mRepositionTimer.setInterval(500);
+        connect(&mRepositionTimer, &QTimer::timeout, this,
+                [this] { setGeometry(parentWidget()->rect()); });
+        mOpened.start();
+    }
+
+    void Start() { mStatusTimer.start(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { mView->setGeometry(rect()); }
+
+private:
+    void Tick() {
+        if (mStatus == 0) {
+            mStatus = 1;
+            mPlayer->setSource(QUrl::fromLocalFile(mClip));
+            mAudio->setVolume(1.0f);
+            mPlayer->play();
+            mRepositionTimer.start();
+            return;
+        }
+        // A movie that ended hands back at the give-up time (shortened as for the other rows); one
+        // that has not started yet keeps the product's limit.
+        const int limit = mStatus == 3 ? PlaybackTiming::GiveUpMs() : 10000;
+        if (mStatus != 2 && mOpened.elapsed() > limit) {
+            mStatusTimer.stop();
+            mRepositionTimer.stop();
+            mPlayer->stop();
+            close();
+            mHandBack();
+        }
+    }
+
+    QString mClip;
+    std::function<void()> mHandBack;
+    QMediaPlayer* mPlayer;
+    QAudioOutput* mAudio;
+    QWidget* mView = nullptr;
+    QTimer mStatusTimer;
+    QTimer mRepositionTimer;
+    QElapsedTimer mOpened;
+    int mStatus = 0;
+};
+
+// Plays `clips` in a loop with the old step, on the path REELMONT_VIDEO_OUTPUT names.
+int PlayWithOldStep(int argc, char* argv[], const QStringList& clips) {
+    HeapSettings::Apply();
+    VideoOutput::PrepareProcess();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    PlaybackTiming::SetGiveUpMs(100);
+    const VideoOutput::Path path = VideoOutput::Chosen();
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    // Without a window manager full screen keeps the old size: sized to the screen first.
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window.showFullScreen();
+    QTimer nextSegment;
+    nextSegment.setSingleShot(true);
+    nextSegment.setInterval(30);
+    int current = -1;
+    QObject::connect(&nextSegment, &QTimer::timeout, &window, [&] {
+        current = (current + 1) % int(clips.size());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        auto* player = new OldPlayer(&window, clips[current], path, [&] { nextSegment.start(); });
+        player->setGeometry(-screen.width(), -screen.height(), screen.width(), screen.height());
+        player->show();
+        player->Start();
+    });
+    nextSegment.start();
     return app.exec();
 }
 
@@ -206,6 +321,12 @@ int main(int argc, char* argv[]) {
             clips << QString::fromLocal8Bit(argv[i]);
         return PlayInReelmont(argc, argv, clips);
     }
+    if (argc >= 3 && QByteArray(argv[1]) == "--play-old-step") {
+        QStringList clips;
+        for (int i = 2; i < argc; ++i)
+            clips << QString::fromLocal8Bit(argv[i]);
+        return PlayWithOldStep(argc, argv, clips);
+    }
     QGuiApplication app(argc, argv); // reads the X screen
     int wanted = 24;
     QSize size(1920, 1080);
@@ -241,6 +362,11 @@ int main(int argc, char* argv[]) {
     const QList<Candidate> candidates = {
         {"gl", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
         {"raster", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=raster"}},
+        {"gl-old", self, QStringList{"--play-old-step"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
+        {"raster-old",
+         self,
+         QStringList{"--play-old-step"} + clips,
+         {"REELMONT_VIDEO_OUTPUT=raster"}},
         {"mpv",
          "mpv",
          QStringList{"--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--fs",
@@ -251,10 +377,10 @@ int main(int argc, char* argv[]) {
     std::printf("%d changes between 1 s clips of %dx%d at 30 frames/s, screen read every "
                 "~1 ms; load average before: %s\n",
                 wanted, size.width(), size.height(), qPrintable(LoadAverage()));
-    std::printf("%-7s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "player", "changes",
+    std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "player", "changes",
                 "black ms", "black>0", "last->first ms", "lost fr", "first", "start ms", "CPU-s",
                 "% core", "RSS MB");
-    std::printf("%-7s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "", "", "med/worst", "",
+    std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "", "", "med/worst", "",
                 "med/p95/worst", "med/worst", "shown", "", "", "", "peak");
     std::fflush(stdout);
     for (const Candidate& candidate : candidates) {
@@ -270,14 +396,15 @@ int main(int argc, char* argv[]) {
             blackChanges += change.blackMs > 0;
             first += change.firstShown;
         }
-        std::printf("%-7s %7lld %5.0f/%-5.0f %11d %5.0f/%4.0f/%-5.0f %5.0f/%-5.0f %3d/%-3lld %8.0f "
-                    "%7.2f %7.0f%% %7.0f  %s\n",
-                    qPrintable(candidate.name), qint64(run.changes.size()), Percentile(black, 0.5),
-                    Percentile(black, 1), blackChanges, Percentile(gap, 0.5), Percentile(gap, 0.95),
-                    Percentile(gap, 1), Percentile(lost, 0.5), Percentile(lost, 1), first,
-                    qint64(run.changes.size()), run.startMs, run.cpu,
-                    run.windowS > 0 ? 100 * run.cpu / run.windowS : 0.0, run.peakKb / 1024.0,
-                    qPrintable(run.note));
+        std::printf(
+            "%-10s %7lld %5.0f/%-5.0f %11d %5.0f/%4.0f/%-5.0f %5.0f/%-5.0f %3d/%-3lld %8.0f "
+            "%7.2f %7.0f%% %7.0f  %s\n",
+            qPrintable(candidate.name), qint64(run.changes.size()), Percentile(black, 0.5),
+            Percentile(black, 1), blackChanges, Percentile(gap, 0.5), Percentile(gap, 0.95),
+            Percentile(gap, 1), Percentile(lost, 0.5), Percentile(lost, 1), first,
+            qint64(run.changes.size()), run.startMs, run.cpu,
+            run.windowS > 0 ? 100 * run.cpu / run.windowS : 0.0, run.peakKb / 1024.0,
+            qPrintable(run.note));
         std::fflush(stdout);
     }
     std::printf("one frame interval: %.1f ms; load average after: %s\n", kFrameMs,

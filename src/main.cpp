@@ -3,6 +3,7 @@
 #include "app/SystemdNotifier.h"
 #include "app/TerminationSignals.h"
 #include "base/FileTypes.h"
+#include "base/HeapSettings.h"
 #include "playback/VideoOutput.h"
 #include "widgets/AppMenu.h"
 #include "widgets/MessageBox.h"
@@ -23,6 +24,7 @@ int FinishAlerts(QApplication& application, const App& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    HeapSettings::Apply();
     // The command line is read before anything else: --help, --version and a wrong option need
     // no display and leave a running copy and the preferences alone.
     QStringList arguments;

@@ -448,8 +448,11 @@ void BackdropWindow::PrepareRow(int row) {
             mAhead.done = true;
             return;
         }
-        if (which == Player::ZUNO && !mPlaybackStarted) {
-            // Its file may still be coming in: prepared once the downloads are done.
+        // Its file may still be coming in, or be fetched again: prepared once the downloads
+        // are done. A file already in that the step leaves alone is opened meanwhile, so the
+        // first segment starts as soon as the step ends rather than a token and a first frame
+        // later.
+        if (which == Player::ZUNO && !mPlaybackStarted && !ServiceVideoFresh(cells)) {
             mAhead.waitsForDownloads = true;
             return;
         }
@@ -522,6 +525,11 @@ bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {
     const QString file = ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
                                                 cells.value(Segment::Source));
     return !file.isEmpty() && QFileInfo::exists(file);
+}
+
+bool BackdropWindow::ServiceVideoFresh(const QStringList& cells) {
+    return ContentCache::IsFresh(ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
+                                                        cells.value(Segment::Source)));
 }
 
 bool BackdropWindow::AheadHolds() const {

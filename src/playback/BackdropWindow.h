@@ -163,6 +163,8 @@ private:
     void PassedOver(int row, const QStringList& cells, const QList<int>& missing);
     // The file of a service video row is in the content folder.
     static bool ServiceVideoIn(const QStringList& cells);
+    // ... and young enough that the download step will not fetch it again.
+    static bool ServiceVideoFresh(const QStringList& cells);
     // The service could not be reached at the last sign-in check: no service video can get its
     // token.
     bool ServiceOffline() const;

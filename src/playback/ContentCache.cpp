@@ -45,13 +45,17 @@ QUrl AssetAddress(const ServiceSettings& settings, bool marketing, bool wide, co
                 QUrl::TolerantMode);
 }
 
-bool KeepCachedFile(const QString& path, const QDateTime& now) {
+bool IsFresh(const QString& path, const QDateTime& now) {
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
-    if (!info.exists())
+    return info.exists() && info.lastModified().secsTo(now) <= MaxAgeSeconds;
+}
+
+bool KeepCachedFile(const QString& path, const QDateTime& now) {
+    if (path.isEmpty())
         return false;
-    if (info.lastModified().secsTo(now) > MaxAgeSeconds)
+    if (QFileInfo::exists(path) && !IsFresh(path, now))
         QFile::remove(path);
     return QFileInfo::exists(path);
 }

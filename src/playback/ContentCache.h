@@ -38,6 +38,9 @@ QString AssetPrefix(bool marketing, bool wide);
 QUrl AssetAddress(const ServiceSettings& settings, bool marketing, bool wide, const QString& slug,
                   const QByteArray& token);
 
+// The file is there and young enough that the download step leaves it alone (nothing is
+// deleted).
+bool IsFresh(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());
 // The 30-day rule: a file modified more than MaxAgeSeconds before `now` is deleted. True when
 // the file is there afterwards.
 bool KeepCachedFile(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());

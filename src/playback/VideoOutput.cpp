@@ -1,5 +1,6 @@
 #include "playback/VideoOutput.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QOffscreenSurface>
@@ -47,45 +48,73 @@ QString ProbeRenderer() {
 // The renderer as a fresh process sees it, asked before this process has any Qt GUI state (so
 // before it has threads: fork() is safe). Empty when OpenGL is missing; nullopt when the probe
 // itself failed or took too long.
+//
+// The probe runs in a grandchild that nobody here waits for: a process that has loaded an
+// OpenGL driver takes long to end (0.7 to 2.6 s measured on a busy two-core machine, SIGKILL or
+// not), and its answer is in well before that. Its parent ends at once and is reaped here; the
+// probe itself is reaped by init (or the session's subreaper).
 std::optional<QString> ProbeRendererInChild() {
     int fds[2];
     if (pipe(fds) != 0)
         return std::nullopt;
-    const pid_t pid = fork();
-    if (pid < 0) {
+    const pid_t middle = fork();
+    if (middle < 0) {
         close(fds[0]);
         close(fds[1]);
         return std::nullopt;
     }
-    if (pid == 0) {
+    if (middle == 0) {
         close(fds[0]);
-        int argc = 1;
-        char name[] = "reelmont-gl-probe";
-        char* argv[] = {name, nullptr};
-        QGuiApplication app(argc, argv);
-        const QByteArray line = "renderer:" + ProbeRenderer().toUtf8() + "\n";
+        const pid_t probe = fork();
+        if (probe == 0) {
+            int argc = 1;
+            char name[] = "reelmont-gl-probe";
+            char* argv[] = {name, nullptr};
+            QGuiApplication app(argc, argv);
+            const QByteArray line = "renderer:" + ProbeRenderer().toUtf8() + "\n";
+            const ssize_t written = write(fds[1], line.constData(), size_t(line.size()));
+            _exit(written == line.size() ? 0 : 1);
+        }
+        // Which process to stop should the probe hang.
+        const QByteArray line = "probe:" + QByteArray::number(probe) + "\n";
         const ssize_t written = write(fds[1], line.constData(), size_t(line.size()));
-        _exit(written == line.size() ? 0 : 1);
+        _exit(probe > 0 && written == line.size() ? 0 : 1);
     }
     close(fds[1]);
-    QByteArray answer;
-    pollfd readable{fds[0], POLLIN, 0};
-    while (poll(&readable, 1, 5000) > 0) {
+    int status = 0;
+    waitpid(middle, &status, 0);
+
+    pid_t probe = -1;
+    std::optional<QString> renderer;
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    while (!renderer) {
+        const qint64 left = 5000 - clock.elapsed();
+        pollfd readable{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&readable, 1, int(left)) <= 0)
+            break;
         char buffer[512];
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
+            ended = true; // both writers are gone
             break;
-        answer.append(buffer, n);
+        }
+        received.append(buffer, n);
+        for (qsizetype end = received.indexOf('\n'); end >= 0; end = received.indexOf('\n')) {
+            const QByteArray line = received.left(end);
+            received.remove(0, end + 1);
+            if (line.startsWith("probe:"))
+                probe = pid_t(line.mid(6).toInt());
+            else if (line.startsWith("renderer:"))
+                renderer = QString::fromUtf8(line.mid(9).trimmed());
+        }
     }
     close(fds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    if (!answer.startsWith("renderer:") || !answer.endsWith('\n'))
-        return std::nullopt;
-    return QString::fromUtf8(answer.mid(9).trimmed());
+    if (!renderer && !ended && probe > 0)
+        kill(probe, SIGKILL);
+    return renderer;
 }
 
 // One colour matrix and range in 16.16 fixed point.

@@ -263,6 +263,46 @@ private slots:
         QVERIFY(!window->QRCodeWindow());
     }
 
+    // A service video already in the content folder is opened while the download step waits
+    // for its token, so it starts as soon as the step is done; it still starts no earlier, and
+    // with the prepared player. A file past the 30-day rule is fetched again: nothing opens it
+    // before the step.
+    void cachedVideoPreparedDuringDownloadStep_data() {
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("older than 30 days") << true;
+    }
+    void cachedVideoPreparedDuringDownloadStep() {
+        QFETCH(bool, stale);
+        cache("dental-implants-explained", "education");
+        const QString file = folder() + "/dental-implants-explained.mp4";
+        if (stale) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-31),
+                                    QFileDevice::FileModificationTime));
+        }
+        // The download step's token comes late; the player's own comes at once.
+        QVERIFY(mService.setOverride("GET", "/api/sas-token", -1, {}, 2000, false, 1));
+        BackdropWindow* window = play({row("1", "dental-implants-explained")});
+        QVERIFY(window->Downloads());
+        QPointer<MovieContainer> atStepEnd;
+        bool preparedAtStepEnd = false;
+        connect(window->Downloads(), &ContentDownloads::Ready, this, [&] {
+            atStepEnd = window->PreparedPlayer();
+            preparedAtStepEnd = atStepEnd && atStepEnd->IsPrepared();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
+        QCOMPARE(preparedAtStepEnd, !stale);
+        QVERIFY(mSteps[0].player);
+        if (!stale)
+            QCOMPARE(mSteps[0].player.data(), atStepEnd.data());
+        else
+            QCOMPARE(assetRequests(),
+                     QStringList{"/zunotv/education/1080p/dental-implants-explained.mp4"});
+        QTRY_COMPARE(zuno(window)->MovieStatus(), 2);
+    }
+
     // Local files only: the token is asked for, nothing is downloaded, nothing shows, and
     // playback starts at the first watcher tick.
     void localFilesOnly() {

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
+#include <cerrno>
 #include <cstdio>
+#include <sys/wait.h>
 
 // How the players' frames reach the screen: the choice by renderer and by the switch, playback
 // reporting start and stop on both paths, and the colours of the raster path.
@@ -229,12 +231,14 @@ static int childMain(int argc, char* argv[]) {
     const QByteArray mode = argv[1];
     const VideoOutput::Path path = VideoOutput::PrepareProcess();
     if (mode == "--prepare") {
+        // The probe leaves the program no process of its own to wait for, running or ended.
+        const bool children = waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
         std::printf("%s QT_XCB_GL_INTEGRATION=%s QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=%s "
-                    "QT_QUICK_BACKEND=%s\n",
+                    "QT_QUICK_BACKEND=%s%s\n",
                     qPrintable(VideoOutput::Name(path)),
                     qgetenv("QT_XCB_GL_INTEGRATION").constData(),
                     qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION").constData(),
-                    qgetenv("QT_QUICK_BACKEND").constData());
+                    qgetenv("QT_QUICK_BACKEND").constData(), children ? " children" : "");
         return 0;
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
