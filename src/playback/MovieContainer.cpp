@@ -13,7 +13,9 @@
 #include <QUrl>
 #include <QVideoSink>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -179,6 +181,11 @@ void MovieContainer::Prepare(VideoStage* stage) {
     mStage = stage;
     mTap = NewSinkInFrameThread();
     mPlayer->setVideoSink(mTap);
+    // Counted there as they come, so that a frame that finds a newer one queued behind it is not
+    // drawn: a slow interface thread catches up instead of falling further behind.
+    connect(
+        mTap, &QVideoSink::videoFrameChanged, mTap,
+        [queued = mFramesQueued](const QVideoFrame&) { ++*queued; }, Qt::DirectConnection);
     connect(mTap, &QVideoSink::videoFrameChanged, this, &MovieContainer::StagedFrame,
             Qt::QueuedConnection);
     mPrepareLimit = new QTimer(this);
@@ -216,6 +223,7 @@ void MovieContainer::FailPreparation() {
 }
 
 void MovieContainer::StagedFrame(const QVideoFrame& frame) {
+    const bool newerQueued = --*mFramesQueued > 0;
     if (!frame.isValid())
         return;
     if (mOnStage) {
@@ -223,7 +231,7 @@ void MovieContainer::StagedFrame(const QVideoFrame& frame) {
         // Playing from the paused first frame may hand that frame over again.
         if (start == mFirstStart && mLastStart == mFirstStart && mFrameUs == 0)
             return;
-        if (mStage)
+        if (mStage && !newerQueued)
             mStage->Present(frame);
         if (mLastStart >= 0 && start > mLastStart)
             mFrameUs = start - mLastStart;
