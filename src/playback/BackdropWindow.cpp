@@ -139,9 +139,20 @@ void BackdropWindow::MatchWebViewSurface() {
     // made with the surface that the web view will want from the start. Only where the video
     // itself is drawn with OpenGL: on the raster path the window's own picture would then go
     // through a software OpenGL, and a rebuilt surface is still asked for full screen again.
+    // And only for a playlist that has a YouTube row: the view makes the whole window compose
+    // through OpenGL, which on a software OpenGL cost a quarter more processor time and some
+    // 100 MB while movies played. A YouTube row added while playing still gets its surface; the
+    // window is then asked for full screen again (event()).
     if (VideoOutput::Chosen() != VideoOutput::Path::Gl)
         return;
     if (findChild<QQuickWidget*>(QStringLiteral("WebViewSurface"), Qt::FindDirectChildrenOnly))
+        return;
+    PlaylistModel* list = mPlaylist;
+    bool youTube = false;
+    for (int row = 0; list && row < list->RowCount() && !youTube; ++row)
+        youTube = SegmentSequence::PlayerFor(Segment::TypeOf(list->Cell(row, Segment::Kind))) ==
+                  Player::YouTube;
+    if (!youTube)
         return;
     auto* quick = new QQuickWidget(this);
     quick->setObjectName(QStringLiteral("WebViewSurface"));

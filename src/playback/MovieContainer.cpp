@@ -7,12 +7,52 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
+
+namespace {
+
+// Qt's GStreamer video sink hands every picture to the thread its QVideoSink lives in and waits
+// for that thread: 1 s for the picture format, 300 ms for each picture, after which the picture
+// is dropped without a word. On the user-interface thread a drop happens whenever that thread is
+// busy for longer (the web engine starting for a YouTube row, Qt Quick or OpenGL being set up,
+// a heavily loaded machine); a paused movie that drops its one prerolled picture sends no other
+// and never counts as prepared. The sinks of prepared players live in a thread of their own that
+// does nothing else, and their pictures reach the players through queued signals.
+QThread* FrameThread() {
+    static QThread* thread = [] {
+        auto* frames = new QThread;
+        frames->setObjectName(QStringLiteral("MovieFrames"));
+        frames->start();
+        qAddPostRoutine([] {
+            FrameThread()->quit();
+            FrameThread()->wait();
+        });
+        return frames;
+    }();
+    return thread;
+}
+
+QVideoSink* NewSinkInFrameThread() {
+    // Made there, so that what the sink makes as it is built (the renderer that answers the
+    // pipeline) lives there too.
+    QVideoSink* sink = nullptr;
+    auto* context = new QObject;
+    context->moveToThread(FrameThread());
+    QMetaObject::invokeMethod(
+        context, [&sink] { sink = new QVideoSink; }, Qt::BlockingQueuedConnection);
+    context->deleteLater();
+    return sink;
+}
+
+} // namespace
 
 MovieContainer::MovieContainer(const QString& name, QWidget* parent)
     : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)) {
@@ -56,6 +96,12 @@ MovieContainer::~MovieContainer() {
     if (mTap)
         mTap->disconnect(this);
     mPlayer->setSource(QUrl());
+    if (mTap) {
+        // The player goes first: its pipeline still refers to the sink.
+        delete mPlayer;
+        mPlayer = nullptr;
+        mTap->deleteLater();
+    }
 }
 
 QWidget* MovieContainer::VideoView() const {
@@ -133,9 +179,15 @@ void MovieContainer::Prepare(VideoStage* stage) {
     if (mTap)
         return;
     mStage = stage;
-    mTap = new QVideoSink(this);
+    mTap = NewSinkInFrameThread();
     mPlayer->setVideoSink(mTap);
-    connect(mTap, &QVideoSink::videoFrameChanged, this, &MovieContainer::StagedFrame);
+    // Counted there as they come, so that a frame that finds a newer one queued behind it is not
+    // drawn: a slow interface thread catches up instead of falling further behind.
+    connect(
+        mTap, &QVideoSink::videoFrameChanged, mTap,
+        [queued = mFramesQueued](const QVideoFrame&) { ++*queued; }, Qt::DirectConnection);
+    connect(mTap, &QVideoSink::videoFrameChanged, this, &MovieContainer::StagedFrame,
+            Qt::QueuedConnection);
     mPrepareLimit = new QTimer(this);
     mPrepareLimit->setSingleShot(true);
     mPrepareLimit->setInterval(PrepareLimitMs());
@@ -171,6 +223,7 @@ void MovieContainer::FailPreparation() {
 }
 
 void MovieContainer::StagedFrame(const QVideoFrame& frame) {
+    const bool newerQueued = --*mFramesQueued > 0;
     if (!frame.isValid())
         return;
     if (mOnStage) {
@@ -178,7 +231,7 @@ void MovieContainer::StagedFrame(const QVideoFrame& frame) {
         // Playing from the paused first frame may hand that frame over again.
         if (start == mFirstStart && mLastStart == mFirstStart && mFrameUs == 0)
             return;
-        if (mStage)
+        if (mStage && !newerQueued)
             mStage->Present(frame);
         if (mLastStart >= 0 && start > mLastStart)
             mFrameUs = start - mLastStart;

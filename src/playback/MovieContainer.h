@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPointer>
 #include <QVideoFrame>
+#include <atomic>
+#include <memory>
 
 class QAudioOutput;
 class QMediaPlayer;
@@ -92,6 +94,8 @@ private:
     int mMoviePlayerVolume = -1;
     QPointer<VideoStage> mStage;
     QVideoSink* mTap = nullptr;
+    // Frames the sink has sent that StagedFrame has not yet taken.
+    std::shared_ptr<std::atomic<int>> mFramesQueued = std::make_shared<std::atomic<int>>(0);
     QVideoFrame mFirstFrame;
     QImage mFirstImage;
     qint64 mFirstStart = -1;

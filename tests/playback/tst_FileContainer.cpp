@@ -1,11 +1,13 @@
 #include "base/SystemLog.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaybackTiming.h"
+#include "playback/VideoStage.h"
 #include "support/AlertCapture.h"
 #include "support/Clips.h"
 #include "support/TestMain.h"
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaPlayer>
@@ -16,6 +18,8 @@
 #include <QVideoWidget>
 
 // The local movie player on its own, outside the playback window, with real clips.
+Q_DECLARE_METATYPE(VideoOutput::Path)
+
 class FileContainerTest : public QObject {
     Q_OBJECT
 
@@ -175,6 +179,44 @@ private slots:
         player->MediaPlayer()->pause(); // as a decoder that hangs: no position, no stop report
         const double closed = secondsUntilClosed(player, 3000);
         QVERIFY2(closed > 0 && closed < 2.5, qPrintable(QString::number(closed)));
+    }
+
+    // Prepared for the playback window's stage while the user-interface thread is busy for
+    // longer than Qt's video sink waits for it (as when the web engine starts): the first
+    // picture still arrives, and the movie counts as prepared long before its limit.
+    void preparedWhileTheInterfaceThreadIsBusy_data() {
+        QTest::addColumn<VideoOutput::Path>("path");
+        QTest::newRow("raster") << VideoOutput::Path::Raster;
+        QTest::newRow("gl") << VideoOutput::Path::Gl;
+    }
+    void preparedWhileTheInterfaceThreadIsBusy() {
+        QFETCH(VideoOutput::Path, path);
+        auto* stage = new VideoStage(mHost, path);
+        stage->setGeometry(mHost->rect());
+        stage->show();
+        auto* player = new FileContainer();
+        player->setParent(mHost);
+        player->SetFilePath(url(Clips::Make(3)));
+        QSignalSpy prepared(player, &MovieContainer::Prepared);
+        QSignalSpy failed(player, &MovieContainer::PrepareFailed);
+        player->Prepare(stage);
+        // Busy 1.5 s at a time with a moment for events in between, for 4.5 s: the movie opens
+        // in one of the moments, and its first picture comes during a busy stretch.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4500) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 1500) {
+            }
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!prepared.isEmpty() || !failed.isEmpty(), 3000);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(player->IsPrepared());
+        QVERIFY(clock.elapsed() < MovieContainer::PrepareLimitMs());
+        player->GoOnStage();
+        QTRY_VERIFY(stage->FramesPresented() >= 2);
     }
 };
 
