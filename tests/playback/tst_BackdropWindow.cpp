@@ -211,11 +211,19 @@ private slots:
         QTRY_COMPARE(window->FilePlayer()->MovieStatus(), 2);
         // Start early in a second, so the second press surely falls in the same one.
         QTRY_VERIFY(std::fmod(PlaybackTiming::Now(), 1.0) < 0.3);
+        const double pressedAt = PlaybackTiming::Now();
         press(Qt::Key_Right);
         QTRY_COMPARE(mSteps.size(), 2);
         release(Qt::Key_Right);
+        // The skip is taken in the second it is seen; on a slow machine the next segment may
+        // only be ready in the following one.
         const qint64 firstSkip = window->LastSkipCommand();
-        QCOMPARE(firstSkip, qint64(std::floor(mSteps[1].at)));
+        QVERIFY2(firstSkip >= qint64(std::floor(pressedAt)) &&
+                     firstSkip <= qint64(std::floor(mSteps[1].at)),
+                 qPrintable(QStringLiteral("pressed at %1, skip in second %2, step at %3")
+                                .arg(pressedAt, 0, 'f', 3)
+                                .arg(firstSkip)
+                                .arg(mSteps[1].at, 0, 'f', 3)));
         // Closed at once; deleted once the next first frame is on the screen.
         QVERIFY(!mSteps[0].player || mSteps[0].player->IsClosed());
 

@@ -30,42 +30,6 @@ class VideoOutputTest : public QObject {
         return player;
     }
 
-    // A clip of one solid colour, tagged with a colour matrix ("bt709" or "bt601").
-    static QString solidClip(const QString& colour, const QString& matrix) {
-        const QString file =
-            QDir::temp().filePath(QStringLiteral("solid-%1-%2.mp4").arg(colour.mid(2), matrix));
-        const QString tag = matrix == QLatin1String("bt709") ? matrix : QStringLiteral("smpte170m");
-        QProcess ffmpeg;
-        ffmpeg.start(
-            QStringLiteral("ffmpeg"),
-            {"-nostdin",
-             "-y",
-             "-loglevel",
-             "error",
-             "-f",
-             "lavfi",
-             "-i",
-             QStringLiteral("color=c=%1:size=1280x720:rate=30:duration=1").arg(colour),
-             "-vf",
-             QStringLiteral("scale=out_color_matrix=%1:out_range=tv,format=yuv420p").arg(matrix),
-             "-colorspace",
-             tag,
-             "-color_primaries",
-             tag,
-             "-color_trc",
-             tag,
-             "-color_range",
-             "tv",
-             "-c:v",
-             "libx264",
-             "-preset",
-             "veryfast",
-             file});
-        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-            return {};
-        return file;
-    }
-
     static QString runChild(const QStringList& arguments, const QString& forced) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -220,22 +184,23 @@ private slots:
 
     void rasterColours_data() {
         QTest::addColumn<QString>("matrix");
-        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QRgb>("colour");
         QTest::addColumn<QRgb>("expected");
         for (const QString matrix : {"bt709", "bt601"}) {
-            QTest::addRow("%s red", qPrintable(matrix)) << matrix << "0xFF0000" << qRgb(255, 0, 0);
+            QTest::addRow("%s red", qPrintable(matrix))
+                << matrix << QRgb(0xFF0000) << qRgb(255, 0, 0);
             QTest::addRow("%s green", qPrintable(matrix))
-                << matrix << "0x00C000" << qRgb(0, 192, 0);
+                << matrix << QRgb(0x00C000) << qRgb(0, 192, 0);
             QTest::addRow("%s grey", qPrintable(matrix))
-                << matrix << "0x808080" << qRgb(128, 128, 128);
+                << matrix << QRgb(0x808080) << qRgb(128, 128, 128);
         }
     }
     void rasterColours() {
         QFETCH(QString, matrix);
-        QFETCH(QString, colour);
+        QFETCH(QRgb, colour);
         QFETCH(QRgb, expected);
         qputenv("REELMONT_VIDEO_OUTPUT", "raster");
-        const QString clip = solidClip(colour, matrix);
+        const QString clip = Clips::Solid(colour, 1, matrix);
         QVERIFY(!clip.isEmpty());
         QPointer<FileContainer> player = start(clip);
         auto* view = qobject_cast<FrameView*>(player->VideoView());
@@ -243,7 +208,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view->CurrentImage().isNull(), 10000); // every frame is alike
         const QImage image = view->CurrentImage();
         const QRgb shown = image.pixel(image.width() / 2, image.height() / 2);
-        qInfo("%s %s shown as (%d,%d,%d)", qPrintable(matrix), qPrintable(colour), qRed(shown),
+        qInfo("%s %06X shown as (%d,%d,%d)", qPrintable(matrix), colour & 0xFFFFFF, qRed(shown),
               qGreen(shown), qBlue(shown));
         QVERIFY2(qAbs(qRed(shown) - qRed(expected)) <= 6 &&
                      qAbs(qGreen(shown) - qGreen(expected)) <= 6 &&

@@ -6,6 +6,7 @@
 #include "playback/VideoOutput.h"
 #include "playback/YouTubeContainer.h"
 #include "playlist/PlaylistModel.h"
+#include "support/Clips.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
 #include "support/TestWindows.h"
@@ -129,40 +130,6 @@ class WaylandPlaybackTest : public QObject {
         return QRect(mOutput.width() / 10, mOutput.height() / 10, mOutput.width() / 4,
                      mOutput.width() / 4);
     }
-    // A clip of one colour, long enough to outlast every wait below (failing ones included):
-    // its end would move the playlist on by itself.
-    static QString solidClip(const QString& name, QRgb colour, int seconds) {
-        const QString file = QDir::temp().filePath(name);
-        const QString colourText = QString::asprintf("0x%06X", colour & 0xFFFFFF);
-        const bool made = run(
-            "ffmpeg",
-            {"-nostdin",
-             "-y",
-             "-loglevel",
-             "error",
-             "-f",
-             "lavfi",
-             "-i",
-             QString("color=c=%1:size=1280x720:rate=10:duration=%2").arg(colourText).arg(seconds),
-             "-vf",
-             "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-             "-colorspace",
-             "bt709",
-             "-color_primaries",
-             "bt709",
-             "-color_trc",
-             "bt709",
-             "-color_range",
-             "tv",
-             "-c:v",
-             "libx264",
-             "-preset",
-             "veryfast",
-             "-tune",
-             "stillimage",
-             file});
-        return made ? file : QString();
-    }
     // A key pressed and released on the X server's keyboard, which weston's seat passes to the
     // focused surface.
     static bool key(const QString& name) { return run("xdotool", {"key", name}); }
@@ -198,11 +165,11 @@ private slots:
         QVERIFY(mService.signIn(&access, &refresh));
         TestPrefs::Store().Set(PrefKey::AccessToken, access);
         // The service video as the download cache would hold it, in a colour of our choosing.
-        const QString service = solidClip("service.mp4", ServiceColour, 180);
+        const QString service = Clips::Solid(ServiceColour, 180, QStringLiteral("bt709"), 10);
         QVERIFY(!service.isEmpty());
         QDir().mkpath(ServiceVideoContainer::ContentFolder());
         QVERIFY(QFile::copy(service, ServiceVideoContainer::ContentFolder() + "/smile-club.mp4"));
-        const QString movie = solidClip("movie.mp4", MovieColour, 180);
+        const QString movie = Clips::Solid(MovieColour, 180, QStringLiteral("bt709"), 10);
         QVERIFY(!movie.isEmpty());
         // The stand-in makes the YouTube page's clip on first use, and the web engine starts on
         // first use: both before any player's clock runs, which still only has to outlast a

@@ -58,6 +58,55 @@ QString Make(double seconds, int width, int height, const QString& name) {
     return file;
 }
 
+QString Solid(quint32 rgb, double seconds, const QString& matrix, int rate) {
+    const QString hex = QString::asprintf("%06X", rgb & 0xFFFFFFu);
+    const QString file =
+        folder() +
+        QStringLiteral("/solid-%1-%2s-%3-%4fps.mp4").arg(hex).arg(seconds).arg(matrix).arg(rate);
+    if (QFile::exists(file))
+        return file;
+    // ffmpeg's name for BT.601's primaries and transfer is smpte170m.
+    const QString tag = matrix == QLatin1String("bt601") ? QStringLiteral("smpte170m") : matrix;
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"),
+         QStringLiteral("-hide_banner"),
+         QStringLiteral("-loglevel"),
+         QStringLiteral("error"),
+         QStringLiteral("-y"),
+         QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("color=c=0x%1:size=1280x720:rate=%2:duration=%3")
+             .arg(hex)
+             .arg(rate)
+             .arg(seconds),
+         QStringLiteral("-vf"),
+         QStringLiteral("scale=out_color_matrix=%1:out_range=tv,format=yuv420p").arg(matrix),
+         QStringLiteral("-colorspace"),
+         tag,
+         QStringLiteral("-color_primaries"),
+         tag,
+         QStringLiteral("-color_trc"),
+         tag,
+         QStringLiteral("-color_range"),
+         QStringLiteral("tv"),
+         QStringLiteral("-c:v"),
+         QStringLiteral("libx264"),
+         QStringLiteral("-preset"),
+         QStringLiteral("veryfast"),
+         QStringLiteral("-tune"),
+         QStringLiteral("stillimage"),
+         file});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+        QFile::remove(file);
+        return QString();
+    }
+    return file;
+}
+
 Ycc CounterColour(int colour) {
     // Strong, well separated colours: red, green, blue, yellow, cyan and magenta.
     static constexpr std::array<Ycc, CounterColours> colours = {{{81, 90, 240},

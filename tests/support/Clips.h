@@ -17,6 +17,12 @@ struct Ycc {
 Ycc CounterColour(int colour);
 constexpr int CounterColours = 6;
 
+// A silent H.264 MP4 of one colour (`rgb` as 0xRRGGBB, a QRgb will do) at 1280x720, limited range
+// and tagged with its colour matrix
+// (`matrix` "bt709" or "bt601"), so a reader of the picture knows what the colour should be.
+QString Solid(quint32 rgb, double seconds, const QString& matrix = QStringLiteral("bt709"),
+              int rate = 30);
+
 // A file with a movie extension that holds no movie.
 QString NotAMovie(const QString& name = QStringLiteral("broken.mp4"));
 } // namespace Clips
