@@ -55,8 +55,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "sign-in failed\n");
         return 1;
     }
-    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
-    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+    TestPrefs::Fresh();
+    TestPrefs::Store().Set(PrefKey::AccessToken, access);
     const DemoService::Reply sas = service.request(
         "GET", QStringLiteral("/api/sas-token"), {},
         {{"Accept", "application/json"}, {"Authorization", "Bearer " + access.toUtf8()}});

@@ -103,11 +103,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    TestPrefs::Fresh();
     QString access, refresh;
     if (!service.signIn(&access, &refresh))
         return 1;
-    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+    TestPrefs::Store().Set(PrefKey::AccessToken, access);
 
     // Short clips, so transitions come fast: local files, and the same clips in the content
     // folder under service slugs (recent files there are never downloaded again).

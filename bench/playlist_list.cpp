@@ -46,12 +46,13 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FileTypes::Register();
-    ModernPreferences::Initialise(QStringLiteral("ReelmontBench"));
+    // The playlist is stored on every change of selection, in memory only.
+    Prefs prefs(QStringLiteral("ReelmontBench"));
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     QTemporaryDir dir;
     const QString text = playlistText(rows, dir.path());
 
-    PlaylistDocument document;
+    PlaylistDocument document(prefs);
     SegmentsList list(&document);
     list.resize(436, 536); // the list at the design size of the window
     list.show();

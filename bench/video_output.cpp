@@ -58,7 +58,8 @@ int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) 
     VideoOutput::PrepareProcess(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    ServiceContext context;
+    Prefs prefs(QStringLiteral("ReelmontBench")); // in memory only: nothing here signs in
+    ServiceContext context{{}, prefs};
     context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     const UserAuthenticator signIn(context); // never signs in: not offline
     PlaylistModel playlist;

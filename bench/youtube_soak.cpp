@@ -76,12 +76,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stand-in: %s\n", qPrintable(service.errorString()));
         return 1;
     }
-    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    TestPrefs::Fresh();
     QString access;
     QString refresh;
     if (!service.signIn(&access, &refresh))
         return 1;
-    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+    TestPrefs::Store().Set(PrefKey::AccessToken, access);
     // The stand-in makes its clip on first use; the movie player starts up on first use.
     service.request("GET", QStringLiteral("/youtube-media/hT5mK2pQx9A.mp4"));
     { QMediaPlayer movies; }

@@ -4,6 +4,7 @@
 #include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "base/ServiceContext.h"
+#include "base/SystemLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::App();
@@ -17,14 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const UserAuthenticator::AccountAnswer account = UserAuthenticator::ReadAccountAnswer(body);
     FUZZ_CHECK(!account.valid || (account.json && !account.name.isEmpty()));
 
-    // The handlers, with a store in memory (never saved).
-    ModernPreferences::Initialise(QStringLiteral("ReelmontFuzz"));
-    Prefs* prefs = ModernPreferences::Preferences();
-    prefs->Set(PrefKey::AccessToken, QStringLiteral("a"));
-    prefs->Set(PrefKey::RefreshToken, QStringLiteral("r"));
-    prefs->Set(PrefKey::UserId, QStringLiteral("practice@example.com"));
+    // The handlers, with a store in memory (never saved), fresh for every input; what they log
+    // is kept in memory too.
+    SystemLog::SetCapture(true);
+    static Prefs prefs(QStringLiteral("ReelmontFuzz"));
+    prefs = Prefs(QStringLiteral("ReelmontFuzz"));
+    prefs.Set(PrefKey::AccessToken, QStringLiteral("a"));
+    prefs.Set(PrefKey::RefreshToken, QStringLiteral("r"));
+    prefs.Set(PrefKey::UserId, QStringLiteral("practice@example.com"));
     // Answers are fed in directly: nothing is sent.
-    static const ServiceContext context;
+    static const ServiceContext context{{}, prefs};
     static UserAuthenticator authenticator(context);
     UserAuthenticator* auth = &authenticator;
     auth->Reset();
@@ -43,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Tokens are kept only from an answer that had both.
     if (data[0] % 3 != 2 && token.ok)
-        FUZZ_CHECK(prefs->Get(PrefKey::AccessToken).toString() == token.accessToken);
+        FUZZ_CHECK(prefs.Get(PrefKey::AccessToken).toString() == token.accessToken);
     auth->Reset();
-    ModernPreferences::Reset();
+    SystemLog::ClearCaptured();
     return 0;
 }

@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QByteArray body = Fuzz::Bytes(data + 1, size - 1);
     if (data[0] % 2 == 0) {
-        QList<CloudPlaylists::Practice> practices;
-        if (!CloudPlaylists::ReadPractices(body, &practices))
+        const Outcome<QList<CloudPlaylists::Practice>> practices =
+            CloudPlaylists::ReadPractices(body);
+        if (!practices)
             return 0;
-        for (const CloudPlaylists::Practice& practice : practices) {
+        for (const CloudPlaylists::Practice& practice : practices.Value()) {
             const QString path = CloudPlaylists::PracticePlaylistsPath(practice.id);
             FUZZ_CHECK(
                 Fuzz::OneSegmentUnder(path, QStringLiteral("/api/user-playlist/practice/")) ||
@@ -36,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    QList<CloudPlaylists::Playlist> playlists;
-    if (!CloudPlaylists::ReadPlaylists(body, &playlists))
+    const Outcome<QList<CloudPlaylists::Playlist>> playlists = CloudPlaylists::ReadPlaylists(body);
+    if (!playlists)
         return 0;
-    for (const CloudPlaylists::Playlist& playlist : playlists) {
+    for (const CloudPlaylists::Playlist& playlist : playlists.Value()) {
         FUZZ_CHECK(!playlist.id.isEmpty());
         for (qsizetype i = 0; i < playlist.id.size(); ++i)
             FUZZ_CHECK(playlist.id.at(i).isDigit() || (i == 0 && playlist.id.at(i) == u'-'));

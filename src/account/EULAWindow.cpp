@@ -2,7 +2,7 @@
 
 #include "account/RtfReader.h"
 #include "account/UserAuthenticator.h"
-#include "base/Prefs.h"
+#include "base/ServiceContext.h"
 #include "base/UserPaths.h"
 #include "widgets/AppMenu.h"
 #include "widgets/CentreWindow.h"
@@ -93,10 +93,7 @@ void EULAWindow::OnScrollCheckTimer() {
 }
 
 void EULAWindow::OnAgreeButton() {
-    Prefs* prefs = ModernPreferences::Preferences();
-    if (!prefs)
-        return;
-    prefs->Set(PrefKey::EulaAgree, true);
+    mContext.service.prefs.Set(PrefKey::EulaAgree, true);
     // The next window first (the account flow shows it): closing the last open window would end
     // the program.
     mContext.authenticator.AgreementAccepted();

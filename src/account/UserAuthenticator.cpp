@@ -23,40 +23,24 @@ int& RequestTimeoutSetting() {
     return ms;
 }
 
-QString Pref(PrefKey key) {
-    const Prefs* prefs = ModernPreferences::Preferences();
-    return prefs ? prefs->Get(key).toString() : QString();
-}
-
-bool HasPref(PrefKey key) {
-    const Prefs* prefs = ModernPreferences::Preferences();
-    return prefs && prefs->HasValue(key);
-}
-
-void SetPref(PrefKey key, const QVariant& value) {
-    if (Prefs* prefs = ModernPreferences::Preferences())
-        prefs->Set(key, value);
-}
-
 // A member that must be text: anything else reads as empty, which fails the step.
 QString TextMember(const QJsonObject& o, const QString& key) {
     const QJsonValue v = o.value(key);
     return v.isString() ? v.toString() : QString();
 }
 
-// The body as a JSON object; `json` says whether it was JSON at all. False unless an object.
-bool ReadObject(const QByteArray& body, bool* json, QJsonObject* object) {
-    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
-    *json = doc.Ok();
-    if (!doc || !doc.Value().isObject())
-        return false;
-    *object = doc.Value().object();
-    return true;
+// A parsed body as a JSON object. Parsing is the caller's step, so it can tell an answer that is
+// not JSON at all from JSON of another shape.
+Outcome<QJsonObject> ReadObject(const Outcome<QJsonDocument>& doc) {
+    if (!doc)
+        return Outcome<QJsonObject>::Failed(doc.Error());
+    if (!doc.Value().isObject())
+        return Outcome<QJsonObject>::Failed(QStringLiteral("JSON that is not an object"));
+    return doc.Value().object();
 }
 
 bool IsJsonObject(const QByteArray& body) {
-    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
-    return doc && doc.Value().isObject();
+    return ReadObject(ServiceRequest::ParseJson(body)).Ok();
 }
 
 constexpr int kFirstRetryMs = 15000;
@@ -106,9 +90,14 @@ void UserAuthenticator::SetState(State state) {
 
 UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArray& body) {
     TokenAnswer answer;
-    QJsonObject o;
-    if (!ReadObject(body, &answer.json, &o))
+    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
+    answer.json = doc.Ok();
+    const Outcome<QJsonObject> object = ReadObject(doc);
+    if (!object) {
+        answer.error = object.Error();
         return answer;
+    }
+    const QJsonObject& o = object.Value();
     answer.accessToken = TextMember(o, QStringLiteral("access_token"));
     if (!answer.accessToken.isEmpty())
         answer.refreshToken = TextMember(o, QStringLiteral("refresh_token"));
@@ -118,9 +107,14 @@ UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArr
 
 UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByteArray& body) {
     AccountAnswer answer;
-    QJsonObject o;
-    if (!ReadObject(body, &answer.json, &o))
+    const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
+    answer.json = doc.Ok();
+    const Outcome<QJsonObject> object = ReadObject(doc);
+    if (!object) {
+        answer.error = object.Error();
         return answer;
+    }
+    const QJsonObject& o = object.Value();
     answer.name = TextMember(o, QStringLiteral("name"));
     const QJsonValue zunotv = o.value(QStringLiteral("zunotv"));
     const bool allowed = zunotv.isBool() && zunotv.toBool();
@@ -137,9 +131,20 @@ UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByt
     return answer;
 }
 
+QString UserAuthenticator::Pref(PrefKey key) const {
+    return mContext.prefs.Get(key).toString();
+}
+
+bool UserAuthenticator::HasPref(PrefKey key) const {
+    return mContext.prefs.HasValue(key);
+}
+
+void UserAuthenticator::SetPref(PrefKey key, const QVariant& value) {
+    mContext.prefs.Set(key, value);
+}
+
 void UserAuthenticator::AgreementAccepted() {
-    const Prefs* prefs = ModernPreferences::Preferences();
-    if (prefs && StartupDecision::Choose(*prefs) == StartupDecision::FirstWindow::Connect)
+    if (StartupDecision::Choose(mContext.prefs) == StartupDecision::FirstWindow::Connect)
         emit ShowConnectWindow();
     else
         emit ShowLoginWindow();
@@ -205,7 +210,7 @@ void UserAuthenticator::RefreshUser() {
 
 void UserAuthenticator::ValidateUser() {
     auto* socket = new HttpConnection(mContext, this);
-    ServiceRequest::AddApiHeaders(*socket);
+    ServiceRequest::AddApiHeaders(*socket, mContext.prefs);
     SetState(State::Validating);
     SendRequest(socket, "GET", QStringLiteral("/api/user-zunotv"),
                 &UserAuthenticator::OnValidateAnswer);
@@ -351,6 +356,11 @@ void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) 
         return;
     }
     if (!answer.ok) {
+        // The sign-in window returns as after a refusal, which says nothing of an answer that
+        // could not be read.
+        if (!answer.error.isEmpty())
+            SystemLog::error(QStringLiteral("Sign-in: the token answer cannot be read (") +
+                             answer.error + QStringLiteral(")."));
         SignOut(keepUserId);
         return;
     }
@@ -366,6 +376,10 @@ void UserAuthenticator::OnValidateAnswer(const QByteArray& body) {
         NotJson();
         return;
     }
+    // Taken as a refusal below, which shows nothing of an answer that could not be read.
+    if (!answer.error.isEmpty())
+        SystemLog::error(QStringLiteral("Sign-in: the account answer cannot be read (") +
+                         answer.error + QStringLiteral(")."));
     if (answer.valid) {
         SetPref(PrefKey::Name, answer.name);
         SetPref(PrefKey::UserId, QString::number(answer.id));
@@ -405,14 +419,11 @@ void UserAuthenticator::OnRequestFailed(const QString& reason) {
 }
 
 bool UserAuthenticator::LogOut() {
-    Prefs* prefs = ModernPreferences::Preferences();
     if (mRetryTimer)
         mRetryTimer->stop();
-    if (!prefs)
-        return true;
-    prefs->Set(PrefKey::AccessToken, QVariant());
-    prefs->Set(PrefKey::RefreshToken, QVariant());
-    return prefs->Save();
+    SetPref(PrefKey::AccessToken, QVariant());
+    SetPref(PrefKey::RefreshToken, QVariant());
+    return mContext.prefs.Save();
 }
 
 void UserAuthenticator::Reset() {

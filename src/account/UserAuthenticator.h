@@ -1,16 +1,19 @@
 #pragma once
 
+#include "base/PrefKey.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 class QTimer;
 // Signs the practice in to the Brenlow service and checks that the account may use the program:
 // the password grant (LoginUser), the refresh grant (RefreshUser) and the account validation
-// (ValidateUser). It keeps the tokens, "name" and "userid" in the preferences and decides every
-// step of the sign-in flow; it opens no window. The windows follow its signals (AccountFlow) and
-// the connecting window's timers call its three steps.
+// (ValidateUser). It keeps the tokens, "name" and "userid" in the context's preferences store and
+// decides every step of the sign-in flow; it opens no window. The windows follow its signals
+// (AccountFlow) and the connecting window's timers call its three steps.
 class HttpConnection;
 struct ServiceContext;
 
@@ -59,10 +62,12 @@ public:
     static int RequestTimeout();
 
     // What the token endpoint answered. `json` is false when the body is not JSON; `ok` when
-    // both tokens are non-empty texts.
+    // both tokens are non-empty texts; `error` says why the body is no JSON object (empty when
+    // it is one).
     struct TokenAnswer {
         bool json = false;
         bool ok = false;
+        QString error;
         QString accessToken;
         QString refreshToken;
     };
@@ -81,10 +86,11 @@ public:
 
     static TokenAnswer ReadTokenAnswer(const QByteArray& body);
     // What the validation answered. `valid`: "name" is a non-empty text, "zunotv" is true and
-    // "id" is an integer.
+    // "id" is an integer. `json` and `error` as in TokenAnswer.
     struct AccountAnswer {
         bool json = false;
         bool valid = false;
+        QString error;
         QString name;
         qint64 id = 0;
     };
@@ -126,6 +132,9 @@ private:
     void SendRequest(HttpConnection* socket, const QByteArray& method, const QString& path,
                      void (UserAuthenticator::*onAnswer)(const QByteArray&));
     void SetState(State state);
+    QString Pref(PrefKey key) const;
+    bool HasPref(PrefKey key) const;
+    void SetPref(PrefKey key, const QVariant& value);
     void SignOut(bool keepUserId);
     void NotJson();
     void TokensReceived(const QByteArray& body, bool keepUserId);

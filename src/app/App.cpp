@@ -29,11 +29,11 @@ namespace {
 const QString kMakerSite = QStringLiteral("https://www.brenlow.com/");
 } // namespace
 
-// The authenticator holds on to mContext, which StartApp fills before the first step of the
-// sign-in can run.
+// The authenticator holds on to mContext, whose settings and store StartApp reads before the
+// first step of the sign-in can run.
 App::App(QObject* parent)
-    : MainWindowHost(parent), mAuthenticator(new UserAuthenticator(mContext, this)),
-      mUpdateURL(kMakerSite) {
+    : MainWindowHost(parent), mPrefs(QStringLiteral("Reelmont")), mContext{{}, mPrefs},
+      mAuthenticator(new UserAuthenticator(mContext, this)), mUpdateURL(kMakerSite) {
     QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
     QCoreApplication::setApplicationVersion(Version::ShortVersion);
     // The menu bar's actions belong to the application object and serve every window.
@@ -195,11 +195,10 @@ void App::OnOpenDocument(const QString& document) {
 
 void App::StartApp() {
     mIsInitialRun = false;
-    mContext = ServiceContext::FromSettingsFile();
+    mContext.settings = ServiceSettings::FromFile(ServiceSettings::DefaultPath());
     AccountFlow::Install(Windows(), this, this);
 
-    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
-    ModernPreferences::Preferences()->Load();
+    mPrefs.Load();
 
     ShowFirstWindow();
 
@@ -221,7 +220,7 @@ void App::StartApp() {
 }
 
 void App::ShowFirstWindow() {
-    switch (StartupDecision::Choose(*ModernPreferences::Preferences())) {
+    switch (StartupDecision::Choose(mPrefs)) {
     case StartupDecision::FirstWindow::Agreement:
         EULAWindow::instance(Windows())->show();
         break;
@@ -257,8 +256,8 @@ bool App::OnClose() {
         if (mMutex)
             mMutex->Leave();
     };
-    Prefs* prefs = ModernPreferences::Preferences();
-    if (!prefs || prefs->Save()) {
+    // A copy that never started (it gave way to another, or only waited) has no store to save.
+    if (mIsInitialRun || mPrefs.Save()) {
         leave();
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLock.h"
+#include "base/Prefs.h"
 #include "base/ServiceContext.h"
 #include "editor/MainWindowHost.h"
 
@@ -18,9 +19,10 @@ class UserAuthenticator;
 struct WindowContext;
 
 // The program's root object: the single-instance rule, the first window, the hand-over socket,
-// the document waiting for the main window, the content folder, and saving at the end. It makes
-// what the windows are handed (the service context, the authenticator, the menu bar's items) and
-// hands it to the account flow, which opens the windows with it.
+// the document waiting for the main window, the content folder, and saving at the end. It owns
+// the preferences store and makes what the windows are handed (the service context with the
+// store, the authenticator, the menu bar's items) and hands it to the account flow, which opens
+// the windows with it.
 class App : public MainWindowHost {
     Q_OBJECT
 public:
@@ -59,7 +61,8 @@ public:
     QString TakeFileToOpen() override;
     void SetFileToOpen(const QString& path);
 
-    // What the windows, choosers and players are handed: read from the settings file at start.
+    // What the windows, choosers and players are handed: the settings are read from their file
+    // and the preferences from theirs when the program starts.
     const ServiceContext& Context() const { return mContext; }
     UserAuthenticator* Authenticator() const { return mAuthenticator; }
     // The menu bar's items; none without a QApplication (no window can open then).
@@ -90,6 +93,8 @@ private:
 
     WindowContext Windows() const;
 
+    // Read when the program starts (not a second copy, nor --help), saved when it ends.
+    Prefs mPrefs;
     ServiceContext mContext;
     UserAuthenticator* mAuthenticator;
     AppMenu* mMenu = nullptr;

@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <memory>
 
 Prefs::Prefs(const QString& appName) : mAppName(appName) {}
 
@@ -145,22 +144,3 @@ bool Prefs::Save() {
         return false;
     return file.commit();
 }
-
-namespace ModernPreferences {
-namespace {
-std::unique_ptr<Prefs>& store() {
-    static std::unique_ptr<Prefs> p;
-    return p;
-}
-} // namespace
-
-void Initialise(const QString& appName) {
-    store() = std::make_unique<Prefs>(appName);
-}
-Prefs* Preferences() {
-    return store().get();
-}
-void Reset() {
-    store().reset();
-}
-} // namespace ModernPreferences

@@ -10,6 +10,7 @@
 // <application-support>/<app name>/<app name>.prefs. Values are text, Boolean, 64-bit integer or
 // no value (a null QVariant). Everything happens in memory; only Save writes the file. The file
 // may hold other members (an older or newer program's); they are kept but not reachable here.
+// The application object owns the program's one store and hands it on in the ServiceContext.
 class Prefs {
 public:
     explicit Prefs(const QString& appName);
@@ -40,12 +41,3 @@ private:
     QString mPreferencesFile;
     bool mUnreadable = false;
 };
-
-// The program's one store.
-namespace ModernPreferences {
-void Initialise(const QString& appName);
-// The store, or nullptr before Initialise.
-Prefs* Preferences();
-// Drops the store (tests start each case from nothing).
-void Reset();
-} // namespace ModernPreferences

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 
 // What the parts that reach the service are handed by whoever builds them (the application
@@ -9,9 +10,13 @@
 struct ServiceContext {
     // The service's hosts, client secret and extra trust: the one source of the service address.
     ServiceSettings settings;
+    // The program's one preferences store: the tokens every request carries, the account, the
+    // playlist. Its owner (the application object, or a test) outlives the context.
+    Prefs& prefs;
 
-    // A context from the settings file as it is now (all defaults when there is none).
-    static ServiceContext FromSettingsFile() {
-        return ServiceContext{ServiceSettings::FromFile(ServiceSettings::DefaultPath())};
+    // A context over `store` with the settings file as it is now (all defaults when there is
+    // none).
+    static ServiceContext FromSettingsFile(Prefs& store) {
+        return ServiceContext{ServiceSettings::FromFile(ServiceSettings::DefaultPath()), store};
     }
 };

@@ -1,6 +1,7 @@
 #include "choosers/ChooseUserPlaylistWindow.h"
 
 #include "base/Prefs.h"
+#include "base/ServiceContext.h"
 #include "choosers/CloudPlaylists.h"
 #include "choosers/NewPlaylist.h"
 #include "choosers/RenamePlaylist.h"
@@ -66,11 +67,6 @@ QString PracticeDisplayName(const QString& fixedName) {
     // The fix-up leaves "&&", which menus show as one "&"; a combo box shows both.
     QString shown = fixedName;
     return shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
-
-QString UserId() {
-    Prefs* prefs = ModernPreferences::Preferences();
-    return prefs ? prefs->Get(PrefKey::UserId).toString() : QString();
 }
 } // namespace
 
@@ -240,22 +236,32 @@ void ChooseUserPlaylistWindow::Open() {
                                            QStringLiteral("Content"),
                                            QStringLiteral("Last Modified")});
     // Update and New wait for the list: one request at a time.
-    ServiceRequest::AddApiHeaders(*mGetPracticeList);
+    ServiceRequest::AddApiHeaders(*mGetPracticeList, mContext.prefs);
     mGetPracticeList->Send(
-        "GET", ServiceRequest::Address(mContext, CloudPlaylists::PracticesPath(UserId())));
+        "GET",
+        ServiceRequest::Address(mContext, CloudPlaylists::PracticesPath(
+                                              mContext.prefs.Get(PrefKey::UserId).toString())));
 }
 
 void ChooseUserPlaylistWindow::OnGetPracticeListAnswer(const QUrl&, int status,
                                                        const QByteArray& body) {
-    QList<CloudPlaylists::Practice> practices;
-    if (status != 200 || !CloudPlaylists::ReadPractices(body, &practices)) {
+    const auto fail = [this] {
         MessageBox::Alert(kPracticesFailed, this, this, [this] { close(); });
+    };
+    if (status != 200) {
+        fail();
+        return;
+    }
+    // An unreadable list is told as a refused one.
+    const Outcome<QList<CloudPlaylists::Practice>> practices = CloudPlaylists::ReadPractices(body);
+    if (!practices) {
+        fail();
         return;
     }
     {
         const QSignalBlocker quiet(mPracticeMenu);
         mPracticeMenu->clear();
-        for (const CloudPlaylists::Practice& practice : practices)
+        for (const CloudPlaylists::Practice& practice : practices.Value())
             mPracticeMenu->addItem(PracticeDisplayName(practice.name),
                                    QVariant::fromValue(practice.id));
     }
@@ -297,7 +303,7 @@ void ChooseUserPlaylistWindow::UpdatePlaylists() {
     const QJsonValue practice = SelectedPracticeId();
     if (practice.isUndefined())
         return;
-    ServiceRequest::AddApiHeaders(*mGetPlaylists);
+    ServiceRequest::AddApiHeaders(*mGetPlaylists, mContext.prefs);
     mGetPlaylists->Send(
         "GET", ServiceRequest::Address(mContext, CloudPlaylists::PracticePlaylistsPath(practice)));
 }
@@ -309,10 +315,11 @@ void ChooseUserPlaylistWindow::OnGetPlaylistsAnswer(const QUrl&, int status,
         MessageBox::Alert(kPlaylistsFailed, this);
         return;
     }
-    QList<CloudPlaylists::Playlist> playlists;
     // An unreadable list is told, and the window becomes usable with no rows.
-    if (!CloudPlaylists::ReadPlaylists(body, &playlists))
+    const Outcome<QList<CloudPlaylists::Playlist>> read = CloudPlaylists::ReadPlaylists(body);
+    if (!read)
         MessageBox::Alert(kPlaylistsFailed, this);
+    const QList<CloudPlaylists::Playlist> playlists = read.ValueOr({});
     for (const CloudPlaylists::Playlist& playlist : playlists) {
         QList<QStandardItem*> row;
         for (const QString& text :
@@ -386,7 +393,7 @@ void ChooseUserPlaylistWindow::RenamePlaylistWithId(const QString& id) {
 void ChooseUserPlaylistWindow::DeletePlaylistWithId(const QString& id) {
     if (id.isEmpty() || Busy())
         return;
-    ServiceRequest::AddApiHeaders(*mDeleteSelectedPlaylist);
+    ServiceRequest::AddApiHeaders(*mDeleteSelectedPlaylist, mContext.prefs);
     mDeleteSelectedPlaylist->Send(
         "DELETE", ServiceRequest::Address(mContext, CloudPlaylists::PlaylistPath(id)));
     StartLoading();
@@ -422,7 +429,7 @@ void ChooseUserPlaylistWindow::OnUpdateButton() {
     const QString id = SelectedPlaylistId();
     if (mPlaylist->RowCount() == 0 || id.isEmpty() || Busy())
         return;
-    ServiceRequest::AddApiHeaders(*mUpdateSelectedPlaylist);
+    ServiceRequest::AddApiHeaders(*mUpdateSelectedPlaylist, mContext.prefs);
     mUpdateSelectedPlaylist->SetRequestContent(
         CloudPlaylists::UpdateBody(mPlaylist->PlaylistText()), "application/json");
     mUpdateSelectedPlaylist->Send(

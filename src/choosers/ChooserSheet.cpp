@@ -1,5 +1,6 @@
 #include "choosers/ChooserSheet.h"
 
+#include "base/ServiceContext.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
 #include "widgets/MessageBox.h"
@@ -54,7 +55,7 @@ HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& 
 }
 
 void ChooserSheet::Get(HttpConnection* connection, const QString& path) {
-    ServiceRequest::AddApiHeaders(*connection);
+    ServiceRequest::AddApiHeaders(*connection, mContext.prefs);
     connection->SetTimeout(HttpConnection::DefaultTimeoutMs);
     connection->Send("GET", ServiceRequest::Address(mContext, path));
 }

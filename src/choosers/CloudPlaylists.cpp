@@ -22,6 +22,16 @@ bool IsInteger(const QJsonValue& value) {
 QByteArray Compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
+
+// The answer as a JSON array.
+Outcome<QJsonArray> ReadArray(const QByteArray& body) {
+    const Outcome<QJsonDocument> json = ServiceRequest::ParseJson(body);
+    if (!json)
+        return Outcome<QJsonArray>::Failed(json.Error());
+    if (!json.Value().isArray())
+        return Outcome<QJsonArray>::Failed(QStringLiteral("not a JSON array"));
+    return json.Value().array();
+}
 } // namespace
 
 QString IdText(const QJsonValue& id) {
@@ -45,34 +55,31 @@ QString PlaylistPath(const QString& playlistId) {
     return QStringLiteral("/api/user-playlist/") + ServiceRequest::PathSegment(playlistId);
 }
 
-bool ReadPractices(const QByteArray& body, QList<Practice>* practices) {
-    practices->clear();
-    const Outcome<QJsonDocument> json = ServiceRequest::ParseJson(body);
-    if (!json || !json.Value().isArray())
-        return false;
-    const QJsonDocument& doc = json.Value();
+Outcome<QList<Practice>> ReadPractices(const QByteArray& body) {
+    const Outcome<QJsonArray> array = ReadArray(body);
+    if (!array)
+        return Outcome<QList<Practice>>::Failed(QStringLiteral("Practices: ") + array.Error());
     QList<Practice> read;
-    for (const QJsonValue& element : doc.array()) {
+    for (const QJsonValue& element : array.Value()) {
         const QJsonObject o = element.toObject();
         const QJsonValue name = o.value(QLatin1String("name"));
         const QJsonValue id = o.value(QLatin1String("practice_id"));
         if (!element.isObject() || !name.isString() || !(id.isDouble() || id.isString()) ||
             ServiceRequest::IsDotSegment(id.toString()))
-            return false;
+            return Outcome<QList<Practice>>::Failed(
+                QStringLiteral("Practices: element %1 is not a practice").arg(read.size()));
         read.append({ServiceRequest::FixName(name.toString()), id});
     }
-    *practices = read;
-    return true;
+    return read;
 }
 
-bool ReadPlaylists(const QByteArray& body, QList<Playlist>* playlists) {
-    playlists->clear();
-    const Outcome<QJsonDocument> json = ServiceRequest::ParseJson(body);
-    if (!json || !json.Value().isArray())
-        return false;
-    const QJsonDocument& doc = json.Value();
+Outcome<QList<Playlist>> ReadPlaylists(const QByteArray& body) {
+    const Outcome<QJsonArray> array = ReadArray(body);
+    if (!array)
+        return Outcome<QList<Playlist>>::Failed(QStringLiteral("Cloud playlists: ") +
+                                                array.Error());
     QList<Playlist> read;
-    for (const QJsonValue& element : doc.array()) {
+    for (const QJsonValue& element : array.Value()) {
         const QJsonObject o = element.toObject();
         const QJsonValue id = o.value(QLatin1String("id"));
         const QJsonValue name = o.value(QLatin1String("name"));
@@ -82,12 +89,12 @@ bool ReadPlaylists(const QByteArray& body, QList<Playlist>* playlists) {
         if (!element.isObject() || !IsInteger(id) || !name.isString() || !content.isString() ||
             !(updated.isString() || updated.isNull() || updated.isUndefined()) ||
             !PlaylistFiles::WithinLimits(content.toString().toUtf8()))
-            return false;
+            return Outcome<QList<Playlist>>::Failed(
+                QStringLiteral("Cloud playlists: element %1 is not a playlist").arg(read.size()));
         read.append({IdText(id), name.toString(), Segment::NormalizeLineEnds(content.toString()),
                      updated.toString().left(10)});
     }
-    *playlists = read;
-    return true;
+    return read;
 }
 
 QByteArray UpdateBody(const QString& content) {

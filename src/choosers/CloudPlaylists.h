@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -33,12 +35,12 @@ QString PracticePlaylistsPath(const QJsonValue& practiceId);
 QString PlaylistPath(const QString& playlistId);
 inline constexpr const char* CreatePath = "/api/user-playlist";
 
-// The practices answer; false when it is not a JSON array of objects with a string "name" and a
-// number or string "practice_id" ("." and ".." are no ids).
-bool ReadPractices(const QByteArray& body, QList<Practice>* practices);
-// The playlists answer; false when it is not a JSON array of objects with an integer "id" and
+// The practices answer; a failure when it is not a JSON array of objects with a string "name"
+// and a number or string "practice_id" ("." and ".." are no ids).
+Outcome<QList<Practice>> ReadPractices(const QByteArray& body);
+// The playlists answer; a failure when it is not a JSON array of objects with an integer "id" and
 // string "name" and "content" ("updated_at" may be missing or null: no date is shown then).
-bool ReadPlaylists(const QByteArray& body, QList<Playlist>* playlists);
+Outcome<QList<Playlist>> ReadPlaylists(const QByteArray& body);
 
 // Compact JSON bodies of the three writes.
 QByteArray UpdateBody(const QString& content);

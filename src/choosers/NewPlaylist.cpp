@@ -1,6 +1,7 @@
 #include "choosers/NewPlaylist.h"
 
 #include "base/Prefs.h"
+#include "base/ServiceContext.h"
 #include "choosers/CloudPlaylists.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
@@ -27,10 +28,9 @@ bool NewPlaylist::Send() {
     if (mPracticeId.isUndefined() || mPracticeId.isNull() ||
         CloudPlaylists::IdText(mPracticeId).isEmpty())
         return false;
-    Prefs* prefs = ModernPreferences::Preferences();
-    const qint64 userId =
-        CloudPlaylists::WholeNumber(prefs ? prefs->Get(PrefKey::UserId).toString() : QString());
-    ServiceRequest::AddApiHeaders(*mConnection);
+    const Prefs& prefs = mConnection->Context().prefs;
+    const qint64 userId = CloudPlaylists::WholeNumber(prefs.Get(PrefKey::UserId).toString());
+    ServiceRequest::AddApiHeaders(*mConnection, prefs);
     mConnection->SetRequestContent(
         CloudPlaylists::NewPlaylistBody(Name(), mPlaylist->PlaylistText(), mPracticeId, userId),
         "application/json");

@@ -1,5 +1,6 @@
 #include "choosers/RenamePlaylist.h"
 
+#include "base/ServiceContext.h"
 #include "choosers/CloudPlaylists.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
@@ -25,7 +26,7 @@ bool RenamePlaylist::Send() {
     // Never "PUT /api/user-playlist/" with "id":"": that names no playlist.
     if (mPlaylistId.isEmpty())
         return false;
-    ServiceRequest::AddApiHeaders(*mConnection);
+    ServiceRequest::AddApiHeaders(*mConnection, mConnection->Context().prefs);
     mConnection->SetRequestContent(CloudPlaylists::RenameBody(Name(), mPlaylistId),
                                    "application/json");
     mConnection->Send("PUT", ServiceRequest::Address(mConnection->Context(),

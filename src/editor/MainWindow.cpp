@@ -2,7 +2,7 @@
 
 #include "account/UserAuthenticator.h"
 #include "base/FileTypes.h"
-#include "base/Prefs.h"
+#include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
@@ -51,10 +51,6 @@ std::function<void()>& quitFunction() {
 
 // How often automatic playback looks again while a window of this one is open.
 constexpr int kAutoplayRetryMs = 250;
-
-Prefs* prefs() {
-    return ModernPreferences::Preferences();
-}
 } // namespace
 
 void MainWindow::SetQuitFunction(std::function<void()> quit) {
@@ -126,7 +122,7 @@ MainWindow::MainWindow(const WindowContext& context)
     mNewPlayButton->setCursor(Qt::PointingHandCursor);
     connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::OnPlayButtonMouseDown);
 
-    mDocument = new PlaylistDocument(this);
+    mDocument = new PlaylistDocument(mContext.service.prefs, this);
     mSegmentsList = new SegmentsList(mDocument, canvas);
     mSegmentsList->setGeometry(267, 44, 376, 536);
 
@@ -207,19 +203,17 @@ void MainWindow::Open() {
 
     QRect frame(0, 0, MainLayout::DesignWidth, MainLayout::DesignHeight);
     bool any = false;
-    if (Prefs* p = prefs()) {
-        auto apply = [&](PrefKey key, auto set) {
-            const QVariant v = p->Get(key);
-            if (v.isNull())
-                return;
-            any = true;
-            set(int(qBound(qint64(-1000000), v.toLongLong(), qint64(1000000))));
-        };
-        apply(PrefKey::WinTop, [&](int v) { frame.moveTop(v); });
-        apply(PrefKey::WinLeft, [&](int v) { frame.moveLeft(v); });
-        apply(PrefKey::WinWidth, [&](int v) { frame.setWidth(v); });
-        apply(PrefKey::WinHeight, [&](int v) { frame.setHeight(v); });
-    }
+    const auto apply = [&](PrefKey key, auto set) {
+        const QVariant v = mContext.service.prefs.Get(key);
+        if (v.isNull())
+            return;
+        any = true;
+        set(int(qBound(qint64(-1000000), v.toLongLong(), qint64(1000000))));
+    };
+    apply(PrefKey::WinTop, [&](int v) { frame.moveTop(v); });
+    apply(PrefKey::WinLeft, [&](int v) { frame.moveLeft(v); });
+    apply(PrefKey::WinWidth, [&](int v) { frame.setWidth(v); });
+    apply(PrefKey::WinHeight, [&](int v) { frame.setHeight(v); });
     // Where the windowing system places windows itself, it also centres this one.
     const bool placed = ProgramPlacesWindows();
     if (!any && placed) {
@@ -235,7 +229,7 @@ void MainWindow::Open() {
         resize(frame.width(), frame.height() + menuHeight);
     ResizeLayout();
 
-    const bool autoplay = prefs() && prefs()->Get(PrefKey::Autoplay).toBool();
+    const bool autoplay = mContext.service.prefs.Get(PrefKey::Autoplay).toBool();
     mContext.menu.Item(MenuItem::FileStartPlaylist)->setChecked(autoplay);
     if (autoplay)
         mAutoplayTimer->start();
@@ -271,16 +265,15 @@ void MainWindow::ResizeLayout() {
 }
 
 void MainWindow::StoreState() {
-    if (Prefs* p = prefs()) {
-        const QRect g = geometry();
-        // A position the windowing system chose reads (0, 0): it was never ours to keep.
-        if (ProgramPlacesWindows()) {
-            p->Set(PrefKey::WinTop, g.top());
-            p->Set(PrefKey::WinLeft, g.left());
-        }
-        p->Set(PrefKey::WinWidth, g.width());
-        p->Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
+    Prefs& prefs = mContext.service.prefs;
+    const QRect g = geometry();
+    // A position the windowing system chose reads (0, 0): it was never ours to keep.
+    if (ProgramPlacesWindows()) {
+        prefs.Set(PrefKey::WinTop, g.top());
+        prefs.Set(PrefKey::WinLeft, g.left());
     }
+    prefs.Set(PrefKey::WinWidth, g.width());
+    prefs.Set(PrefKey::WinHeight, g.height() - menuBar()->sizeHint().height());
     mDocument->Store();
 }
 
@@ -406,8 +399,7 @@ void MainWindow::OnUpdateButton() {
 
 void MainWindow::OnFileStartPlaylist(bool checked) {
     // The item has already flipped its check mark; the preference follows it.
-    if (Prefs* p = prefs())
-        p->Set(PrefKey::Autoplay, checked);
+    mContext.service.prefs.Set(PrefKey::Autoplay, checked);
 }
 
 void MainWindow::LogOut() {

@@ -22,10 +22,8 @@ bool IsDotSegment(const QString& id) {
     return id == QLatin1String(".") || id == QLatin1String("..");
 }
 
-void AddApiHeaders(HttpConnection& connection) {
-    QString token;
-    if (Prefs* prefs = ModernPreferences::Preferences())
-        token = prefs->Get(PrefKey::AccessToken).toString();
+void AddApiHeaders(HttpConnection& connection, const Prefs& prefs) {
+    const QString token = prefs.Get(PrefKey::AccessToken).toString();
     connection.SetRequestHeader("Accept", "application/json");
     connection.SetRequestHeader("Authorization", "Bearer " + token.toUtf8());
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class HttpConnection;
+class Prefs;
 struct ServiceContext;
 
 // What every request to the Brenlow service has in common.
@@ -24,8 +25,9 @@ QString PathSegment(const QString& id);
 // "." and "..": as a path segment they would climb to another path, so no answer may use them as
 // an identifier.
 bool IsDotSegment(const QString& id);
-// "Accept: application/json" and the bearer token of the preference "access_token".
-void AddApiHeaders(HttpConnection& connection);
+// "Accept: application/json" and the bearer token of the preference "access_token" as `prefs`
+// holds it now.
+void AddApiHeaders(HttpConnection& connection, const Prefs& prefs);
 // An application/x-www-form-urlencoded body: the fields in the given order, joined by "&", every
 // name and value percent-encoded (so "&", "+", "=" and "%" in a value arrive unchanged).
 QByteArray FormBody(const QList<QPair<QString, QString>>& fields);

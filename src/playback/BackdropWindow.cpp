@@ -29,8 +29,8 @@ using SegmentSequence::Player;
 
 BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenticator& signIn)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context), mSignIn(signIn),
-      mNextSegmentTimer(new QTimer(this)), mKeyDownTimer(new QTimer(this)),
-      mVideoDownloadProgressTimer(new QTimer(this)),
+      mNextSegmentTimer(new QTimer(this)), mKeys(new KeyboardState(this)),
+      mKeyDownTimer(new QTimer(this)), mVideoDownloadProgressTimer(new QTimer(this)),
       mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,7 +76,6 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
             LookAgainAtPassedOver(QString());
     });
 
-    KeyboardState::instance();
     mKeyDownTimer->start();
 }
 
@@ -584,14 +583,14 @@ void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
 }
 
 void BackdropWindow::OnKeyDownTimer() {
-    if (KeyboardState::AsyncKeyDown(KeyboardState::Escape)) {
+    if (mKeys->AsyncKeyDown(KeyboardState::Escape)) {
         CloseQRWindow();
         mVideoDownloadProgressTimer->stop();
         close();
         return;
     }
     // Left arrow and every other key: nothing.
-    if (KeyboardState::AsyncKeyDown(KeyboardState::RightArrow))
+    if (mKeys->AsyncKeyDown(KeyboardState::RightArrow))
         Skip();
 }
 

@@ -12,6 +12,7 @@
 
 class ContentDownloads;
 class FileContainer;
+class KeyboardState;
 class MovieContainer;
 class PlaylistModel;
 class QLabel;
@@ -215,6 +216,8 @@ private:
     ContentDownloads* mDownloads = nullptr;
 
     QTimer* mNextSegmentTimer;
+    // The keys the window's own filter saw while it was open, polled by mKeyDownTimer.
+    KeyboardState* mKeys;
     QTimer* mKeyDownTimer;
     QTimer* mVideoDownloadProgressTimer;
     QProgressBar* mVideoDownloadProgressBar;

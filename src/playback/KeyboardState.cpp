@@ -12,16 +12,10 @@ qint64 (*gClock)() = nullptr;
 constexpr qint64 PollingGapMs = 2000;
 } // namespace
 
-KeyboardState* KeyboardState::instance() {
-    static KeyboardState* state = nullptr;
-    if (!state) {
-        state = new KeyboardState(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(state);
-    }
-    return state;
+KeyboardState::KeyboardState(QObject* parent) : QObject(parent) {
+    // Qt drops the filter from the application when it is deleted.
+    QCoreApplication::instance()->installEventFilter(this);
 }
-
-KeyboardState::KeyboardState(QObject* parent) : QObject(parent) {}
 
 void KeyboardState::SetClock(qint64 (*msNow)()) {
     gClock = msNow;
@@ -39,15 +33,14 @@ bool KeyboardState::Polling(qint64 now) const {
 }
 
 bool KeyboardState::AsyncKeyDown(int keyCode) {
-    KeyboardState* state = instance();
     const qint64 now = Now();
-    // Taps left from before polling began (Escape closing a message in the main window, or a key
-    // the last playback window never read) are not for this poll.
-    if (!state->Polling(now))
-        state->mTapped.clear();
-    state->mLastPoll = now;
-    const bool tapped = state->mTapped.remove(keyCode);
-    return state->mHeld.contains(keyCode) || tapped;
+    // Taps left from before polling began (Escape closing a message in the main window) are not
+    // for this poll.
+    if (!Polling(now))
+        mTapped.clear();
+    mLastPoll = now;
+    const bool tapped = mTapped.remove(keyCode);
+    return mHeld.contains(keyCode) || tapped;
 }
 
 int KeyboardState::CodeFor(int qtKey) {

@@ -6,7 +6,9 @@
 
 // Which keys are down, asked by macOS virtual key code (0x35 Escape, 0x7B left arrow, 0x7C right
 // arrow), as the playback window polls them every 30 ms. An application event filter follows
-// every key press and release of the program's windows.
+// every key press and release of the program's windows for as long as it lives: the playback
+// window makes its own, so keys pressed before it opened or after it closed are never its
+// concern.
 //
 // A poll sees a key down while it is held, and also once after a press that was released before
 // that poll came: a quick tap falls between two polls and would otherwise be lost.
@@ -17,11 +19,11 @@ public:
     static constexpr int LeftArrow = 0x7B;
     static constexpr int RightArrow = 0x7C;
 
-    // The one filter, installed on the application on first use.
-    static KeyboardState* instance();
+    // Installs itself on the application (there must be one).
+    explicit KeyboardState(QObject* parent = nullptr);
     // One poll's reading of a key: held now, or pressed since the last reading of it. Each
     // reading takes the tap it reports, so a tap is seen by one poll only.
-    static bool AsyncKeyDown(int keyCode);
+    bool AsyncKeyDown(int keyCode);
     // Forgets every held key and tap (a release may never arrive, e.g. when the program loses
     // focus).
     void Clear() {
@@ -36,7 +38,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit KeyboardState(QObject* parent);
     static int CodeFor(int qtKey);
     static qint64 Now();
     bool Polling(qint64 now) const;

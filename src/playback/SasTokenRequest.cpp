@@ -1,5 +1,6 @@
 #include "playback/SasTokenRequest.h"
 
+#include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 
 #include <QNetworkReply>
@@ -23,7 +24,7 @@ SasTokenRequest::SasTokenRequest(const ServiceContext& context, QObject* parent)
 
 void SasTokenRequest::Request() {
     mWaiting = true;
-    ServiceRequest::AddApiHeaders(*this);
+    ServiceRequest::AddApiHeaders(*this, Context().prefs);
     Send("GET", ServiceRequest::Address(Context(), QStringLiteral("/api/sas-token")));
     mLimit.start();
 }

@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 
-PlaylistDocument::PlaylistDocument(QWidget* window)
-    : QObject(window), mWindow(window), mPlaylist(new PlaylistModel(this)),
+PlaylistDocument::PlaylistDocument(Prefs& prefs, QWidget* window)
+    : QObject(window), mPrefs(prefs), mWindow(window), mPlaylist(new PlaylistModel(this)),
       mSelection(new QItemSelectionModel(mPlaylist, this)), mMissingFilesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("PlaylistDocument"));
 
@@ -40,10 +40,9 @@ PlaylistDocument::PlaylistDocument(QWidget* window)
 
     // A waiting document replaces these rows once it has been read; one that cannot be read
     // leaves them.
-    Prefs* prefs = ModernPreferences::Preferences();
-    if (!prefs || !prefs->HasValue(PrefKey::Playlist))
+    if (!mPrefs.HasValue(PrefKey::Playlist))
         return;
-    mPlaylist->LoadPlaylistText(prefs->Get(PrefKey::Playlist).toString());
+    mPlaylist->LoadPlaylistText(mPrefs.Get(PrefKey::Playlist).toString());
     SelectNone();
 }
 
@@ -98,8 +97,7 @@ void PlaylistDocument::SelectionChange() {
 }
 
 void PlaylistDocument::Store() {
-    if (Prefs* prefs = ModernPreferences::Preferences())
-        prefs->Set(PrefKey::Playlist, mPlaylist->PlaylistText());
+    mPrefs.Set(PrefKey::Playlist, mPlaylist->PlaylistText());
 }
 
 int PlaylistDocument::SelectedRow() const {

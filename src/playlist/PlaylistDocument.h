@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class PlaylistModel;
+class Prefs;
 class QItemSelectionModel;
 class QTimer;
 class QWidget;
@@ -21,9 +22,9 @@ class QWidget;
 class PlaylistDocument : public QObject, public PlaylistEditing {
     Q_OBJECT
 public:
-    // Opens with the playlist kept in the preferences. `window` parents the document and its
-    // dialogs and alerts.
-    explicit PlaylistDocument(QWidget* window = nullptr);
+    // Opens with the playlist kept in `prefs`, which outlives the document. `window` parents the
+    // document and its dialogs and alerts.
+    explicit PlaylistDocument(Prefs& prefs, QWidget* window = nullptr);
 
     PlaylistModel* Playlist() const { return mPlaylist; }
     QItemSelectionModel* Selection() const { return mSelection; }
@@ -80,6 +81,7 @@ signals:
 private:
     void SelectionChange();
 
+    Prefs& mPrefs;
     QPointer<QWidget> mWindow;
     PlaylistModel* mPlaylist;
     QItemSelectionModel* mSelection;

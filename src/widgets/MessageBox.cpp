@@ -20,23 +20,25 @@ void MakePlain(QMessageBox* box) {
 }
 } // namespace
 
-MessageBox* MessageBox::instance() {
+MessageBox* MessageBox::Self() {
     static MessageBox* box = new MessageBox();
     return box;
 }
 
+QMetaObject::Connection MessageBox::OnShown(QObject* context,
+                                            std::function<void(const QString& text)> slot) {
+    return connect(Self(), &MessageBox::Shown, context, std::move(slot));
+}
+
 void MessageBox::Open(QMessageBox* box, QObject* context,
                       std::function<void(QMessageBox* box)> done) {
-    MessageBox* self = instance();
+    MessageBox* self = Self();
     MakePlain(box);
     // Window-modal over the parent's window; with no parent, over the whole program.
     box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     ++self->mOpen;
     // Counted down however the box ends, also when its parent takes it along.
-    QObject::connect(box, &QObject::destroyed, self, [self] {
-        if (--self->mOpen == 0)
-            emit self->AllClosed();
-    });
+    QObject::connect(box, &QObject::destroyed, self, [self] { --self->mOpen; });
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     QObject::connect(box, &QDialog::finished, box, [box, guard, guarded, done = std::move(done)] {
@@ -50,7 +52,7 @@ void MessageBox::Open(QMessageBox* box, QObject* context,
 
 void MessageBox::Alert(const QString& text, QWidget* parent, QObject* context,
                        std::function<void()> then) {
-    MessageBox* self = instance();
+    MessageBox* self = Self();
     emit self->Shown(text);
     if (self->mCapture) {
         self->mCaptured << text;
@@ -88,7 +90,7 @@ void MessageBox::Alerts(const QStringList& texts, QWidget* parent, QObject* cont
 
 void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context,
                      std::function<void(Answer)> then) {
-    MessageBox* self = instance();
+    MessageBox* self = Self();
     self->mLastIcon = question.icon;
     emit self->Shown(question.message);
     if (self->mCapture) {
@@ -128,7 +130,7 @@ void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context
 }
 
 void MessageBox::Inform(const QString& title, const QString& text, QWidget* parent) {
-    MessageBox* self = instance();
+    MessageBox* self = Self();
     if (self->mCapture) {
         Alert(text);
         return;
@@ -140,26 +142,26 @@ void MessageBox::Inform(const QString& title, const QString& text, QWidget* pare
 }
 
 int MessageBox::OpenCount() {
-    return instance()->mOpen;
+    return Self()->mOpen;
 }
 
 MessageBox::Icon MessageBox::LastIcon() {
-    return instance()->mLastIcon;
+    return Self()->mLastIcon;
 }
 
 void MessageBox::SetCapture(bool on) {
-    instance()->mCapture = on;
+    Self()->mCapture = on;
 }
 bool MessageBox::Capturing() {
-    return instance()->mCapture;
+    return Self()->mCapture;
 }
 void MessageBox::PushAnswer(Answer answer) {
-    instance()->mAnswers << answer;
+    Self()->mAnswers << answer;
 }
 QStringList MessageBox::Captured() {
-    return instance()->mCaptured;
+    return Self()->mCaptured;
 }
 void MessageBox::ClearCaptured() {
-    instance()->mCaptured.clear();
-    instance()->mAnswers.clear();
+    Self()->mCaptured.clear();
+    Self()->mAnswers.clear();
 }

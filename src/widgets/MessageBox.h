@@ -21,8 +21,6 @@ public:
     enum Answer { Action, Cancel, Alternate };
     enum class Icon { Question, Caution };
 
-    static MessageBox* instance();
-
     // An alert with one OK button; `then` runs after OK while `context` lives (no context: the
     // box itself, so it always runs).
     static void Alert(const QString& text, QWidget* parent = nullptr, QObject* context = nullptr,
@@ -57,15 +55,18 @@ public:
     static void ClearCaptured();
     // The icon of the last question asked.
     static Icon LastIcon();
+    // `slot` gets the text of every alert and question, shown or captured, while `context` lives.
+    static QMetaObject::Connection OnShown(QObject* context,
+                                           std::function<void(const QString& text)> slot);
 
 signals:
-    // Emitted for every alert and question, shown or captured.
+    // Emitted for every alert and question, shown or captured (see OnShown).
     void Shown(const QString& text);
-    // The last open box has closed.
-    void AllClosed();
 
 private:
     MessageBox() = default;
+    // The state behind the static calls; nobody else reaches it.
+    static MessageBox* Self();
     // Shows `box` and calls `done` with the clicked button when it closes, then deletes it.
     static void Open(QMessageBox* box, QObject* context,
                      std::function<void(QMessageBox* box)> done);

@@ -35,7 +35,7 @@ namespace {
 const char* kChildVariable = "REELMONT_TEST_AGREEMENT_MISSING";
 
 Prefs& prefs() {
-    return *ModernPreferences::Preferences();
+    return TestPrefs::Store();
 }
 
 template <typename T> T* child(QWidget* window, const char* name) {
@@ -85,8 +85,7 @@ private slots:
     void init() {
         if (!qEnvironmentVariableIsSet(kChildVariable))
             QVERIFY(mService.reset());
-        ModernPreferences::Reset();
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        TestPrefs::Fresh();
         mWindows.authenticator().Reset();
         mAlerts = std::make_unique<AlertCapture>();
         mOpened.clear();

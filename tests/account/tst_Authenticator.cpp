@@ -1,6 +1,7 @@
 #include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
+#include "base/SystemLog.h"
 #include "net/HttpConnection.h"
 #include "support/DemoService.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
@@ -59,7 +61,7 @@ public:
 };
 
 Prefs& prefs() {
-    return *ModernPreferences::Preferences();
+    return TestPrefs::Store();
 }
 
 bool finished(State s) {
@@ -133,8 +135,7 @@ private slots:
 
     void init() {
         QVERIFY(mService.reset());
-        ModernPreferences::Reset();
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        TestPrefs::Fresh();
         mAuth->Reset();
         UserAuthenticator::SetRequestTimeout(0);
     }
@@ -247,14 +248,22 @@ private slots:
 
     void refusedSignInClearsEverything_data() {
         QTest::addColumn<QString>("tokenAnswer"); // empty: the service's own refusal
-        QTest::newRow("wrong password") << "";
-        QTest::newRow("empty refresh token") << R"({"access_token":"A","refresh_token":""})";
-        QTest::newRow("no tokens") << R"({"token_type":"Bearer"})";
-        QTest::newRow("access token as number") << R"({"access_token":5,"refresh_token":"R"})";
-        QTest::newRow("JSON array") << R"(["A","R"])";
+        // The sign-in window says nothing of an answer that could not be read: the log does.
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("wrong password") << "" << false;
+        QTest::newRow("empty refresh token")
+            << R"({"access_token":"A","refresh_token":""})" << false;
+        QTest::newRow("no tokens") << R"({"token_type":"Bearer"})" << false;
+        QTest::newRow("access token as number")
+            << R"({"access_token":5,"refresh_token":"R"})" << false;
+        QTest::newRow("JSON array") << R"(["A","R"])" << true;
     }
     void refusedSignInClearsEverything() {
         QFETCH(QString, tokenAnswer);
+        QFETCH(bool, logged);
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        const auto logOff = qScopeGuard([] { SystemLog::SetCapture(false); });
         if (!tokenAnswer.isEmpty())
             QVERIFY(mService.setOverride("POST", "/oauth/token", 200, tokenAnswer));
         setAccountPrefs();
@@ -266,6 +275,10 @@ private slots:
         QVERIFY(mAuth->UserAccount().isEmpty());
         QVERIFY(!mAuth->HasPassword());
         QCOMPARE(log("/api/user-zunotv").size(), 0);
+        QCOMPARE(SystemLog::Captured(),
+                 logged ? QStringList{"Sign-in: the token answer cannot be read (JSON that is not "
+                                      "an object)."}
+                        : QStringList());
     }
 
     void expiredAccessIsRefreshedOnce() {

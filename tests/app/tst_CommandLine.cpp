@@ -127,7 +127,6 @@ private slots:
         QVERIFY(mAlerts.alerts().isEmpty());
         app.OnClose();
         QApplication::closeAllWindows();
-        ModernPreferences::Reset();
     }
 };
 

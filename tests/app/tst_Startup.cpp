@@ -60,7 +60,6 @@ private slots:
     void cleanup() {
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ModernPreferences::Reset();
     }
 
     // A shutdown or a kill sends SIGTERM: the program closes as Quit does and its state is in
@@ -356,6 +355,10 @@ private slots:
         QVERIFY(second.QuitRequested());
         QVERIFY(!second.IsWaitingForOtherCopy());
         QCOMPARE(second.ExitCode(), 0);
+        // The refused copy never read the preferences: at its end it writes none, and says
+        // nothing of a save.
+        QVERIFY(!second.OnClose());
+        QVERIFY(!QFileInfo::exists(prefsFile()));
         QCOMPARE(mAlerts.alerts(),
                  QStringList{"You cannot have more than one copy of this app running!"});
     }
@@ -519,7 +522,7 @@ private slots:
             App app;
             app.OnOpen();
             app.OnNewDocument();
-            ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
+            app.Context().prefs.Set(PrefKey::Autoplay, true);
             app.OnClose();
             QVERIFY(mAlerts.alerts().isEmpty());
             QVERIFY(!app.HoldsLock());

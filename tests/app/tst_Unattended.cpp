@@ -72,7 +72,6 @@ private slots:
         QApplication::closeAllWindows();
         QTRY_VERIFY(!OpenPlayback());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ModernPreferences::Reset();
     }
 
     // Started with the stand-in stopped: local clips play within 15 s with nothing open over
@@ -144,17 +143,18 @@ private slots:
         QVERIFY(window->isVisible());
 
         bool overPlayback = false;
-        connect(MessageBox::instance(), &MessageBox::Shown, this, [&overPlayback] {
-            const BackdropWindow* playback = OpenPlayback();
-            overPlayback = overPlayback || (playback && playback->isVisible());
-        });
+        const QMetaObject::Connection watch =
+            MessageBox::OnShown(this, [&overPlayback](const QString&) {
+                const BackdropWindow* playback = OpenPlayback();
+                overPlayback = overPlayback || (playback && playback->isVisible());
+            });
         quit->trigger();
         QVERIFY(!OpenPlayback() || !OpenPlayback()->isVisible());
         app.OnClose();
         QCOMPARE(mAlerts.alerts(), QStringList{"Could not save preferences."});
         QVERIFY(!overPlayback);
         SystemLog::SetCapture(false);
-        MessageBox::instance()->disconnect(this);
+        disconnect(watch);
     }
 };
 

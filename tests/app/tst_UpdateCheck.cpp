@@ -80,14 +80,13 @@ private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        TestPrefs::Fresh();
     }
     void init() {
         QVERIFY(mService.reset());
         mOpened.clear();
         // A signed-in user: the check must still send no token.
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken,
-                                              QStringLiteral("secret-access-token"));
+        TestPrefs::Store().Set(PrefKey::AccessToken, QStringLiteral("secret-access-token"));
     }
     void cleanup() { closeWindow(); }
 

@@ -1,5 +1,6 @@
 #include "base/ServiceContext.h"
 #include "base/SystemLog.h"
+#include "support/TestPrefs.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +119,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"({"service_host":"localhost:1"})");
         f.close();
-        QCOMPARE(ServiceContext::FromSettingsFile().settings.serviceHost, QString("localhost:1"));
+        QCOMPARE(ServiceContext::FromSettingsFile(TestPrefs::Store()).settings.serviceHost,
+                 QString("localhost:1"));
     }
 };
 

@@ -19,7 +19,7 @@ namespace ChooserFixture {
 inline bool startService(DemoService& service) {
     if (!service.start(QDir::homePath()))
         return false;
-    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+    TestPrefs::Fresh();
     return true;
 }
 
@@ -28,7 +28,7 @@ inline bool signIn(DemoService& service, QString* access) {
     QString refresh;
     if (!service.reset() || !service.signIn(access, &refresh))
         return false;
-    ModernPreferences::Preferences()->Set(PrefKey::AccessToken, *access);
+    TestPrefs::Store().Set(PrefKey::AccessToken, *access);
     return service.clearLog();
 }
 

@@ -83,13 +83,12 @@ public:
         if (!service.reset() || !service.signIn(&token, &refresh))
             return false;
         alerts = std::make_unique<AlertCapture>();
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        Prefs& prefs = TestPrefs::Fresh();
         QFile::remove(Prefs::FolderFor(QStringLiteral("Reelmont")) +
                       QStringLiteral("/Reelmont.prefs"));
-        Prefs* prefs = ModernPreferences::Preferences();
-        prefs->Load();
-        prefs->Set(PrefKey::AccessToken, token);
-        prefs->Set(PrefKey::UserId, QStringLiteral("17"));
+        prefs.Load();
+        prefs.Set(PrefKey::AccessToken, token);
+        prefs.Set(PrefKey::UserId, QStringLiteral("17"));
         MainWindow::SetQuitFunction([] {});
         return service.clearLog();
     }
@@ -105,7 +104,7 @@ public:
 
     // The main window with `playlist` as its playlist.
     MainWindow* mainWindow(const QString& playlist) {
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, playlist);
+        TestPrefs::Store().Set(PrefKey::Playlist, playlist);
         return mainWindow();
     }
     MainWindow* mainWindow() {

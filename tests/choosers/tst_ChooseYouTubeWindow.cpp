@@ -51,13 +51,13 @@ private slots:
     void initTestCase() {
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         QCOMPARE(mService.context().settings.oembedHost, mService.host());
-        ModernPreferences::Initialise(u"Reelmont"_s);
+        TestPrefs::Fresh();
     }
     void init() {
         QVERIFY(mService.reset());
         MessageBox::SetCapture(true);
         MessageBox::ClearCaptured();
-        mList = new PlaylistDocument();
+        mList = new PlaylistDocument(mService.context().prefs);
         mList->ReplacePlaylist(u"0\tfile:///a.mp4\t\ta.mp4\t100"_s);
         mChooser = ChooseYouTubeWindow::Open(mService.context(), mList, nullptr);
         QVERIFY(mChooser);

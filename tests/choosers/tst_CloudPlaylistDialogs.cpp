@@ -273,8 +273,11 @@ private slots:
         QTRY_COMPARE(f.logged(QStringLiteral("POST"), QStringLiteral("/")).size(), 1);
         m.w->close();
         QTRY_VERIFY(!m.w && !n);
-        QSignalSpy shown(MessageBox::instance(), &MessageBox::Shown);
-        QVERIFY(!shown.wait(1600));
+        bool shown = false;
+        const QMetaObject::Connection watch =
+            MessageBox::OnShown(this, [&shown](const QString&) { shown = true; });
+        QVERIFY(!QTest::qWaitFor([&shown] { return shown; }, 1600));
+        disconnect(watch);
     }
 };
 

@@ -16,13 +16,13 @@ class TestCloudPlaylistLogic : public QObject {
 
 private slots:
     void readsPlaylists() {
-        QList<Playlist> read;
-        QVERIFY(ReadPlaylists(
+        const Outcome<QList<Playlist>> answer = ReadPlaylists(
             R"([{"id":5002,"name":"Kids &amp; Teens","content":"a\tb\r\nc\rd\n",
                  "updated_at":"2026-12-06T08:03:17.000000Z","practice":101},
                 {"id":7,"name":"x","content":"","updated_at":"2026"},
-                {"id":8,"name":"y","content":"","updated_at":null}])",
-            &read));
+                {"id":8,"name":"y","content":"","updated_at":null}])");
+        QVERIFY2(answer, qPrintable(answer.Error()));
+        const QList<Playlist>& read = answer.Value();
         QCOMPARE(read.size(), 3);
         QCOMPARE(read[0].id, QStringLiteral("5002"));
         QCOMPARE(read[0].name, QStringLiteral("Kids &amp; Teens"));
@@ -30,8 +30,7 @@ private slots:
         QCOMPARE(read[0].lastModified, QStringLiteral("2026-12-06"));
         QCOMPARE(read[1].lastModified, QStringLiteral("2026"));
         QCOMPARE(read[2].lastModified, QString());
-        QVERIFY(ReadPlaylists("[]", &read));
-        QVERIFY(read.isEmpty());
+        QVERIFY(ReadPlaylists("[]").ValueOr({{}}).isEmpty());
     }
 
     void rejectsIncompleteAnswers_data() {
@@ -57,22 +56,16 @@ private slots:
     void rejectsIncompleteAnswers() {
         QFETCH(QByteArray, body);
         QFETCH(bool, practices);
-        if (practices) {
-            QList<Practice> read{{QStringLiteral("old"), QJsonValue(1)}};
-            QVERIFY(!ReadPractices(body, &read));
-            QVERIFY(read.isEmpty());
-        } else {
-            QList<Playlist> read{{}};
-            QVERIFY(!ReadPlaylists(body, &read));
-            QVERIFY(read.isEmpty());
-        }
+        // Each failure says what was wrong, for the log.
+        const QString error = practices ? ReadPractices(body).Error() : ReadPlaylists(body).Error();
+        QVERIFY(!error.isEmpty());
     }
 
     void readsPracticesWithTheirIdsAsSent() {
-        QList<Practice> read;
-        QVERIFY(ReadPractices(
-            R"([{"practice_id":101,"name":"Kids &AMP; Teens &amp; More"},{"practice_id":"p-7","name":"B"}])",
-            &read));
+        const Outcome<QList<Practice>> answer = ReadPractices(
+            R"([{"practice_id":101,"name":"Kids &AMP; Teens &amp; More"},{"practice_id":"p-7","name":"B"}])");
+        QVERIFY2(answer, qPrintable(answer.Error()));
+        const QList<Practice>& read = answer.Value();
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].name, QStringLiteral("Kids && Teens &amp; More")); // the first only
         QCOMPARE(read[0].id, QJsonValue(101));

@@ -427,8 +427,11 @@ private slots:
         m.done()->click();
         QTRY_VERIFY(!m.w);
         // The late answer reaches nobody: no alert within twice the delay.
-        QSignalSpy shown(MessageBox::instance(), &MessageBox::Shown);
-        QVERIFY(!shown.wait(1600));
+        bool shown = false;
+        const QMetaObject::Connection watch =
+            MessageBox::OnShown(this, [&shown](const QString&) { shown = true; });
+        QVERIFY(!QTest::qWaitFor([&shown] { return shown; }, 1600));
+        disconnect(watch);
         QVERIFY(f.alertTexts().isEmpty());
     }
 

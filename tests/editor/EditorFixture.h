@@ -8,6 +8,7 @@
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
+#include "support/TestPrefs.h"
 #include "support/TestWindows.h"
 #include "widgets/AppMenu.h"
 
@@ -22,11 +23,17 @@
 // the test process, and rows of every kind.
 namespace EditorFixture {
 
-inline Prefs* freshPrefs() {
-    ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+// The test program's store, emptied, its file removed, and loaded as the program loads it.
+inline Prefs& freshPrefs() {
+    Prefs& prefs = TestPrefs::Fresh();
     QFile::remove(Prefs::FolderFor(QStringLiteral("Reelmont")) + QStringLiteral("/Reelmont.prefs"));
-    ModernPreferences::Preferences()->Load();
-    return ModernPreferences::Preferences();
+    prefs.Load();
+    return prefs;
+}
+
+// The store the editor's windows read and write.
+inline Prefs& prefs() {
+    return TestPrefs::Store();
 }
 
 // An empty file with a movie name: enough for the list, which never opens it.
@@ -59,9 +66,9 @@ inline QString everyKind(const QString& moviePath) {
 }
 
 // What the editor's windows are handed: the settings file of the test's HOME (none: the
-// defaults). Nothing here reaches the service.
+// defaults) and the test program's store. Nothing here reaches the service.
 inline ServiceContext& context() {
-    static ServiceContext c = ServiceContext::FromSettingsFile();
+    static ServiceContext c = ServiceContext::FromSettingsFile(TestPrefs::Store());
     return c;
 }
 

@@ -180,22 +180,22 @@ private slots:
         QVERIFY(!item("FileStartPlaylist")->isChecked());
         item("FileStartPlaylist")->trigger();
         QVERIFY(item("FileStartPlaylist")->isChecked());
-        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Autoplay), QVariant(true));
+        QCOMPARE(prefs().Get(PrefKey::Autoplay), QVariant(true));
         item("FileStartPlaylist")->trigger();
         QVERIFY(!item("FileStartPlaylist")->isChecked());
-        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Autoplay), QVariant(false));
+        QCOMPARE(prefs().Get(PrefKey::Autoplay), QVariant(false));
     }
 
     // Quit closes the windows first, so the main window stores its frame and playlist.
     void quitClosesTheWindows() {
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
+        prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(item("FileQuit")->isEnabled());
         QCOMPARE(item("FileQuit")->shortcutContext(), Qt::ApplicationShortcut);
         item("FileQuit")->trigger(); // no event loop runs, so only the closing is seen
         QTRY_VERIFY(MainWindow::existing() == nullptr);
-        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::WinWidth).toInt(), 1200);
+        QCOMPARE(prefs().Get(PrefKey::WinWidth).toInt(), 1200);
     }
 
     // Ctrl+Q pressed in a window without the menu bar: under an application-modal dialog and in
@@ -207,7 +207,7 @@ private slots:
     }
     void quitKeyFromEveryWindow() {
         QFETCH(bool, playing);
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "7\tx\t\tnothing to play\t100");
+        prefs().Set(PrefKey::Playlist, "7\tx\t\tnothing to play\t100");
         MainWindow* w = openMainWindow();
         w->setGeometry(60, 70, 1220, w->height());
         w->show();
@@ -230,16 +230,16 @@ private slots:
         }
         target->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(target));
-        QVERIFY(!ModernPreferences::Preferences()->Get(PrefKey::WinLeft).isValid());
+        QVERIFY(!prefs().Get(PrefKey::WinLeft).isValid());
 
         QTest::keyClick(target.data(), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!target || !target->isVisible());
         QTRY_VERIFY(MainWindow::existing() == nullptr || !MainWindow::existing()->isVisible());
-        Prefs* p = ModernPreferences::Preferences();
-        QCOMPARE(p->Get(PrefKey::WinLeft).toInt(), 60);
-        QCOMPARE(p->Get(PrefKey::WinTop).toInt(), 70);
-        QCOMPARE(p->Get(PrefKey::WinWidth).toInt(), 1220);
-        QCOMPARE(p->Get(PrefKey::Playlist).toString().count('\n'), 1);
+        Prefs& p = prefs();
+        QCOMPARE(p.Get(PrefKey::WinLeft).toInt(), 60);
+        QCOMPARE(p.Get(PrefKey::WinTop).toInt(), 70);
+        QCOMPARE(p.Get(PrefKey::WinWidth).toInt(), 1220);
+        QCOMPARE(p.Get(PrefKey::Playlist).toString().count('\n'), 1);
     }
 
     void aboutBox() {

@@ -52,7 +52,7 @@ class TestMainWindow : public QObject {
         QTest::mouseClick(target, Qt::LeftButton, mods, QPoint(5, 5));
     }
     static QJsonObject prefsFile() {
-        QFile f(ModernPreferences::Preferences()->fileName());
+        QFile f(prefs().fileName());
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(f.readAll()).object();
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QRect, expected);
         for (const PrefKey key : AllPrefKeys())
             if (stored.contains(PrefKeyName(key)))
-                ModernPreferences::Preferences()->Set(key, stored.value(PrefKeyName(key)));
+                prefs().Set(key, stored.value(PrefKeyName(key)));
         // Read before showing: the offscreen platform nudges windows by its pretend frame.
         MainWindow* w = openMainWindow();
         if (expected.x() == -1) {
@@ -189,19 +189,19 @@ private slots:
     }
 
     void closingStoresFrameAndPlaylist() {
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
+        prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         MainWindow* w = openMainWindow();
         w->setGeometry(70, 80, 1250, w->height() + 10);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->Document()->Playlist()->AddSegment({"1", "b", "", "B", "100"});
         closeAll();
-        Prefs* p = ModernPreferences::Preferences();
-        QCOMPARE(p->Get(PrefKey::WinLeft).toInt(), 70);
-        QCOMPARE(p->Get(PrefKey::WinTop).toInt(), 80);
-        QCOMPARE(p->Get(PrefKey::WinWidth).toInt(), 1250);
-        QCOMPARE(p->Get(PrefKey::WinHeight).toInt(), 610);
-        QCOMPARE(p->Get(PrefKey::Playlist).toString().count('\n'), 1);
+        Prefs& p = prefs();
+        QCOMPARE(p.Get(PrefKey::WinLeft).toInt(), 70);
+        QCOMPARE(p.Get(PrefKey::WinTop).toInt(), 80);
+        QCOMPARE(p.Get(PrefKey::WinWidth).toInt(), 1250);
+        QCOMPARE(p.Get(PrefKey::WinHeight).toInt(), 610);
+        QCOMPARE(p.Get(PrefKey::Playlist).toString().count('\n'), 1);
 
         MainWindow* again = openMainWindow(); // comes back where it was
         QCOMPARE(again->geometry().topLeft(), QPoint(70, 80));
@@ -238,11 +238,11 @@ private slots:
     }
     void frameWhereSystemPlaces() {
         QFETCH(QVariantMap, stored);
-        Prefs* p = ModernPreferences::Preferences();
+        Prefs& p = prefs();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             for (const PrefKey key : AllPrefKeys())
                 if (PrefKeyName(key) == it.key())
-                    p->Set(key, it.value());
+                    p.Set(key, it.value());
         SetWindowPlatformName(QStringLiteral("wayland"));
         auto restore = qScopeGuard([] { SetWindowPlatformName(QString()); });
         MainWindow* w = openMainWindow();
@@ -252,10 +252,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->resize(1300, w->height() + 20);
         closeAll();
-        QCOMPARE(p->Get(PrefKey::WinLeft), stored.value("winLeft"));
-        QCOMPARE(p->Get(PrefKey::WinTop), stored.value("winTop"));
-        QCOMPARE(p->Get(PrefKey::WinWidth).toInt(), 1300);
-        QCOMPARE(p->Get(PrefKey::WinHeight).toInt(), 620);
+        QCOMPARE(p.Get(PrefKey::WinLeft), stored.value("winLeft"));
+        QCOMPARE(p.Get(PrefKey::WinTop), stored.value("winTop"));
+        QCOMPARE(p.Get(PrefKey::WinWidth).toInt(), 1300);
+        QCOMPARE(p.Get(PrefKey::WinHeight).toInt(), 620);
     }
 
     void addFile_data() {
@@ -271,7 +271,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, title);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t40");
+        prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t40");
         MainWindow* w = openMainWindow();
         w->show();
         PlaylistDocument* list = w->Document();
@@ -315,7 +315,7 @@ private slots:
                             "1\tslug\t\tEdu\t100"};
         for (int i = 0; i < missing; ++i)
             rows << movieRow(mDir.filePath(QString("gone%1.mp4").arg(i))).join('\t');
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, rows.join('\n'));
+        prefs().Set(PrefKey::Playlist, rows.join('\n'));
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -331,7 +331,7 @@ private slots:
     // The play button hands the playlist to the playback window; the main window and its menu
     // bar come back when playback ends, and rows changed meanwhile are what plays next.
     void playbackHandsBackTheMainWindow() {
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "7\tx\t\tnothing to play\t100");
+        prefs().Set(PrefKey::Playlist, "7\tx\t\tnothing to play\t100");
         MainWindow* w = openMainWindow();
         w->menuBar()->addMenu(QStringLiteral("File"));
         w->show();
@@ -360,10 +360,9 @@ private slots:
     void autoplay() {
         QFETCH(QVariant, stored);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set(PrefKey::Autoplay, stored);
+        prefs().Set(PrefKey::Autoplay, stored);
         // A missing file does not hold automatic start up, and is not counted.
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
-                                              movieRow("/gone/x.mp4").join('\t'));
+        prefs().Set(PrefKey::Playlist, movieRow("/gone/x.mp4").join('\t'));
         QElapsedTimer clock;
         clock.start();
         MainWindow* w = openMainWindow();
@@ -392,7 +391,7 @@ private slots:
         QFETCH(QString, opened);
         AlertCapture capture;
         RealAlerts real;
-        ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
+        prefs().Set(PrefKey::Autoplay, true);
         MainWindow* w = openMainWindow();
         w->show();
         QPointer<QWidget> over;
@@ -420,11 +419,11 @@ private slots:
 
     void signOut() {
         AlertCapture capture;
-        Prefs* p = ModernPreferences::Preferences();
-        p->Set(PrefKey::AccessToken, "tok-a");
-        p->Set(PrefKey::RefreshToken, "tok-r");
-        p->Set(PrefKey::EulaAgree, true);
-        QVERIFY(p->Save());
+        Prefs& p = prefs();
+        p.Set(PrefKey::AccessToken, "tok-a");
+        p.Set(PrefKey::RefreshToken, "tok-r");
+        p.Set(PrefKey::EulaAgree, true);
+        QVERIFY(p.Save());
         int quits = 0;
         MainWindow* w = openMainWindow();
         MainWindow::SetQuitFunction([&] { ++quits; });
@@ -437,23 +436,23 @@ private slots:
         QVERIFY(file.value("access_token").isNull() || file.value("access_token").isUndefined());
         QVERIFY(file.value("refresh_token").isNull() || file.value("refresh_token").isUndefined());
         QCOMPARE(file.value("eula_agree").toBool(), true);
-        QVERIFY(!p->HasValue(PrefKey::AccessToken));
+        QVERIFY(!p.HasValue(PrefKey::AccessToken));
         QVERIFY(capture.alerts().isEmpty());
     }
 
     void signOutWhenThePreferencesCannotBeWritten() {
         AlertCapture capture;
-        Prefs* p = ModernPreferences::Preferences();
-        p->Set(PrefKey::AccessToken, "tok-a");
+        Prefs& p = prefs();
+        p.Set(PrefKey::AccessToken, "tok-a");
         // A folder where the file should be: the save fails.
-        QVERIFY(QDir().mkpath(p->fileName()));
+        QVERIFY(QDir().mkpath(p.fileName()));
         int quits = 0;
         MainWindow* w = openMainWindow();
         MainWindow::SetQuitFunction([&] { ++quits; });
         w->LogOut();
         QCOMPARE(capture.alerts(), QStringList{"Could not save preferences."});
         QCOMPARE(quits, 1);
-        QDir(p->fileName()).removeRecursively();
+        QDir(p.fileName()).removeRecursively();
     }
 
     void links_data() {
@@ -482,8 +481,7 @@ private slots:
     void previewOfAMovieFile() {
         AlertCapture capture;
         const QString path = movieFile(mDir, "preview.mp4");
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
-                                              movieRow(path).join('\t') + "\t\n1\tedu\t\tEdu\t100");
+        prefs().Set(PrefKey::Playlist, movieRow(path).join('\t') + "\t\n1\tedu\t\tEdu\t100");
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -514,24 +512,22 @@ private slots:
     void previewClosedWhileItsAlertIsOpen() {
         const bool capturing = MessageBox::Capturing();
         MessageBox::SetCapture(false);
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
-                                              movieRow(mDir.filePath("gone.mp4")).join('\t'));
+        prefs().Set(PrefKey::Playlist, movieRow(mDir.filePath("gone.mp4")).join('\t'));
         MainWindow* w = openMainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         PreviewPane* pane = w->previewPane();
         w->Document()->SelectRow(0);
         QStringList shown;
-        const auto connection =
-            connect(MessageBox::instance(), &MessageBox::Shown, this, [&](const QString& text) {
-                shown << text;
-                // Both run inside the alert's own event loop.
-                QTimer::singleShot(50, pane, [pane] { pane->ClosePlayers(); });
-                QTimer::singleShot(200, this, [] {
-                    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                        box->reject();
-                });
+        const auto connection = MessageBox::OnShown(this, [&](const QString& text) {
+            shown << text;
+            // Both run inside the alert's own event loop.
+            QTimer::singleShot(50, pane, [pane] { pane->ClosePlayers(); });
+            QTimer::singleShot(200, this, [] {
+                if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    box->reject();
             });
+        });
         click(pane);
         QPointer<PlayerContainer> player = pane->FilePlayer();
         QVERIFY(player);
@@ -548,8 +544,7 @@ private slots:
     // A movie row whose source is no file address previews like a missing file: the alert.
     void previewOfANonFileSource() {
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
-                                              "0\thttps://example.com/clip.mp4\t\tclip\t100");
+        prefs().Set(PrefKey::Playlist, "0\thttps://example.com/clip.mp4\t\tclip\t100");
         MainWindow* w = openMainWindow();
         w->show();
         w->Document()->SelectRow(0);

@@ -21,7 +21,7 @@ private slots:
         qputenv("REELMONT_TEST_RETRY_MS", "1000");
         QCOMPARE(UserAuthenticator::FirstRetryInterval(), 1000);
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        TestPrefs::Fresh();
     }
 
     // The wait is rounded up: whole seconds under a minute, whole minutes above.
@@ -48,8 +48,8 @@ private slots:
     void followsTheAuthenticator() {
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
-        ModernPreferences::Preferences()->Set(PrefKey::RefreshToken, refresh);
+        TestPrefs::Store().Set(PrefKey::AccessToken, access);
+        TestPrefs::Store().Set(PrefKey::RefreshToken, refresh);
         // Each check is under way for 0.8 s, then answered by a proxy's error page.
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", 503,
                                      "<html>Service Unavailable</html>", 800));

@@ -48,8 +48,8 @@ private slots:
         QScreen* target = screenNamed(screen);
         const QString clip = Clips::Make(3, 640, 360);
         QVERIFY(!clip.isEmpty());
-        ModernPreferences::Preferences()->Set(
-            PrefKey::Playlist, "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100");
+        prefs().Set(PrefKey::Playlist,
+                    "0\t" + QUrl::fromLocalFile(clip).toString() + "\t\tclip\t100");
         MainWindow* w = openMainWindow();
         w->winId(); // a native window to put on the screen
         w->windowHandle()->setScreen(target);

@@ -70,7 +70,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, name);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, text);
+        prefs().Set(PrefKey::Playlist, text);
         openMainWindow();
         const QString before = Playlist()->PlaylistText();
         const QString path = mDir.filePath(name);
@@ -149,7 +149,7 @@ private slots:
         QFETCH(int, rows);
         AlertCapture capture;
         QDir(mDir.path()).mkpath("folder.rmpl");
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100\n1\tb\t\tB\t100");
+        prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t100\n1\tb\t\tB\t100");
         openMainWindow();
         FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
         MainWindow::existing()->Document()->ImportPlaylist();
@@ -159,7 +159,7 @@ private slots:
 
     void exportFailureKeepsThePlaylist() {
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\ta\t\tA\t100");
+        prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         openMainWindow();
         FileDialog::PushAnswer(mDir.filePath("no/such/folder/out.rmpl"));
         MainWindow::existing()->Document()->ExportPlaylist();
@@ -201,7 +201,7 @@ private slots:
         QFETCH(QStringList, alerts);
         AlertCapture capture;
         App app;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
+        prefs().Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
         openMainWindow(&app);
         QCOMPARE(Playlist()->RowCount(), 6);
         const QString path =
@@ -236,7 +236,7 @@ private slots:
         AlertCapture capture;
         App app;
         const QString stored = everyKind("/v/a.mp4");
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, stored);
+        prefs().Set(PrefKey::Playlist, stored);
         const QString path = mDir.filePath(name);
         if (what == 1)
             QVERIFY(QDir().mkpath(path));
@@ -248,13 +248,12 @@ private slots:
         QCOMPARE(Playlist()->RowCount(), 6);
         QCOMPARE(capture.alerts(), alerts);
         closeAll();
-        QCOMPARE(ModernPreferences::Preferences()->Get(PrefKey::Playlist).toString().count('\n'),
-                 5);
+        QCOMPARE(prefs().Get(PrefKey::Playlist).toString().count('\n'), 5);
     }
 
     void documentWaitingBeforeTheWindowOpens() {
         App app;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
+        prefs().Set(PrefKey::Playlist, everyKind("/v/a.mp4"));
         const QString path = mDir.filePath("waiting.ztvp");
         write(path, "2\tid\t\tFrom the document\t100\n");
         app.SetFileToOpen(path);
@@ -287,7 +286,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QStringList, alerts);
         AlertCapture capture;
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist, "1\tkept\t\tKept\t100");
+        prefs().Set(PrefKey::Playlist, "1\tkept\t\tKept\t100");
         openMainWindow();
         const QString path = mDir.filePath("many.rmpl");
         write(path, bytes);

@@ -46,9 +46,7 @@ class TestSegmentsList : public QObject {
         QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &event);
     }
-    static QString savedPlaylist() {
-        return ModernPreferences::Preferences()->Get(PrefKey::Playlist).toString();
-    }
+    static QString savedPlaylist() { return prefs().Get(PrefKey::Playlist).toString(); }
 
 private slots:
     void initTestCase() { FileTypes::Register(); }
@@ -56,9 +54,9 @@ private slots:
     void cleanup() { closeAll(); }
 
     void opensWithTheSavedPlaylistEvenWhenADocumentWaits() {
-        freshPrefs()->Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
+        freshPrefs().Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
         {
-            PlaylistDocument doc;
+            PlaylistDocument doc(prefs());
             SegmentsList list(&doc);
             QCOMPARE(doc.Playlist()->RowCount(), 6);
             QCOMPARE(doc.SelectedRow(), -1);
@@ -67,7 +65,7 @@ private slots:
         // The document replaces the rows only once it has been read.
         App app;
         app.SetFileToOpen(mDir.filePath("waiting.rmpl"));
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         QCOMPARE(doc.Playlist()->RowCount(), 6);
     }
@@ -77,14 +75,13 @@ private slots:
     void deleteReadsTheSelectionAfterTheQuestion() {
         AlertCapture alerts;
         MessageBox::PushAnswer(MessageBox::Action);
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         loadTitles(&list, {"a", "b", "c", "d"});
         select(&list, {1, 2, 3});
-        const QMetaObject::Connection replace =
-            connect(MessageBox::instance(), &MessageBox::Shown, &list, [&list] {
-                loadTitles(&list, {"x", "y", "z"});
-            });
+        const QMetaObject::Connection replace = MessageBox::OnShown(&list, [&list](const QString&) {
+            loadTitles(&list, {"x", "y", "z"});
+        });
         QTest::keyClick(&list, Qt::Key_Backspace);
         disconnect(replace);
         QCOMPARE(MessageBox::LastIcon(), MessageBox::Icon::Caution);
@@ -100,7 +97,7 @@ private slots:
     // Painting never looks at the disk: the list keeps what it last found and looks again in
     // the background, so a file that disappears turns red within a few seconds.
     void missingFilesFromTheCache() {
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         const QString path = movieFile(mDir, "here.mp4");
         const QString here = MovieFiles::SourceFor(path);
@@ -119,7 +116,7 @@ private slots:
 
     // A Shift-drag from a file manager proposes Move; the list takes files as copies only.
     void fileDropsAreCopies() {
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         list.resize(400, 500);
         auto mime = std::make_unique<QMimeData>();
@@ -145,7 +142,7 @@ private slots:
     }
 
     void settings() {
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         QCOMPARE(list.verticalHeader()->defaultSectionSize(), 48);
         QVERIFY(list.horizontalHeader()->isHidden());
@@ -172,8 +169,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, volumeShown);
         QFETCH(int, volume);
-        ModernPreferences::Preferences()->Set(PrefKey::Playlist,
-                                              everyKind(movieFile(mDir, "a.mp4")));
+        prefs().Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
         MainWindow* w = openMainWindow();
         w->show();
         PlaylistDocument* list = w->Document();
@@ -226,7 +222,7 @@ private slots:
         AlertCapture alerts;
         if (answer >= 0)
             MessageBox::PushAnswer(MessageBox::Answer(answer));
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         loadTitles(&list, {"a", "b", "c", "d"});
         select(&list, selected);
@@ -255,7 +251,7 @@ private slots:
     }
 
     void contextMenu() {
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         QMenu* menu = list.ConstructContextualMenu(&list);
         QStringList texts;
@@ -273,7 +269,7 @@ private slots:
     }
 
     void duplicate() {
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         doc.Playlist()->LoadPlaylistText(everyKind(movieFile(mDir, "a.mp4")));
         const QString before = doc.Playlist()->PlaylistText();
@@ -304,7 +300,7 @@ private slots:
     void dropFiles() {
         QFETCH(QStringList, names);
         QFETCH(QStringList, added);
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         list.resize(400, 500);
         loadTitles(&list, {"x", "y"});
@@ -345,7 +341,7 @@ private slots:
         QFETCH(QList<int>, selected);
         QFETCH(int, dropY);
         QFETCH(QStringList, order);
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         list.resize(400, 500);
         list.show();
@@ -362,7 +358,7 @@ private slots:
     }
 
     void rowsOfAnotherListAreRefused() {
-        PlaylistDocument doc, otherDoc;
+        PlaylistDocument doc(prefs()), otherDoc(prefs());
         SegmentsList list(&doc), other(&otherDoc);
         loadTitles(&list, {"a", "b"});
         select(&list, {0});
@@ -376,7 +372,7 @@ private slots:
     // Reordering goes off when focus leaves and comes back 333 ms after focus returns, so the
     // click that focuses the list cannot drag.
     void reorderFollowsFocus() {
-        PlaylistDocument doc;
+        PlaylistDocument doc(prefs());
         SegmentsList list(&doc);
         QVERIFY(list.ReorderingAllowed());
         QFocusEvent out(QEvent::FocusOut);

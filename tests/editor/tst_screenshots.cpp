@@ -26,9 +26,9 @@ private slots:
     void render() {
         QFETCH(QSize, size);
         QTemporaryDir dir;
-        Prefs* prefs = freshPrefs();
-        prefs->Set(PrefKey::Playlist,
-                   everyKind(movieFile(dir, QStringLiteral("Welcome to our office.mp4"))));
+        Prefs& prefs = freshPrefs();
+        prefs.Set(PrefKey::Playlist,
+                  everyKind(movieFile(dir, QStringLiteral("Welcome to our office.mp4"))));
         MainWindow* w = openMainWindow();
         w->resize(size.width(), size.height() + w->height() - w->Content()->height());
         w->show();

@@ -1,6 +1,7 @@
 #include "account/UserAuthenticator.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
+#include "support/TestPrefs.h"
 
 #include <QUrlQuery>
 #include <QtTest>
@@ -150,7 +151,7 @@ void TestServiceRequestCore::accountAnswer() {
 void TestServiceRequestCore::defaults() {
     // The product's limit; tests shorten it only through SetRequestTimeout.
     QCOMPARE(HttpConnection::DefaultTimeoutMs, 60000);
-    QCOMPARE(HttpConnection(ServiceContext()).Timeout(), 60000);
+    QCOMPARE(HttpConnection(ServiceContext{{}, TestPrefs::Store()}).Timeout(), 60000);
     QCOMPARE(UserAuthenticator::RequestTimeout(), 60000);
     UserAuthenticator::SetRequestTimeout(500);
     QCOMPARE(UserAuthenticator::RequestTimeout(), 500);

@@ -3,7 +3,6 @@
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
-#include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoStage.h"
 #include "playlist/PlaylistModel.h"
@@ -12,6 +11,7 @@
 #include "support/CounterScreen.h"
 #include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestPrefs.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -149,7 +149,7 @@ class BackdropWindowTest : public QObject {
     }
 
 private:
-    ServiceContext mContext;
+    ServiceContext mContext{{}, TestPrefs::Store()};
     UserAuthenticator mSignIn{mContext}; // never signs in: not offline
 
 private slots:
@@ -258,7 +258,6 @@ private slots:
         press(Qt::Key_Escape);
         QTRY_VERIFY(!OpenPlayback());
         QCOMPARE(ended.size(), 1);
-        KeyboardState::instance()->Clear(); // the key went up with no window to see it
         QVERIFY(!QGuiApplication::overrideCursor());
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
     }
@@ -421,7 +420,6 @@ private slots:
             QCOMPARE(mSteps[i].row, i % 2);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!OpenPlayback());
-        KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 
     // A playlist whose one row has no player starts it once and then waits, however short the

@@ -68,15 +68,15 @@ private slots:
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Initialise("Reelmont");
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
+        TestPrefs::Fresh();
+        TestPrefs::Store().Set(PrefKey::AccessToken, mAccess);
     }
     void init() {
         QVERIFY(mService.reset());
         // reset() forgets issued tokens.
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
+        TestPrefs::Store().Set(PrefKey::AccessToken, mAccess);
         QVERIFY(mService.clearLog());
         mFolder = std::make_unique<QTemporaryDir>();
     }

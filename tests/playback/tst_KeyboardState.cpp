@@ -5,10 +5,12 @@
 #include "playlist/PlaylistModel.h"
 #include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestPrefs.h"
 
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace {
 // A clock the tests move by hand, in milliseconds.
@@ -24,11 +26,10 @@ struct Poll {
         return escape == o.escape && left == o.left && right == o.right;
     }
 };
-Poll poll() {
+Poll poll(KeyboardState& keys) {
     gNow += 30;
-    return {KeyboardState::AsyncKeyDown(KeyboardState::Escape),
-            KeyboardState::AsyncKeyDown(KeyboardState::LeftArrow),
-            KeyboardState::AsyncKeyDown(KeyboardState::RightArrow)};
+    return {keys.AsyncKeyDown(KeyboardState::Escape), keys.AsyncKeyDown(KeyboardState::LeftArrow),
+            keys.AsyncKeyDown(KeyboardState::RightArrow)};
 }
 const Poll none{false, false, false};
 } // namespace
@@ -37,41 +38,46 @@ const Poll none{false, false, false};
 class KeyboardStateTest : public QObject {
     Q_OBJECT
 private:
-    ServiceContext mContext;             // an empty playlist asks the service nothing
-    UserAuthenticator mSignIn{mContext}; // never signs in: not offline
+    ServiceContext mContext{{}, TestPrefs::Store()}; // an empty playlist asks the service nothing
+    UserAuthenticator mSignIn{mContext};             // never signs in: not offline
+    // A filter of its own for each case, as each playback window has.
+    std::unique_ptr<KeyboardState> mKeys;
 
 private slots:
     void init() {
         KeyboardState::SetClock(testClock);
-        KeyboardState::instance()->Clear();
+        mKeys = std::make_unique<KeyboardState>();
     }
-    void cleanup() { KeyboardState::SetClock(nullptr); }
+    void cleanup() {
+        mKeys.reset();
+        KeyboardState::SetClock(nullptr);
+    }
 
     void tracksHeldKeys() {
         QWidget window;
         window.show();
-        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(!mKeys->AsyncKeyDown(KeyboardState::RightArrow));
         QTest::keyPress(&window, Qt::Key_Right);
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
-        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::LeftArrow));
-        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::Escape));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(!mKeys->AsyncKeyDown(KeyboardState::LeftArrow));
+        QVERIFY(!mKeys->AsyncKeyDown(KeyboardState::Escape));
 
         // Auto-repeat sends release/press pairs while the key stays down.
         QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(&window, &repeatRelease);
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::RightArrow));
 
         QTest::keyPress(&window, Qt::Key_Escape);
         QTest::keyPress(&window, Qt::Key_Left);
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::Escape));
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::LeftArrow));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::Escape));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::LeftArrow));
         QTest::keyRelease(&window, Qt::Key_Right);
-        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::Escape));
+        QVERIFY(!mKeys->AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::Escape));
 
         // Other keys are not tracked under these codes.
         QTest::keyPress(&window, Qt::Key_A);
-        QVERIFY(!KeyboardState::AsyncKeyDown(0x00));
+        QVERIFY(!mKeys->AsyncKeyDown(0x00));
     }
 
     // A press and release that both fall between two polls count as one poll's "down", once;
@@ -95,33 +101,33 @@ private slots:
         QFETCH(QList<Poll>, polls);
         QWidget window;
         window.show();
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
         for (const int key : keys)
             QTest::keyClick(&window, Qt::Key(key));
         for (int i = 0; i < polls.size(); ++i)
-            QVERIFY2(poll() == polls[i], qPrintable(QString::number(i)));
+            QVERIFY2(poll(*mKeys) == polls[i], qPrintable(QString::number(i)));
     }
 
     void heldKeyAcrossPolls() {
         QWidget window;
         window.show();
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
         QTest::keyPress(&window, Qt::Key_Right);
         const Poll right{false, false, true};
-        QCOMPARE(poll(), right);
-        QCOMPARE(poll(), right);
-        QCOMPARE(poll(), right);
+        QCOMPARE(poll(*mKeys), right);
+        QCOMPARE(poll(*mKeys), right);
+        QCOMPARE(poll(*mKeys), right);
         QTest::keyRelease(&window, Qt::Key_Right);
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
 
         // Released and pressed again between two polls: still down, then up, as it was.
         QTest::keyPress(&window, Qt::Key_Right);
-        QCOMPARE(poll(), right);
+        QCOMPARE(poll(*mKeys), right);
         QTest::keyRelease(&window, Qt::Key_Right);
         QTest::keyPress(&window, Qt::Key_Right);
-        QCOMPARE(poll(), right);
+        QCOMPARE(poll(*mKeys), right);
         QTest::keyRelease(&window, Qt::Key_Right);
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
     }
 
     // A tap made while nothing polls (Escape closing a message in the main window) is not kept
@@ -129,14 +135,14 @@ private slots:
     void tapWhileNothingPollsIsForgotten() {
         QWidget window;
         window.show();
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
         gNow += 60000;
         QTest::keyClick(&window, Qt::Key_Escape);
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
 
         QTest::keyClick(&window, Qt::Key_Right); // polling now: kept for the next poll
         gNow += 60000;                           // ... which never came
-        QCOMPARE(poll(), none);
+        QCOMPARE(poll(*mKeys), none);
     }
 
     // A key held when the program lost the focus is forgotten: its release goes elsewhere.
@@ -145,14 +151,14 @@ private slots:
         window.show();
         QTest::keyPress(&window, Qt::Key_Right);
         QTest::keyPress(&window, Qt::Key_Escape);
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::RightArrow));
         QApplicationStateChangeEvent active(Qt::ApplicationActive);
         QCoreApplication::sendEvent(qApp, &active);
-        QVERIFY(KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(mKeys->AsyncKeyDown(KeyboardState::RightArrow));
         QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
         QCoreApplication::sendEvent(qApp, &inactive);
-        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::RightArrow));
-        QVERIFY(!KeyboardState::AsyncKeyDown(KeyboardState::Escape));
+        QVERIFY(!mKeys->AsyncKeyDown(KeyboardState::RightArrow));
+        QVERIFY(!mKeys->AsyncKeyDown(KeyboardState::Escape));
     }
 
     // A quick Escape, pressed and released between two ticks of the playback window's key
@@ -171,6 +177,26 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(ended.size(), 1);
         QTRY_VERIFY(!OpenPlayback());
+    }
+
+    // Escape held down ends playback; its release goes to no window. The next playback window
+    // has a filter of its own and does not take that Escape as still held.
+    void keyHeldWhenPlaybackEndedIsNotCarriedOver() {
+        KeyboardState::SetClock(nullptr);
+        PlaylistModel playlist;
+        for (int round = 0; round < 2; ++round) {
+            auto* window = new BackdropWindow(mContext, mSignIn);
+            QSignalSpy ended(window, &BackdropWindow::PlaybackEnded);
+            window->Play(&playlist);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QSignalSpy tick(window->KeyDownTimer(), &QTimer::timeout);
+            QVERIFY(tick.wait());
+            QVERIFY(tick.wait()); // polled with nothing down: still open
+            QCOMPARE(ended.size(), 0);
+            QTest::keyPress(window, Qt::Key_Escape);
+            QTRY_COMPARE(ended.size(), 1);
+            QTRY_VERIFY(!OpenPlayback());
+        }
     }
 };
 

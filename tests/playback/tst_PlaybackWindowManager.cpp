@@ -2,7 +2,6 @@
 #include "base/Prefs.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FloatingQRWindow.h"
-#include "playback/KeyboardState.h"
 #include "playback/QRPlacement.h"
 #include "playback/ServiceVideoContainer.h"
 #include "playback/VideoStage.h"
@@ -129,10 +128,10 @@ private slots:
     void initTestCase() {
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ModernPreferences::Initialise("Reelmont");
+        TestPrefs::Fresh();
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+        TestPrefs::Store().Set(PrefKey::AccessToken, access);
         cache("smile-club", access);
 
         mWindowManager.start("openbox", {"--sm-disable"});
@@ -207,7 +206,6 @@ private slots:
         QVERIFY(keyDown("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
         QVERIFY(keyUp("Escape"));
-        KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
 
     // A YouTube row puts a web view into the playback window. The window keeps covering the

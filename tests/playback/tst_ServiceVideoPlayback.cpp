@@ -10,7 +10,6 @@
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FloatingQRWindow.h"
-#include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/QRPlacement.h"
 #include "playback/ServiceVideoContainer.h"
@@ -112,10 +111,10 @@ class ServiceVideoPlaybackTest : public QObject {
     static void tap(Qt::Key key) {
         QTest::keyPress(OpenPlayback(), key);
         QTest::qWait(100);
+        // Once playback has ended the key goes up with no window to see it, and its filter is
+        // gone with the window.
         if (BackdropWindow* window = OpenPlayback())
             QTest::keyRelease(window, key);
-        else
-            KeyboardState::instance()->Clear(); // the key went up with no window to see it
     }
     static ServiceVideoContainer* zuno(BackdropWindow* window) {
         return qobject_cast<ServiceVideoContainer*>(window->ServiceVideoPlayer());
@@ -132,7 +131,7 @@ private slots:
         qputenv("REELMONT_TEST_RETRY_MS", "300");
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ModernPreferences::Initialise("Reelmont");
+        TestPrefs::Fresh();
     }
     void init() {
         mSteps.clear();
@@ -140,7 +139,7 @@ private slots:
         QVERIFY(mService.reset());
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
+        TestPrefs::Store().Set(PrefKey::AccessToken, mAccess);
         QVERIFY(mService.clearLog());
         QDir(folder()).removeRecursively();
         QVERIFY(QDir().mkpath(folder()));
@@ -167,8 +166,8 @@ private slots:
         cache(slug, "education");
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
-        ModernPreferences::Preferences()->Set(PrefKey::RefreshToken, refresh);
+        TestPrefs::Store().Set(PrefKey::AccessToken, mAccess);
+        TestPrefs::Store().Set(PrefKey::RefreshToken, refresh);
         UserAuthenticator* auth = &mSignIn;
         QObject connectWindow; // its timers run the steps
         connect(auth, &UserAuthenticator::StartValidateTimer, &connectWindow,
@@ -341,7 +340,6 @@ private slots:
         QVERIFY(mSteps.isEmpty());
         QTest::keyPress(window, Qt::Key_Escape);
         QTRY_VERIFY(!OpenPlayback());
-        KeyboardState::instance()->Clear();
         QCOMPARE(mEnded, 1);
         QCOMPARE(alerts.alerts(), QStringList());
         QStringList left = folderFiles();
@@ -383,7 +381,7 @@ private slots:
         QVERIFY(mService.reset());
         QString refresh;
         QVERIFY(mService.signIn(&mAccess, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, mAccess);
+        TestPrefs::Store().Set(PrefKey::AccessToken, mAccess);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder() + "/gum-disease-health.mp4"), 30000);
         QVERIFY(QDir(folder()).entryList({"*.part"}, QDir::Files).isEmpty());
         const auto played = [this] {

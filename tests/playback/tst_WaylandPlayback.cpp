@@ -160,10 +160,10 @@ private slots:
         mOutput = QGuiApplication::primaryScreen()->geometry();
         QVERIFY(mOutput.width() >= 640);
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ModernPreferences::Initialise("Reelmont");
+        TestPrefs::Fresh();
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+        TestPrefs::Store().Set(PrefKey::AccessToken, access);
         // The service video as the download cache would hold it, in a colour of our choosing.
         const QString service = Clips::Solid(ServiceColour, 180, QStringLiteral("bt709"), 10);
         QVERIFY(!service.isEmpty());

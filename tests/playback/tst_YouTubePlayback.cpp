@@ -110,7 +110,7 @@ private slots:
         qRegisterMetaType<PlayerContainer*>();
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         QCOMPARE(mService.context().settings.serviceHost, mService.host());
-        ModernPreferences::Initialise(u"Reelmont"_s);
+        TestPrefs::Fresh();
         MainWindow::SetQuitFunction([] {});
         QVERIFY(!Clips::Make(0.5).isEmpty());
         // The stand-in makes its clips on first use, and the web engine and the movie player
@@ -129,7 +129,7 @@ private slots:
         QString access;
         QString refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+        TestPrefs::Store().Set(PrefKey::AccessToken, access);
         QVERIFY(mService.clearLog());
     }
     void cleanup() {

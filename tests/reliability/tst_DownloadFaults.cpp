@@ -34,7 +34,7 @@ class DownloadFaultsTest : public QObject {
     void signIn() {
         QString access, refresh;
         QVERIFY(mService.signIn(&access, &refresh));
-        ModernPreferences::Preferences()->Set(PrefKey::AccessToken, access);
+        TestPrefs::Store().Set(PrefKey::AccessToken, access);
     }
     QStringList files() const { return QDir(mFolder->path()).entryList(QDir::Files); }
     QString video() const { return mFolder->filePath(kSlug + QStringLiteral(".mp4")); }
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(ContentDownloads::RetryFirstMs(), kRetryMs);
         QCOMPARE(ContentDownloads::RetryMaxMs(), 20 * kRetryMs);
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        TestPrefs::Fresh();
         signIn();
     }
     void init() {

@@ -12,6 +12,7 @@
 #include "support/Clips.h"
 #include "support/OpenPlayback.h"
 #include "support/TestMain.h"
+#include "support/TestPrefs.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ class MovieFaultsTest : public QObject {
     }
 
 private:
-    ServiceContext mContext;
+    ServiceContext mContext{{}, TestPrefs::Store()};
     UserAuthenticator mSignIn{mContext}; // never signs in: not offline
 
 private slots:

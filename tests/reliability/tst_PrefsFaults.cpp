@@ -69,7 +69,7 @@ class PrefsFaultsTest : public QObject {
             app.OnOpen();
             app.OnNewDocument();
             if (!app.QuitRequested()) {
-                ModernPreferences::Preferences()->Set(PrefKey::Autoplay, true);
+                app.Context().prefs.Set(PrefKey::Autoplay, true);
                 if (whileRunning)
                     whileRunning();
                 app.OnClose();
@@ -77,7 +77,6 @@ class PrefsFaultsTest : public QObject {
         }
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ModernPreferences::Reset();
         return mAlerts.alerts();
     }
 

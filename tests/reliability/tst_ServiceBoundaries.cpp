@@ -271,10 +271,9 @@ private slots:
             ChooserLists::PlaylistContent(R"([{"id":1,"name":"p","content":")" + content + R"("}])")
                 .Ok(),
             taken);
-        QList<CloudPlaylists::Playlist> cloud;
         QCOMPARE(CloudPlaylists::ReadPlaylists(R"([{"id":1,"name":"p","content":")" + content +
-                                                   R"(","updated_at":null}])",
-                                               &cloud),
+                                               R"(","updated_at":null}])")
+                     .Ok(),
                  taken);
     }
 

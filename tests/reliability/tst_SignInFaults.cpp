@@ -50,7 +50,7 @@ public:
 };
 
 Prefs& prefs() {
-    return *ModernPreferences::Preferences();
+    return TestPrefs::Store();
 }
 } // namespace
 
@@ -89,8 +89,7 @@ private slots:
         QVERIFY(mService.reset());
         // A case before may have pointed the sign-in at a closed port.
         mService.context().settings.serviceHost = mService.host();
-        ModernPreferences::Reset();
-        ModernPreferences::Initialise(QStringLiteral("Reelmont"));
+        TestPrefs::Fresh();
         mAuth->Reset();
     }
 

@@ -36,7 +36,7 @@ QString clipCache() {
 } // namespace
 
 DemoService::DemoService(QObject* parent)
-    : QObject(parent), mNetwork(new QNetworkAccessManager(this)) {
+    : QObject(parent), mNetwork(new QNetworkAccessManager(this)), mContext{{}, TestPrefs::Store()} {
     // Server logs go to the test's own stderr, so a failing start explains itself.
     mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }

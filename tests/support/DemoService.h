@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/ServiceContext.h"
+#include "support/TestPrefs.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -49,8 +51,9 @@ public:
     // requests are logged with the rest, their "port" member telling them apart.
     int secondPort() const { return mSecondPort; }
     QString settingsFile() const { return mSettingsFile; }
-    // What a test hands the parts it builds: the settings pointing at this stand-in. It lives as
-    // long as this object; a test may change it (an unreachable host) and every part sees that.
+    // What a test hands the parts it builds: the settings pointing at this stand-in and the test
+    // program's store (TestPrefs). It lives as long as this object; a test may change it (an
+    // unreachable host) and every part sees that.
     ServiceContext& context() { return mContext; }
     QString dataDir() const { return mDataDir; }
     // Trusts the stand-in's CA, for a test's own requests.
