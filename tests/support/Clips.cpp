@@ -7,6 +7,23 @@
 
 namespace Clips {
 
+// Runs ffmpeg with `arguments` to write `file`: the file, or empty (and no file) when it failed.
+static QString Ffmpeg(QStringList arguments, const QString& file) {
+    arguments =
+        QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
+                    QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")} +
+        arguments;
+    arguments << file;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+        QFile::remove(file);
+        return QString();
+    }
+    return file;
+}
+
 static QString folder() {
     const QString dir = QDir::tempPath() + QStringLiteral("/clips");
     QDir().mkpath(dir);
@@ -21,41 +38,32 @@ QString Make(double seconds, int width, int height, const QString& name) {
     if (QFile::exists(file))
         return file;
     const QString duration = QString::number(seconds);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"),
-                  QStringLiteral("-loglevel"),
-                  QStringLiteral("error"),
-                  QStringLiteral("-y"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=%1x%2:rate=30:duration=%3")
-                      .arg(width)
-                      .arg(height)
-                      .arg(duration),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
-                  QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"),
-                  QStringLiteral("-preset"),
-                  QStringLiteral("ultrafast"),
-                  QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"),
-                  QStringLiteral("-c:a"),
-                  QStringLiteral("aac"),
-                  QStringLiteral("-movflags"),
-                  QStringLiteral("+faststart"),
-                  QStringLiteral("-shortest"),
-                  file});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
-        QFile::remove(file);
-        return QString();
-    }
-    return file;
+    return Ffmpeg(
+        {
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=%1x%2:rate=30:duration=%3")
+                .arg(width)
+                .arg(height)
+                .arg(duration),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("ultrafast"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-c:a"),
+            QStringLiteral("aac"),
+            QStringLiteral("-movflags"),
+            QStringLiteral("+faststart"),
+            QStringLiteral("-shortest"),
+        },
+        file);
 }
 
 QString Solid(quint32 rgb, double seconds, const QString& matrix, int rate) {
@@ -67,44 +75,33 @@ QString Solid(quint32 rgb, double seconds, const QString& matrix, int rate) {
         return file;
     // ffmpeg's name for BT.601's primaries and transfer is smpte170m.
     const QString tag = matrix == QLatin1String("bt601") ? QStringLiteral("smpte170m") : matrix;
-    QProcess ffmpeg;
-    ffmpeg.start(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-nostdin"),
-         QStringLiteral("-hide_banner"),
-         QStringLiteral("-loglevel"),
-         QStringLiteral("error"),
-         QStringLiteral("-y"),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("color=c=0x%1:size=1280x720:rate=%2:duration=%3")
-             .arg(hex)
-             .arg(rate)
-             .arg(seconds),
-         QStringLiteral("-vf"),
-         QStringLiteral("scale=out_color_matrix=%1:out_range=tv,format=yuv420p").arg(matrix),
-         QStringLiteral("-colorspace"),
-         tag,
-         QStringLiteral("-color_primaries"),
-         tag,
-         QStringLiteral("-color_trc"),
-         tag,
-         QStringLiteral("-color_range"),
-         QStringLiteral("tv"),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx264"),
-         QStringLiteral("-preset"),
-         QStringLiteral("veryfast"),
-         QStringLiteral("-tune"),
-         QStringLiteral("stillimage"),
-         file});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
-        QFile::remove(file);
-        return QString();
-    }
-    return file;
+    return Ffmpeg(
+        {
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("color=c=0x%1:size=1280x720:rate=%2:duration=%3")
+                .arg(hex)
+                .arg(rate)
+                .arg(seconds),
+            QStringLiteral("-vf"),
+            QStringLiteral("scale=out_color_matrix=%1:out_range=tv,format=yuv420p").arg(matrix),
+            QStringLiteral("-colorspace"),
+            tag,
+            QStringLiteral("-color_primaries"),
+            tag,
+            QStringLiteral("-color_trc"),
+            tag,
+            QStringLiteral("-color_range"),
+            QStringLiteral("tv"),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("veryfast"),
+            QStringLiteral("-tune"),
+            QStringLiteral("stillimage"),
+        },
+        file);
 }
 
 Ycc CounterColour(int colour) {
@@ -136,38 +133,29 @@ QString Counter(double seconds, int colour, int width, int height) {
             .arg(c.y)
             .arg(c.cb)
             .arg(c.cr);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner",
-                  "-loglevel",
-                  "error",
-                  "-y",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  video,
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "ultrafast",
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-c:a",
-                  "aac",
-                  "-movflags",
-                  "+faststart",
-                  "-shortest",
-                  file});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
-        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
-        QFile::remove(file);
-        return QString();
-    }
-    return file;
+    return Ffmpeg(
+        {
+            "-f",
+            "lavfi",
+            "-i",
+            video,
+            "-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration),
+            "-c:v",
+            "libx264",
+            "-preset",
+            "ultrafast",
+            "-pix_fmt",
+            "yuv420p",
+            "-c:a",
+            "aac",
+            "-movflags",
+            "+faststart",
+            "-shortest",
+        },
+        file);
 }
 
 QString NotAMovie(const QString& name) {
