@@ -10,6 +10,7 @@
 // usage: bench_seamless [--changes N=24] [--size WxH=1920x1080] [--only gl,raster,mpv]
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
 //   mpv (scripts/install-deps.sh --tests).
+#include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
 #include "base/ServiceContext.h"
@@ -38,6 +39,10 @@
 #include <unistd.h>
 
 namespace {
+
+using ProcessFigures::CpuSeconds;
+using ProcessFigures::LoadAverage;
+using ProcessFigures::ResidentKb;
 
 constexpr int kClipFrames = 30; // 1 s at 30 frames a second
 constexpr double kFrameMs = 1000.0 / 30;
@@ -170,34 +175,6 @@ int PlayWithOldStep(int argc, char* argv[], const QStringList& clips) {
     });
     nextSegment.start();
     return app.exec();
-}
-
-double CpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-long ResidentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-QString LoadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
 struct Change {

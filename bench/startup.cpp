@@ -12,6 +12,7 @@
 //   beside this benchmark by default.
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg,
 //   mpv and python3 (the stand-in). Runs in a temporary home of its own.
+#include "ProcessFigures.h"
 #include "playback/ServiceVideoContainer.h"
 #include "support/Clips.h"
 #include "support/CounterScreen.h"
@@ -32,12 +33,8 @@
 
 namespace {
 
-QString LoadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
-}
+using ProcessFigures::LoadAverage;
+using ProcessFigures::Median;
 
 // What the middle row of the screen shows, coarsely: black, a counter clip's colour and frame,
 // or something else told apart by a few sampled pixels (one window from another).
@@ -113,13 +110,6 @@ Run Measure(const QString& program, const QStringList& arguments, int colour) {
         process.waitForFinished(3000);
     }
     return run;
-}
-
-double Median(QList<double> values) {
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool WritePreferences(const QString& access, const QString& refresh, const QString& slug) {

@@ -19,6 +19,7 @@
 // wl-raster-egl (the plain widget with Qt's EGL integration still loaded, as before the probe
 // covered Wayland) and wl-mpv (mpv --vo=wlshm). For these the compositor's CPU-seconds over the
 // same window are shown as well: on Wayland every frame is composited once more.
+#include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
@@ -52,6 +53,10 @@
 #include <unistd.h>
 
 namespace {
+
+using ProcessFigures::CpuSeconds;
+using ProcessFigures::Median;
+using ProcessFigures::ResidentKb;
 
 // Plays `clip` in the playback window for `seconds`, then prints what reached the screen.
 int PlayInReelmont(int argc, char* argv[], const QString& clip, double seconds) {
@@ -211,29 +216,6 @@ QString MakeClip(const QString& folder, int width, int height, int seconds) {
     return file;
 }
 
-// CPU-seconds (user + system, all threads) of a process so far; -1 when it is gone.
-double CpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-long ResidentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 struct Sample {
     double cpu = -1;
     double compositorCpu = -1;
@@ -333,15 +315,6 @@ Sample Measure(const QString& program, const QStringList& arguments, const QStri
     if (line >= 0)
         sample.note = QString::fromUtf8(out.mid(line)).section('\n', 0, 0);
     return sample;
-}
-
-double Median(QList<double> values) {
-    values.removeAll(-1);
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // change.
 //
 // usage: tests/support/run-test.sh media build/bin/bench_youtube_seam [rounds=4]
+#include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/Prefs.h"
 #include "playback/BackdropWindow.h"
@@ -36,6 +37,8 @@
 #include <cstdio>
 
 namespace {
+
+using ProcessFigures::Median;
 
 // Whether the middle row of the screen shows anything but black.
 bool ScreenShowsPicture() {
@@ -69,14 +72,6 @@ struct Change {
     bool rendererAtStep = false;
     bool sameRendererForPage = false;
 };
-
-double Median(QList<double> values) {
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 } // namespace
 
