@@ -37,7 +37,7 @@ trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
 fail() {
     echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }; done
+    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log" >&2; tail -40 "$log" >&2; }; done
     exit 1
 }
 # Polls a condition every 0.2 s until it holds or the deadline (seconds) passes.
@@ -115,7 +115,8 @@ step "systemd user unit: start with the session, come back after a crash"
 if ! command -v unshare >/dev/null || ! [ -x /lib/systemd/systemd ]; then
     fail "systemd or unshare is missing"
 fi
-unshare --mount --propagation private sh -c \
+# The manager's own messages (starts, exits, restarts and why) go to systemd.log: no journal runs.
+SYSTEMD_LOG_TARGET=console SYSTEMD_LOG_LEVEL=info unshare --mount --propagation private sh -c \
     'mount -t tmpfs tmpfs /run/systemd && mkdir /run/systemd/system && exec /lib/systemd/systemd --user' \
     >"$work/systemd.log" 2>&1 &
 manager=$!
@@ -127,7 +128,11 @@ wait_for 30 "the user manager" manager_up
 # What a desktop session does at login: hand its environment over, then reach its target.
 systemctl --user import-environment DISPLAY LANG TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
     QTWEBENGINE_DISABLE_SANDBOX QTWEBENGINE_CHROMIUM_FLAGS
-mkdir -p "$XDG_CONFIG_HOME/systemd/user"
+mkdir -p "$XDG_CONFIG_HOME/systemd/user/reelmont.service.d"
+# What the program prints under the unit goes to unit.log (kept across restarts) instead of the
+# journal.
+printf '[Service]\nStandardOutput=append:%s\nStandardError=append:%s\n' "$work/unit.log" "$work/unit.log" \
+    >"$XDG_CONFIG_HOME/systemd/user/reelmont.service.d/test-output.conf"
 cat >"$XDG_CONFIG_HOME/systemd/user/test-desktop-session.target" <<'UNIT'
 [Unit]
 Description=A stand-in for the desktop session
