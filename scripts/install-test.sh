@@ -40,6 +40,8 @@ fail() {
     for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log" >&2; tail -40 "$log" >&2; }; done
     exit 1
 }
+# A step that fails without saying so (set -e) still shows the logs.
+trap 'fail "line $LINENO: a command failed"' ERR
 # Polls a condition every 0.2 s until it holds or the deadline (seconds) passes.
 wait_for() { # seconds, description, command...
     local deadline=$((SECONDS + $1)) what=$2 seconds=$1
@@ -85,21 +87,29 @@ pids+=("$SERVICE_PID")
 read -r -t 60 ready <&"${SERVICE[0]}" || fail "the stand-in did not start"
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: by default Xvfb starts over whenever its last client leaves (each xdotool poll, the
+# killed program) and refuses connections meanwhile; a program the unit starts then finds no
+# display and is restarted again, which is not what is checked here.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 display <"$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$display
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 title="Reelmont End User License Agreement"
-agreement_shown() { xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; }
+# A search fails when a window goes away while it reads the tree (BadWindow): poll again then.
+shown_window=
+agreement_shown() {
+    shown_window=$({ xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true; } | head -1)
+    [ -n "$shown_window" ]
+}
 
 step "start /usr/bin/reelmont"
 /usr/bin/reelmont >"$work/reelmont.log" 2>&1 &
 program=$!
 pids+=("$program")
 wait_for 60 "the agreement window" agreement_shown
-window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
+window=$shown_window
 class=$(xprop -id "$window" WM_CLASS)
 [[ $class == *'"Reelmont"' ]] || fail "window class: $class (the desktop entry says StartupWMClass=Reelmont)"
 [[ $(xprop -id "$window" _NET_WM_ICON) == *'Icon ('* ]] || fail "the window has no icon"
