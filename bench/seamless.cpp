@@ -9,7 +9,8 @@
 //
 // usage: bench_seamless [--changes N=24] [--size WxH=1920x1080] [--only gl,raster,mpv]
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
-//   mpv (scripts/install-deps.sh --tests).
+//   mpv (scripts/install-deps.sh --tests). REELMONT_BENCH_EACH=1 also prints each change as it
+//   is seen, with the time on the system's monotonic clock.
 #include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
@@ -35,10 +36,17 @@
 #include <QVideoSink>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <unistd.h>
 
 namespace {
+
+qint64 MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 using ProcessFigures::CpuSeconds;
 using ProcessFigures::LoadAverage;
@@ -57,9 +65,11 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
     ServiceContext context{{}, prefs};
     context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     const UserAuthenticator signIn(context); // never signs in: not offline
-    // Each clip's segment ends with the clip (a clip shorter than the give-up time would keep
-    // the screen until then).
-    PlaybackTiming::SetGiveUpMs(100);
+    // Each clip's segment ends with the clip: a clip shorter than the give-up time would keep
+    // the screen until then. Not much shorter either: the same time is how long a movie may show
+    // no progress before it counts as stalled and is ended, and at 100 ms one late position
+    // report ended a clip after a few frames, before the next one was prepared.
+    PlaybackTiming::SetGiveUpMs(500);
     QStringList rows;
     for (const QString& clip : clips)
         rows << QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
@@ -150,7 +160,7 @@ int PlayWithOldStep(int argc, char* argv[], const QStringList& clips) {
     VideoOutput::PrepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    PlaybackTiming::SetGiveUpMs(100);
+    PlaybackTiming::SetGiveUpMs(500);
     const VideoOutput::Path path = VideoOutput::Chosen();
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);
@@ -212,6 +222,9 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
         return run;
     }
     const qint64 pid = process.processId();
+    // Each change as it is seen, with the system's monotonic clock, to set beside what the player
+    // logs.
+    const bool each = qEnvironmentVariableIsSet("REELMONT_BENCH_EACH");
 
     struct Shown {
         int colour = -1;
@@ -262,6 +275,12 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
             change.lost = std::max(0, kClipFrames - 1 - current.last) + std::max(0, seen.frame);
             change.firstShown = seen.frame == 0;
             run.changes << change;
+            if (each)
+                std::fprintf(stderr,
+                             "change %lld at %lld ms (monotonic): last->first %.0f ms, black %.0f "
+                             "ms, lost %d, first frame %s\n",
+                             qint64(run.changes.size()), MonotonicMs(), change.gapMs,
+                             change.blackMs, change.lost, change.firstShown ? "shown" : "missed");
         }
         black = 0;
         current = Shown{seen.colour, seen.frame, seen.frame, now, now};
