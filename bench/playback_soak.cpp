@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 
 namespace {
 
@@ -46,6 +45,7 @@ long statusField(const char* name) {
 struct Figures {
     long rssKb = 0;
     long trimmedKb = 0; // after the heap gave its free pages back
+    double trimMs = 0;  // how long that took (the playback window does it once a minute)
     int players = 0;
     int qrWindows = 0;
     int fds = 0;
@@ -57,7 +57,10 @@ struct Figures {
 Figures measure() {
     Figures f;
     f.rssKb = statusField("VmRSS");
-    malloc_trim(0);
+    QElapsedTimer trim;
+    trim.start();
+    HeapSettings::ReturnFreeMemory();
+    f.trimMs = trim.nsecsElapsed() / 1e6;
     f.trimmedKb = statusField("VmRSS");
     f.players = PlayerContainer::LiveCount();
     for (QWidget* w : QApplication::allWidgets())
@@ -71,10 +74,10 @@ Figures measure() {
 }
 
 void print(const char* when, const Figures& f) {
-    std::printf("%-34s RSS %7ld kB (trimmed %7ld kB)  players %d  QR windows %d  fds %d  "
-                "threads %ld  widgets %d  objects %d\n",
-                when, f.rssKb, f.trimmedKb, f.players, f.qrWindows, f.fds, f.threads, f.widgets,
-                f.objects);
+    std::printf("%-34s RSS %7ld kB (trimmed %7ld kB in %.1f ms)  players %d  QR windows %d  "
+                "fds %d  threads %ld  widgets %d  objects %d\n",
+                when, f.rssKb, f.trimmedKb, f.trimMs, f.players, f.qrWindows, f.fds, f.threads,
+                f.widgets, f.objects);
     std::fflush(stdout);
 }
 

@@ -7,4 +7,10 @@ namespace HeapSettings {
 // an arena of their own, which the process keeps: with two, a playback soak stayed some 20 MB
 // lower and grew a third as much over 600 segment changes.
 void Apply();
+// Hands the free pages of every arena back to the system. glibc keeps what was freed until the
+// top of an arena is free beyond a threshold that large allocations (video frames) raise to tens
+// of MB: a playback soak held 30-40 MB more after 500 segment changes than after a trim. Takes
+// milliseconds and holds each arena's lock meanwhile: call it now and then, off the interface
+// thread.
+void ReturnFreeMemory();
 } // namespace HeapSettings

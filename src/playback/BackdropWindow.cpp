@@ -1,6 +1,7 @@
 #include "playback/BackdropWindow.h"
 
 #include "account/UserAuthenticator.h"
+#include "base/HeapSettings.h"
 #include "base/SystemLog.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QQuickWidget>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -31,7 +33,8 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context), mSignIn(signIn),
       mNextSegmentTimer(new QTimer(this)), mKeys(new KeyboardState(this)),
       mKeyDownTimer(new QTimer(this)), mVideoDownloadProgressTimer(new QTimer(this)),
-      mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
+      mHeapTrimTimer(new QTimer(this)), mVideoDownloadProgressBar(new QProgressBar(this)),
+      mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Brenlow"));
@@ -49,6 +52,14 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     mKeyDownTimer->setInterval(30);
     mVideoDownloadProgressTimer->setObjectName(QStringLiteral("VideoDownloadProgressTimer"));
     mVideoDownloadProgressTimer->setInterval(200);
+    // Every change of segment frees a player's frames and buffers, which the C library keeps
+    // unless asked: handed back now and then, in a pool thread, so a loop that runs for days
+    // does not hold more memory the longer it runs.
+    mHeapTrimTimer->setObjectName(QStringLiteral("HeapTrimTimer"));
+    mHeapTrimTimer->setInterval(HeapTrimIntervalMs);
+    connect(mHeapTrimTimer, &QTimer::timeout, this,
+            [] { QThreadPool::globalInstance()->start([] { HeapSettings::ReturnFreeMemory(); }); });
+    mHeapTrimTimer->start();
 
     mVideoDownloadProgressBar->setObjectName(QStringLiteral("VideoDownloadProgressBar"));
     mVideoDownloadProgressBar->setRange(0, 0);

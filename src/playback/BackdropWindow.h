@@ -200,6 +200,7 @@ private:
     // The step ran before the next segment was prepared: it runs again once it is.
     bool mWaiting = false;
     static constexpr int PrepareDelayMs = 200;
+    static constexpr int HeapTrimIntervalMs = 60000;
     VideoStage* mStage = nullptr;
     // When every row failed: black for the give-up time, then all are tried again.
     QTimer* mGiveUpTimer;
@@ -220,6 +221,7 @@ private:
     KeyboardState* mKeys;
     QTimer* mKeyDownTimer;
     QTimer* mVideoDownloadProgressTimer;
+    QTimer* mHeapTrimTimer;
     QProgressBar* mVideoDownloadProgressBar;
     QLabel* mDownloadingLabel;
 };
