@@ -36,17 +36,10 @@
 #include <QVideoSink>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <unistd.h>
 
 namespace {
-
-qint64 MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 using ProcessFigures::CpuSeconds;
 using ProcessFigures::LoadAverage;
@@ -54,6 +47,11 @@ using ProcessFigures::ResidentKb;
 
 constexpr int kClipFrames = 30; // 1 s at 30 frames a second
 constexpr double kFrameMs = 1000.0 / 30;
+// Each clip's segment ends with the clip: a clip shorter than the give-up time would keep the
+// screen until then. Not much shorter either: the same time is how long a movie may show no
+// progress before it counts as stalled and is ended, and at 100 ms one late position report ended
+// a clip after a few frames, before the next one was prepared.
+constexpr int kGiveUpMs = 500;
 
 // Plays `clips` in a loop in the playback window, as the program would, until killed.
 int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
@@ -65,11 +63,7 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
     ServiceContext context{{}, prefs};
     context.settings.serviceHost = QStringLiteral("127.0.0.1:9");
     const UserAuthenticator signIn(context); // never signs in: not offline
-    // Each clip's segment ends with the clip: a clip shorter than the give-up time would keep
-    // the screen until then. Not much shorter either: the same time is how long a movie may show
-    // no progress before it counts as stalled and is ended, and at 100 ms one late position
-    // report ended a clip after a few frames, before the next one was prepared.
-    PlaybackTiming::SetGiveUpMs(500);
+    PlaybackTiming::SetGiveUpMs(kGiveUpMs);
     QStringList rows;
     for (const QString& clip : clips)
         rows << QStringLiteral("0\t") + QUrl::fromLocalFile(clip).toString() +
@@ -160,7 +154,7 @@ int PlayWithOldStep(int argc, char* argv[], const QStringList& clips) {
     VideoOutput::PrepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    PlaybackTiming::SetGiveUpMs(500);
+    PlaybackTiming::SetGiveUpMs(kGiveUpMs);
     const VideoOutput::Path path = VideoOutput::Chosen();
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);
@@ -279,7 +273,8 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
                 std::fprintf(stderr,
                              "change %lld at %lld ms (monotonic): last->first %.0f ms, black %.0f "
                              "ms, lost %d, first frame %s\n",
-                             qint64(run.changes.size()), MonotonicMs(), change.gapMs,
+                             qint64(run.changes.size()),
+                             clock.msecsSinceReference() + clock.elapsed(), change.gapMs,
                              change.blackMs, change.lost, change.firstShown ? "shown" : "missed");
         }
         black = 0;
