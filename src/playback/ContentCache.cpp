@@ -60,4 +60,23 @@ bool KeepCachedFile(const QString& path, const QDateTime& now) {
     return QFileInfo::exists(path);
 }
 
+QStringList RemoveUnused(const QString& folder, const QStringList& inUse, const QDateTime& now) {
+    QStringList removed;
+    if (folder.isEmpty())
+        return removed;
+    const QString video = QStringLiteral(".mp4");
+    const QString partial = QStringLiteral(".mp4.part");
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({u'*' + video, u'*' + partial}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
+        const bool isPartial = name.endsWith(partial);
+        const QString slug = name.chopped(isPartial ? partial.size() : video.size());
+        const bool unused = isPartial || (!inUse.contains(slug) && !IsFresh(file.filePath(), now));
+        if (unused && QFile::remove(file.filePath()))
+            removed.append(name);
+    }
+    return removed;
+}
+
 } // namespace ContentCache

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class ServiceSettings;
@@ -44,4 +45,9 @@ bool IsFresh(const QString& path, const QDateTime& now = QDateTime::currentDateT
 // The 30-day rule: a file modified more than MaxAgeSeconds before `now` is deleted. True when
 // the file is there afterwards.
 bool KeepCachedFile(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// Cleans `folder` of what nothing will use: videos older than MaxAgeSeconds whose slug is not in
+// `inUse`, and every partial download (call it only while none is being written). Returns the
+// names removed.
+QStringList RemoveUnused(const QString& folder, const QStringList& inUse,
+                         const QDateTime& now = QDateTime::currentDateTimeUtc());
 } // namespace ContentCache

@@ -1,12 +1,11 @@
 #include "playback/ContentDownloads.h"
 
+#include "base/SystemLog.h"
 #include "playback/ContentCache.h"
 #include "playback/GetVideoFiles.h"
 #include "playback/SasTokenRequest.h"
 #include "playlist/PlaylistModel.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
@@ -56,11 +55,6 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     mWide = wide;
     if (playlist.RowCount() == 0)
         return;
-    // Left by a run that ended without closing this window; nothing else writes them.
-    if (!folder.isEmpty())
-        for (const QString& stale :
-             QDir(folder).entryList({QStringLiteral("*.mp4.part")}, QDir::Files))
-            QFile::remove(folder + u'/' + stale);
 
     for (int row = 0; row < playlist.RowCount(); ++row) {
         const QString slug = playlist.Cell(row, Segment::Source);
@@ -76,9 +70,27 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
             ids.append(slug);
     }
 
+    // Nothing is being written now (StopAll above): every partial file is stale, left by a run
+    // that ended without closing this window. Videos this playlist names keep the 30-day rule of
+    // the downloads below.
+    LogRemoved(ContentCache::RemoveUnused(folder, EduVideoIDsToDownload + MarkVideoIDsToDownload));
+
     // Asked even when every file is present.
     mAskingFirstToken = true;
     AskForToken();
+}
+
+void ContentDownloads::LogRemoved(const QStringList& names) {
+    if (names.isEmpty())
+        return;
+    // One line however full the folder was.
+    constexpr int kNamed = 20;
+    QString line = QStringLiteral("Content folder: removed %1 unused or unfinished file(s): ")
+                       .arg(names.size()) +
+                   names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        line += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
+    SystemLog::error(line);
 }
 
 void ContentDownloads::AskForToken() {
@@ -164,9 +176,12 @@ void ContentDownloads::StartDownload(const QString& slug, bool marketing, const 
     // A retry takes the place of the try before it, which is over: one object per video.
     auto earlier = std::find_if(VideoFileDownloaders.begin(), VideoFileDownloaders.end(),
                                 [&](const auto& d) { return d && d->FilePath() == path; });
+    qint64 resumeTotal = -1;
     if (earlier != VideoFileDownloaders.end()) {
         GetVideoFiles* old = *earlier;
         *earlier = download;
+        // What the try before kept is continued, not fetched again.
+        resumeTotal = old->HandOverPartial();
         old->Stop();
         old->deleteLater();
     } else {
@@ -191,8 +206,9 @@ void ContentDownloads::StartDownload(const QString& slug, bool marketing, const 
                     DownloadEnded(slug, result.reason, firstRound);
             });
     mRunning.insert(slug);
+    download->SetLimits(mLimits);
     download->Start(ContentCache::AssetAddress(mContext.settings, marketing, mWide, slug, token),
-                    path);
+                    path, resumeTotal);
     if (firstRound) {
         ++mStarted;
         emit DownloadStarted(slug);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/GetVideoFiles.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +9,6 @@
 #include <QStringList>
 
 struct ServiceContext;
-class GetVideoFiles;
 class PlaylistModel;
 class QTimer;
 class SasTokenRequest;
@@ -18,11 +19,15 @@ struct RequestResult;
 // the window's progress bar shows. The window owns it; deleting it stops everything and
 // deletes the unfinished files.
 //
-// A video that cannot be fetched (no answer, a time-out, an error status, a full disk) does not
-// stop the others: it counts as done for the first round and is tried again in the background,
-// first after RetryFirstMs, each later time after twice as long, at most RetryMaxMs apart, each
-// time with a fresh token, until it arrives or StopAll. At most one download per video exists
-// at a time, so a video that never arrives costs a bounded number of requests and no memory.
+// Each download step first cleans the folder: videos no longer in the playlist are removed once
+// they are 30 days old, and partial files that nothing writes any more at once.
+//
+// A video that cannot be fetched (no answer, a time-out, an error status, a full disk, one of its
+// limits) does not stop the others: it counts as done for the first round and is tried again in the
+// background, first after RetryFirstMs, each later time after twice as long, at most RetryMaxMs
+// apart, each time with a fresh token, until it arrives or StopAll. A retry continues the partial
+// file of a transfer that broke off. At most one download per video exists at a time, so a video
+// that never arrives costs a bounded number of requests and no memory.
 class ContentDownloads : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +48,8 @@ public:
     void Start(const PlaylistModel& playlist, const QString& folder, bool wide);
     // Disconnects every download, deletes the files of the unfinished ones, stops the retries.
     void StopAll();
+    // The limits of every download started from now on (the defaults unless set).
+    void SetLimits(const DownloadLimits& limits) { mLimits = limits; }
 
     QStringList EduVideoIDsToDownload;
     QStringList MarkVideoIDsToDownload;
@@ -87,6 +94,8 @@ private:
     QStringList Missing(const QStringList& slugs) const;
     void RetryLater(const QString& slug, const QString& reason);
     void RetryNow();
+    // One log line naming what the clean-up of the folder removed.
+    static void LogRemoved(const QStringList& names);
     bool IsRunning(const QString& path) const;
 
     SasTokenRequest* mToken = nullptr;
@@ -101,4 +110,5 @@ private:
     // Videos with a transfer under way.
     QSet<QString> mRunning;
     int mRetryDelay = 0;
+    DownloadLimits mLimits;
 };

@@ -1,4 +1,5 @@
 #include "base/Prefs.h"
+#include "base/SystemLog.h"
 #include "net/ServiceRequest.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
@@ -154,6 +155,42 @@ private slots:
         QCOMPARE(young.readAll(), QByteArray("cached"));
         QVERIFY(QFileInfo(path("wisdom-teeth-removal.mp4")).size() > 1000);
         QVERIFY(QFileInfo(path("wisdom-teeth-removal.mp4")).lastModified().secsTo(now) < 60);
+    }
+
+    // Each download step removes what nothing will use: videos the playlist no longer names once
+    // they are 30 days old, and partial files no download writes. Other files stay.
+    void folderIsCleaned() {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto file = [&](const QString& name, int days) {
+            QFile f(path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("cached");
+            f.flush();
+            QVERIFY(f.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+        };
+        file("left-the-playlist.mp4", 31);
+        file("left-recently.mp4", 29);
+        file("root-canal-treatment.mp4", 29);
+        file("crowns-bridges-care.mp4.part", 0);
+        file("old-download.mp4.part", 40);
+        file("notes.txt", 400);
+        PlaylistModel playlist;
+        add(playlist, "1", "root-canal-treatment");
+        add(playlist, "1", "crowns-bridges-care");
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        ContentDownloads downloads(mService.context());
+        run(downloads, playlist);
+        const QStringList log = SystemLog::Captured();
+        SystemLog::SetCapture(false);
+        QTRY_VERIFY_WITH_TIMEOUT(allFinished(downloads), 20000);
+        QStringList kept = QDir(mFolder->path()).entryList(QDir::Files);
+        QCOMPARE(kept, (QStringList{"crowns-bridges-care.mp4", "left-recently.mp4", "notes.txt",
+                                    "root-canal-treatment.mp4"}));
+        QCOMPARE(log.size(), 1);
+        for (const char* name :
+             {"left-the-playlist.mp4", "crowns-bridges-care.mp4.part", "old-download.mp4.part"})
+            QVERIFY2(log.first().contains(name), qPrintable(log.first()));
     }
 
     void widthRule_data() {

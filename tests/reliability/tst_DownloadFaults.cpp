@@ -1,7 +1,8 @@
 // The download step under faults: the disk fills up while a video arrives, the network goes away
-// in the middle of a transfer, a video never arrives. None leaves a partial file that could pass
-// for a cached video; each is tried again in the background with growing waits, and the video
-// arrives by itself once the fault is gone. The retry waits are shortened for this process.
+// in the middle of a transfer, a video never arrives, is too large or too slow. None leaves a
+// partial file that could pass for a cached video; each is tried again in the background with
+// growing waits, and the video arrives by itself once the fault is gone, a broken transfer
+// continuing where it stopped. The retry waits are shortened for this process.
 #include "base/Prefs.h"
 #include "net/ServiceRequest.h"
 #include "playback/ContentDownloads.h"
@@ -14,9 +15,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -37,6 +40,25 @@ class DownloadFaultsTest : public QObject {
         TestPrefs::Store().Set(PrefKey::AccessToken, access);
     }
     QStringList files() const { return QDir(mFolder->path()).entryList(QDir::Files); }
+    QString assetPath() const {
+        return QStringLiteral("/zunotv/education/1080p/") + kSlug + QStringLiteral(".mp4");
+    }
+    // The video as the stand-in serves it whole.
+    QByteArray wholeVideo() {
+        const DemoService::Reply token = mService.request(
+            "GET", "/api/sas-token", {},
+            {{"Authorization",
+              "Bearer " + TestPrefs::Store().Get(PrefKey::AccessToken).toString().toUtf8()}});
+        return mService.request("GET", assetPath() + QString::fromUtf8(token.body)).body;
+    }
+    // The Range header of each request for the video, in order ("" for none).
+    QStringList rangesAsked() {
+        QStringList ranges;
+        for (const QJsonValue& entry : mService.requestLog())
+            if (entry[u"path"].toString() == assetPath())
+                ranges << entry[u"headers"][u"Range"].toString();
+        return ranges;
+    }
     QString video() const { return mFolder->filePath(kSlug + QStringLiteral(".mp4")); }
     static PlaylistModel* Playlist() {
         static PlaylistModel list;
@@ -109,7 +131,8 @@ private slots:
         QCOMPARE(downloads.Pending(), QStringList());
     }
 
-    // The far end goes away in the middle of a body.
+    // The far end goes away in the middle of a body: what arrived stays, and the retry asks only
+    // for the rest.
     void networkDroppedMidDownload() {
         QVERIFY(mService.setOverride(
             QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
@@ -126,16 +149,158 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 40000);
         QVERIFY(finished.isEmpty());
         QVERIFY(!failed.first().first().toString().isEmpty());
-        QCOMPARE(files(), QStringList());
+        QCOMPARE(files(), QStringList{kSlug + QStringLiteral(".mp4.part")});
+        const qint64 kept = QFileInfo(partial).size();
         QCOMPARE(downloads.Pending(), QStringList{kSlug});
 
         // The service is back (on a new port, as after a restart): a retry of the same download
-        // step brings the video in.
+        // step brings the rest of the video in.
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         signIn();
         QVERIFY(finished.wait(30000));
         QCOMPARE(files(), QStringList{kSlug + QStringLiteral(".mp4")});
         QCOMPARE(downloads.Pending(), QStringList());
+        QCOMPARE(rangesAsked(), QStringList{QStringLiteral("bytes=%1-").arg(kept)});
+        QFile video(this->video());
+        QVERIFY(video.open(QIODevice::ReadOnly));
+        QVERIFY(video.readAll() == wholeVideo());
+    }
+
+    // Where the storage cannot continue the partial file, the whole video is fetched again and
+    // nothing of the old part is mixed in.
+    void resumeOrStartOver_data() {
+        QTest::addColumn<int>("kept");          // bytes of the partial file; -1: whole + 10
+        QTest::addColumn<int>("lengthChange");  // the whole length the earlier try learnt, +
+        QTest::addColumn<bool>("ignoresRange"); // the storage answers 200 with the whole file
+        QTest::addColumn<QStringList>("ranges");
+        const QString from = QStringLiteral("bytes=%1-");
+        QTest::newRow("206 continues") << 1000 << 0 << false << QStringList{from};
+        QTest::newRow("200 replaces") << 1000 << 0 << true << QStringList{from};
+        QTest::newRow("length changed") << 1000 << 7 << false << QStringList{from, QString()};
+        QTest::newRow("past the end (416)") << -1 << 20 << false << QStringList{from, QString()};
+        QTest::newRow("length not known") << 1000 << INT_MIN << false << QStringList{QString()};
+    }
+    void resumeOrStartOver() {
+        QFETCH(int, kept);
+        QFETCH(int, lengthChange);
+        QFETCH(bool, ignoresRange);
+        QFETCH(QStringList, ranges);
+        const QByteArray whole = wholeVideo();
+        QVERIFY(whole.size() > 2000);
+        // The old part differs from the video where the new bytes must not land on it.
+        const QByteArray part = kept < 0 ? whole + QByteArray(10, 'x') : whole.left(kept);
+        QFile file(video() + QStringLiteral(".part"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(part);
+        file.close();
+        QByteArray expected = whole;
+        if (ignoresRange) {
+            expected = QByteArray("the storage's whole new file");
+            QVERIFY(mService.setOverride(QJsonObject{{"path", assetPath()},
+                                                     {"status", 200},
+                                                     {"content_type", "video/mp4"},
+                                                     {"body", QString::fromUtf8(expected)}}));
+        }
+        QVERIFY(mService.clearLog());
+
+        GetVideoFiles download(mService.context());
+        QSignalSpy completed(&download, &HttpConnection::Completed);
+        const QByteArray token =
+            mService
+                .request("GET", "/api/sas-token", {},
+                         {{"Authorization",
+                           "Bearer " +
+                               TestPrefs::Store().Get(PrefKey::AccessToken).toString().toUtf8()}})
+                .body;
+        download.Start(QUrl(mService.baseUrl().toString() + assetPath() + token), video(),
+                       lengthChange == INT_MIN ? -1 : whole.size() + lengthChange);
+        QVERIFY(completed.wait(30000));
+        QVERIFY2(completed.first().first().value<RequestResult>().IsOK(),
+                 qPrintable(completed.first().first().value<RequestResult>().reason));
+        QFile result(video());
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QVERIFY(result.readAll() == expected);
+        QCOMPARE(files(), QStringList{kSlug + QStringLiteral(".mp4")});
+        if (!ranges.isEmpty() && !ranges.first().isEmpty())
+            ranges.first() = ranges.first().arg(part.size());
+        QCOMPARE(rangesAsked(), ranges);
+    }
+
+    // A download that would fill the disk, or never end, fails: nothing of it stays, the video
+    // is left to the retries. The limits are handed in small; the rate is measured over 1.5 s
+    // instead of a minute.
+    void limitsFailTheDownload_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<qint64>("maxVideoBytes");
+        QTest::addColumn<qint64>("reserveBelowFree"); // the reserve: free space minus this
+        QTest::addColumn<QString>("reason");          // "": the video arrives
+        const DownloadLimits normal;
+        const qint64 noReserve = std::numeric_limits<qint64>::max() / 2;
+        const QString large = QStringLiteral("larger than");
+        const QString disk = QStringLiteral("not enough free disk space");
+        const QJsonObject asItIs;
+        QTest::newRow("1 TiB announced")
+            << QJsonObject{{"status", 200}, {"body", "abc"}, {"announce_length", 1LL << 40}}
+            << normal.maxVideoBytes << noReserve << large;
+        QTest::newRow("video longer than the ceiling")
+            << asItIs << qint64(50 * 1024) << noReserve << large;
+        QTest::newRow("chunked past the ceiling")
+            << QJsonObject{{"status", 200}, {"chunked", true}, {"body_bytes", 8 << 20}}
+            << qint64(1 << 20) << noReserve << large;
+        QTest::newRow("no length, past the ceiling")
+            << QJsonObject{{"status", 200}, {"no_length", true}, {"body_bytes", 8 << 20}}
+            << qint64(1 << 20) << noReserve << large;
+        QTest::newRow("reserve above the free space")
+            << asItIs << normal.maxVideoBytes << -(qint64(1) << 30) << disk;
+        QTest::newRow("reserve reached while writing")
+            << QJsonObject{{"status", 200}, {"chunked", true}, {"body_bytes", 256 << 20}}
+            << normal.maxVideoBytes << qint64(256 * 1024) << disk;
+        QTest::newRow("a byte every 100 ms")
+            << QJsonObject{{"trickle_ms", 100}} << normal.maxVideoBytes << noReserve
+            << QStringLiteral("arrived too slowly");
+        QTest::newRow("slow but above the floor")
+            << QJsonObject{{"rate_bps", 20000}} << normal.maxVideoBytes << noReserve << QString();
+    }
+    void limitsFailTheDownload() {
+        QFETCH(QJsonObject, answer);
+        QFETCH(qint64, maxVideoBytes);
+        QFETCH(qint64, reserveBelowFree);
+        QFETCH(QString, reason);
+        if (!answer.isEmpty()) {
+            answer.insert("path", assetPath());
+            QVERIFY(mService.setOverride(answer));
+        }
+        DownloadLimits limits;
+        limits.maxVideoBytes = maxVideoBytes;
+        const qint64 free = QStorageInfo(mFolder->path()).bytesAvailable();
+        limits.freeSpaceReserve = std::max<qint64>(0, free - reserveBelowFree);
+        limits.rateWindowMs = 1500;
+        ContentDownloads downloads(mService.context());
+        downloads.SetLimits(limits);
+        QSignalSpy failed(&downloads, &ContentDownloads::Failed);
+        QSignalSpy finished(&downloads, &ContentDownloads::DownloadFinished);
+        // Read as the failure is told: a retry soon writes a part of its own.
+        std::optional<QStringList> left;
+        connect(&downloads, &ContentDownloads::Failed, this, [&] {
+            if (!left)
+                left = files();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        downloads.Start(*Playlist(), mFolder->path(), false);
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty() || !finished.isEmpty(); }, 30000));
+        if (reason.isEmpty()) {
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(clock.elapsed() > 2 * limits.rateWindowMs);
+            QCOMPARE(files(), QStringList{kSlug + QStringLiteral(".mp4")});
+            return;
+        }
+        const QString said = failed.first().first().toString();
+        QVERIFY2(said.contains(reason, Qt::CaseInsensitive), qPrintable(said));
+        QCOMPARE(downloads.Pending(), QStringList{kSlug});
+        // Well before the 30-second silence limit.
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(left.value(), QStringList());
     }
 
     // A video whose every transfer is dropped, for an hour of the program's waits: the tries come

@@ -162,6 +162,9 @@ private slots:
             const QJsonArray log = mService.requestLog();
             QCOMPARE(log.last()[u"path"].toString(), moved);
             QCOMPARE(log.last()[u"port"].toInt(), mService.secondPort());
+            // The other host gets no credential of ours: only what its own address carries.
+            const QJsonObject headers = log.last()[u"headers"].toObject();
+            QVERIFY(!headers.contains(u"Authorization") && !headers.contains(u"Cookie"));
         }
 
         QVERIFY(Redirect("GET", file, 302,

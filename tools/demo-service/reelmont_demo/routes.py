@@ -157,6 +157,8 @@ class Handler(BaseHTTPRequestHandler):
     # Bytes per second for streamed files; set per request by an override.
     rate_bps = 0
     stall = None
+    cut_after = None
+    trickle_ms = 0
 
     def setup(self):
         # The TLS handshake runs here, in the connection's own thread, so a slow client
@@ -248,12 +250,19 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command == "HEAD":
             return
+        if self.trickle_ms:
+            self.trickle_file(path, start, end)
+            return
         rate = self.rate_bps
         chunk = max(1024, min(CHUNK, rate // 10)) if rate else CHUNK
         began, sent = time.monotonic(), 0
         with open(path, "rb") as f:
             f.seek(start)
             remaining = end - start + 1
+            if self.cut_after is not None:
+                # The body breaks off: that much of it, then the connection closes.
+                remaining = min(remaining, self.cut_after)
+                self.close_connection = True
             while remaining > 0:
                 data = f.read(min(chunk, remaining))
                 if not data:
@@ -275,16 +284,43 @@ class Handler(BaseHTTPRequestHandler):
                     ahead = sent / rate - (time.monotonic() - began)
                     if ahead > 0:
                         time.sleep(ahead)
+        if self.close_connection:
+            self.end_connection()
+
+    def trickle_file(self, path, start, end):
+        """One byte of the file at a time, `trickle_ms` apart: never silent for long, never
+        done."""
+        with open(path, "rb") as f:
+            f.seek(start)
+            for _ in range(end - start + 1):
+                self.wfile.write(f.read(1))
+                self.wfile.flush()
+                time.sleep(self.trickle_ms / 1000.0)
+
+    def end_connection(self):
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            self.request.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def send_override(self, rule):
         """An override's answer: its body, or `body_bytes` of filler sent in chunks; without
-        a Content-Length (`no_length`) the body ends when the connection closes."""
+        a Content-Length (`no_length`) the body ends when the connection closes; `chunked`
+        sends it in chunked transfer coding; `announce_length` announces that many bytes, sends
+        the body and closes the connection."""
         size = rule["body_bytes"]
         body = rule["body"].encode("utf-8") if not size else b""
         self.send_response(rule["status"])
         self.send_header("Content-Type", rule["content_type"])
-        if rule["no_length"]:
+        if rule["chunked"]:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif rule["no_length"]:
             self.send_header("Connection", "close")
+            self.close_connection = True
+        elif rule["announce_length"]:
+            self.send_header("Content-Length", str(rule["announce_length"]))
             self.close_connection = True
         else:
             self.send_header("Content-Length", str(size or len(body)))
@@ -293,13 +329,22 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command == "HEAD":
             return
+        write = self.write_chunk if rule["chunked"] else self.wfile.write
         if not size:
-            self.wfile.write(body)
-            return
-        block = b"x" * CHUNK
-        while size > 0:
-            self.wfile.write(block[:min(size, CHUNK)])
-            size -= CHUNK
+            if body:
+                write(body)
+        else:
+            block = b"x" * CHUNK
+            while size > 0:
+                write(block[:min(size, CHUNK)])
+                size -= CHUNK
+        if rule["chunked"]:
+            self.wfile.write(b"0\r\n\r\n")
+        if self.close_connection:
+            self.end_connection()
+
+    def write_chunk(self, data):
+        self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
 
     def handle_any(self):
         try:
@@ -335,9 +380,13 @@ class Handler(BaseHTTPRequestHandler):
 
         self.rate_bps = 0
         self.stall = None
+        self.cut_after = None
+        self.trickle_ms = 0
         rule = self.app.state.take_override(method, path)
         if rule is not None:
             self.rate_bps = rule["rate_bps"]
+            self.cut_after = rule["cut_after_bytes"]
+            self.trickle_ms = rule["trickle_ms"]
             if rule["stall_after_bytes"]:
                 self.stall = (rule["stall_after_bytes"], rule["stall_ms"])
             if rule["delay_ms"] > 0:
@@ -463,6 +512,15 @@ class Routes:
         body_bytes = p.get("body_bytes", 0)
         if not isinstance(body_bytes, int) or body_bytes < 0:
             return None, "body_bytes must be a whole number"
+        cut_after = p.get("cut_after_bytes")
+        if cut_after is not None and (not isinstance(cut_after, int) or cut_after < 0):
+            return None, "cut_after_bytes must be a whole number"
+        trickle_ms = p.get("trickle_ms", 0)
+        if not isinstance(trickle_ms, (int, float)) or trickle_ms < 0:
+            return None, "trickle_ms must be a number"
+        announce = p.get("announce_length", 0)
+        if not isinstance(announce, int) or announce < 0:
+            return None, "announce_length must be a whole number"
         return {
             "method": method.upper(),
             "path": path,
@@ -478,6 +536,10 @@ class Routes:
             "headers": headers,
             "body_bytes": body_bytes,
             "no_length": bool(p.get("no_length", False)),
+            "chunked": bool(p.get("chunked", False)),
+            "announce_length": announce,
+            "cut_after_bytes": cut_after,
+            "trickle_ms": trickle_ms,
         }, None
 
     # Routing --------------------------------------------------------------------------

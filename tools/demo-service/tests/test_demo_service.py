@@ -385,6 +385,48 @@ class DemoServiceTest(unittest.TestCase):
         self.assertEqual(svc.request("POST", "/_control/override", {"path": "/x", "headers": ["a"]},
                                      {"X-Control-Token": svc.info["control_token"]})[0], 400)
 
+    def test_broken_slow_and_odd_bodies(self):
+        svc = self.svc
+        sas = svc.request("GET", "/api/sas-token", token=self.token())[1].decode()
+        path = "/zunotv/education/1080p/gum-disease-health.mp4"
+        whole = svc.request("GET", path + sas)[1]
+
+        # Broken off after 1000 bytes of the answer, a range answer too.
+        svc.control("POST", "override", {"path": path, "cut_after_bytes": 1000, "times": 2})
+        for headers, first in (({}, 0), ({"Range": "bytes=500-"}, 500)):
+            conn = svc.connection()
+            conn.request("GET", path + sas, headers=headers)
+            response = conn.getresponse()
+            with self.assertRaises(http.client.IncompleteRead) as cut:
+                response.read()
+            self.assertEqual(cut.exception.partial, whole[first:first + 1000])
+            conn.close()
+
+        # A byte at a time.
+        svc.control("POST", "override", {"path": path, "trickle_ms": 100, "times": 1})
+        conn = svc.connection()
+        conn.request("GET", path + sas)
+        response = conn.getresponse()
+        started = time.monotonic()
+        self.assertEqual(response.read(3), whole[:3])
+        self.assertGreaterEqual(time.monotonic() - started, 0.15)
+        conn.close()
+
+        svc.control("POST", "override", {"path": path, "status": 200, "chunked": True,
+                                         "body_bytes": 300 * 1024, "times": 1})
+        status, data, response = svc.request("GET", path + sas)
+        self.assertEqual((status, len(data), response.getheader("Transfer-Encoding")),
+                         (200, 300 * 1024, "chunked"))
+
+        svc.control("POST", "override", {"path": path, "status": 200, "body": "abc",
+                                         "announce_length": 1 << 40, "times": 1})
+        conn = svc.connection()
+        conn.request("GET", path + sas)
+        response = conn.getresponse()
+        self.assertEqual(response.getheader("Content-Length"), str(1 << 40))
+        self.assertEqual(response.read(3), b"abc")
+        conn.close()
+
     def test_request_log(self):
         svc = self.svc
         svc.request("PUT", "/api/user-playlist/5001?x=1", {"content": "a\tb"}, token="tok")
