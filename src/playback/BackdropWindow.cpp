@@ -2,6 +2,7 @@
 
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
+#include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
@@ -611,7 +612,7 @@ void BackdropWindow::Skip() {
     if (mVideoDownloadProgressTimer->isActive() || (mDownloads && mDownloads->IsAskingForToken()))
         return;
     // A step waiting for the next segment to be ready is a step pending.
-    if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive() || mWaiting))
+    if (!mSkipRule.Accept(mContext.clock.MonotonicMs(), mNextSegmentTimer->isActive() || mWaiting))
         return;
     if (ServiceVideoPlayer()) {
         mPlayers.Close(Player::ZUNO);

@@ -1,5 +1,6 @@
 #include "playback/ContentDownloads.h"
 
+#include "base/ServiceContext.h"
 #include "playback/ContentCache.h"
 #include "playback/GetVideoFiles.h"
 #include "playback/SasTokenRequest.h"
@@ -141,7 +142,7 @@ QStringList ContentDownloads::Missing(const QStringList& slugs) const {
 
 void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
                                       const QByteArray& token, bool firstRound) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = mContext.clock.WallNow();
     for (const QString& slug : slugs) {
         const QString path = ContentCache::FilePath(mFolder, slug);
         if (path.isEmpty() || ContentCache::KeepCachedFile(path, now))
