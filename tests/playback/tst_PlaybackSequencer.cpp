@@ -62,6 +62,7 @@ QStringList RowOf(const QString& spec) {
 //   offline / online / coming / came           the service; the first content step running
 //   edit R K:SRC                               the editor changes row R
 //   +MS / wall+MS / wall-MS                    time passes / the wall clock alone is set
+//   |                                          a mark in the decisions: what came before it
 QString Run(const QStringList& rows, const QString& script, Recorder& host, TestClock& clock) {
     PlaylistModel playlist;
     for (const QString& row : rows)
@@ -71,7 +72,9 @@ QString Run(const QStringList& rows, const QString& script, Recorder& host, Test
     for (const QString& event : script.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
         const QString word = event.section(QLatin1Char(' '), 0, 0);
         const QString arg = event.section(QLatin1Char(' '), 1);
-        if (word == u"open")
+        if (word == u"|")
+            host.log << word;
+        else if (word == u"open")
             sequencer.Opened();
         else if (word == u"begin")
             sequencer.BeginPlayback();
@@ -162,8 +165,8 @@ private slots:
         // the new player's report counts, whatever memory it was given.
         QTest::newRow("a stale report of a dropped player is ignored")
             << QStringList{"0:a", "0:b"} << ""
-            << "open, begin, step, ready 1, next, edit 1 0:c, back, ready 2, fail 2, ready 3"
-            << "prepare 0, arm, show 0#1, soon, prepare 1, drop 2, prepare 1, show 1#3, soon";
+            << "open, begin, step, ready 1, next, edit 1 0:c, back, ready 2, fail 2, |, ready 3"
+            << "prepare 0, arm, show 0#1, soon, prepare 1, drop 2, prepare 1, |, show 1#3, soon";
         QTest::newRow("a row changed after preparing is prepared again as it stands")
             << QStringList{"0:a", "0:b"} << ""
             << "open, begin, step, ready 1, next, ready 2, edit 1 2:yt, back"
@@ -264,8 +267,9 @@ private slots:
         Recorder host;
         TestClock clock;
         QCOMPARE(Run({"0:a", "0:b"},
-                     "open, ready 0, ready 7, begin, step, ready 1, ready 1, fail 1", host, clock),
-                 QStringLiteral("prepare 0, arm, show 0#1, soon"));
+                     "open, ready 0, ready 7, begin, step, |, ready 1, ready 1, fail 1", host,
+                     clock),
+                 QStringLiteral("prepare 0, arm, |, show 0#1, soon"));
     }
 };
 
