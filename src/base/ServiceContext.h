@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 
@@ -13,6 +14,8 @@ struct ServiceContext {
     // The program's one preferences store: the tokens every request carries, the account, the
     // playlist. Its owner (the application object, or a test) outlives the context.
     Prefs& prefs;
+    // Where every part reads the time; a test hands in one it moves itself.
+    const Clock& clock = Clock::System();
 
     // A context over `store` with the settings file as it is now (all defaults when there is
     // none).

@@ -2,13 +2,12 @@
 
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
-#include "base/SystemLog.h"
+#include "base/ServiceContext.h"
 #include "playback/ContentCache.h"
 #include "playback/ContentDownloads.h"
 #include "playback/FileContainer.h"
 #include "playback/FloatingQRWindow.h"
 #include "playback/KeyboardState.h"
-#include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
 #include "playback/ServiceVideoContainer.h"
 #include "playback/VideoOutput.h"
@@ -31,10 +30,10 @@ using SegmentSequence::Player;
 
 BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenticator& signIn)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), mContext(context), mSignIn(signIn),
-      mNextSegmentTimer(new QTimer(this)), mKeys(new KeyboardState(this)),
-      mKeyDownTimer(new QTimer(this)), mVideoDownloadProgressTimer(new QTimer(this)),
-      mHeapTrimTimer(new QTimer(this)), mVideoDownloadProgressBar(new QProgressBar(this)),
-      mDownloadingLabel(new QLabel(this)) {
+      mSequencer(*this, context.clock), mNextSegmentTimer(new QTimer(this)),
+      mWakeTimer(new QTimer(this)), mKeys(new KeyboardState(this)),
+      mVideoDownloadProgressTimer(new QTimer(this)), mHeapTrimTimer(new QTimer(this)),
+      mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Brenlow"));
@@ -48,8 +47,6 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     mNextSegmentTimer->setObjectName(QStringLiteral("NextSegmentTimer"));
     mNextSegmentTimer->setInterval(30);
     mNextSegmentTimer->setSingleShot(true);
-    mKeyDownTimer->setObjectName(QStringLiteral("KeyDownTimer"));
-    mKeyDownTimer->setInterval(30);
     mVideoDownloadProgressTimer->setObjectName(QStringLiteral("VideoDownloadProgressTimer"));
     mVideoDownloadProgressTimer->setInterval(200);
     // Every change of segment frees a player's frames and buffers, which the C library keeps
@@ -73,29 +70,28 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     mDownloadingLabel->setPalette(grey);
     mDownloadingLabel->hide();
 
-    mGiveUpTimer = new QTimer(this);
-    mGiveUpTimer->setSingleShot(true);
-    connect(mGiveUpTimer, &QTimer::timeout, this, [this] { Advance(); });
-    connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { OnNextSegmentTimer(); });
-    connect(mKeyDownTimer, &QTimer::timeout, this, [this] { OnKeyDownTimer(); });
+    mWakeTimer->setSingleShot(true);
+    mWakeTimer->setTimerType(Qt::PreciseTimer);
+    connect(mWakeTimer, &QTimer::timeout, this, [this] { mSequencer.TimeReached(); });
+    connect(mNextSegmentTimer, &QTimer::timeout, this, [this] { mSequencer.Step(); });
+    connect(mKeys, &KeyboardState::Pressed, this, &BackdropWindow::OnKeysPressed);
+    connect(mKeys, &KeyboardState::Released, this, &BackdropWindow::OnKeysReleased);
     connect(mVideoDownloadProgressTimer, &QTimer::timeout, this,
             [this] { OnVideoDownloadProgressTimer(); });
 
     // Service videos wait for the service; they join the loop again as soon as it answers.
-    connect(&mSignIn, &UserAuthenticator::OfflineChanged, this, [this](bool offline) {
-        if (!offline)
-            LookAgainAtPassedOver(QString());
-    });
-
-    mKeyDownTimer->start();
+    connect(&mSignIn, &UserAuthenticator::OfflineChanged, this,
+            [this](bool offline) { mSequencer.SetOffline(offline); });
 }
 
 BackdropWindow::~BackdropWindow() {
-    DropAhead();
+    mSequencer.Close();
 }
 
 void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
     mPlaylist = playlist;
+    mSequencer.SetPlaylist(playlist);
+    mSequencer.SetOffline(mSignIn.IsOffline());
     mScreen = screen;
     MatchWebViewSurface();
     // On its screen before it shows, so it never flashes on another one.
@@ -114,7 +110,7 @@ FileContainer* BackdropWindow::FilePlayer() const {
 }
 
 MovieContainer* BackdropWindow::PreparedPlayer() const {
-    return mAhead.player;
+    return mPrepared;
 }
 
 void BackdropWindow::CloseQRWindow() {
@@ -211,10 +207,7 @@ void BackdropWindow::OnOpen() {
     // loop, after the stage exists (on the gl path a movie opened before that may never hand
     // over its first frame).
     EnsureStage();
-    QTimer::singleShot(0, this, [this] {
-        if (!mClosed && !mAhead.started && !mPlaybackStarted)
-            PrepareAhead();
-    });
+    QTimer::singleShot(0, this, [this] { mSequencer.Opened(); });
 }
 
 void BackdropWindow::DownloadAllVideos() {
@@ -230,13 +223,13 @@ void BackdropWindow::DownloadAllVideos() {
             mDownloadingLabel->show();
         });
         connect(mDownloads, &ContentDownloads::DownloadFinished, this,
-                &BackdropWindow::VideoArrived);
+                &BackdropWindow::OnDownloadsFinished);
         // The first check at once: with the content already in, playback need not wait a period.
         connect(mDownloads, &ContentDownloads::Ready, this, [this] {
             mVideoDownloadProgressTimer->start();
             OnVideoDownloadProgressTimer();
         });
-        connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::DownloadFailed);
+        connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::OnDownloadsFailed);
     }
     PlaylistModel* list = mPlaylist;
     if (!list)
@@ -245,10 +238,8 @@ void BackdropWindow::DownloadAllVideos() {
     mDownloads->Start(*list, ServiceVideoContainer::ContentFolder(), ContentCache::IsWide(width()));
     // Offline, the token may come only after its time limit, and no service video could play
     // anyway: the local movies start now, the download step goes on behind them.
-    if (ServiceOffline() && !mPlaybackStarted && list->RowCount() > 0) {
-        mPlaybackStarted = true;
-        mNextSegmentTimer->start();
-    }
+    if (mSignIn.IsOffline() && list->RowCount() > 0)
+        mSequencer.BeginPlayback();
 }
 
 void BackdropWindow::OnVideoDownloadProgressTimer() {
@@ -262,44 +253,21 @@ void BackdropWindow::OnVideoDownloadProgressTimer() {
     mVideoDownloadProgressTimer->stop();
     mVideoDownloadProgressBar->hide();
     mDownloadingLabel->hide();
-    if (!mPlaybackStarted) {
-        mPlaybackStarted = true;
-        mNextSegmentTimer->start();
-    }
+    mSequencer.BeginPlayback();
 }
 
-void BackdropWindow::DownloadFailed(const QString& reason, const QString& slug) {
+void BackdropWindow::OnDownloadsFailed(const QString& reason, const QString& slug) {
     // Playback goes on without the video; it is tried again in the background. Nobody may be
     // watching: the log and the notice at the end say what happened, never an alert.
     mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
-    NoteProblem(slug, TitleOf(slug) + QStringLiteral(" could not be downloaded: ") + reason, true);
+    mProblems.Note(slug, TitleOf(slug) + QStringLiteral(" could not be downloaded: ") + reason,
+                   true);
 }
 
-void BackdropWindow::VideoArrived(const QString& slug) {
+void BackdropWindow::OnDownloadsFinished(const QString& slug) {
     mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
-    // Played from the next time the loop reaches it.
-    mProblems.removeIf([&](const Problem& problem) { return problem.key == slug; });
-    LookAgainAtPassedOver(slug);
-}
-
-void BackdropWindow::LookAgainAtPassedOver(const QString& slug) {
-    if (!mPlaybackStarted || mClosed)
-        return;
-    // Nothing else could play: what came back need not wait for the black give-up time.
-    if (mGiveUpTimer->isActive()) {
-        Advance();
-        return;
-    }
-    // Rows prepared ahead passed it over: looked at again, so it plays at this turn.
-    const bool passedOver =
-        std::any_of(mAhead.rows.cbegin(), mAhead.rows.cend(), [&](const auto& r) {
-            return slug.isEmpty() ? mAhead.missingRows.contains(r.first)
-                                  : r.second.value(Segment::Source) == slug;
-        });
-    if (passedOver && !mWaiting) {
-        DropAhead();
-        PrepareAheadSoon();
-    }
+    mProblems.Forget(slug);
+    mSequencer.VideoArrived(slug);
 }
 
 QString BackdropWindow::TitleOf(const QString& source) const {
@@ -311,99 +279,52 @@ QString BackdropWindow::TitleOf(const QString& source) const {
     return QStringLiteral("\u201c") + (title.isEmpty() ? source : title) + QStringLiteral("\u201d");
 }
 
-void BackdropWindow::NoteProblem(const QString& key, const QString& line, bool download) {
-    for (Problem& problem : mProblems) {
-        if (problem.key != key)
-            continue;
-        // A video that did not arrive is why its segment did not play: that line says more.
-        if ((problem.download && !download) || problem.line == line)
-            return;
-        problem = {key, line, download};
-        SystemLog::error(line);
-        return;
-    }
-    // Logged once for each thing that went wrong, not at every pass of the loop.
-    mProblems.append({key, line, download});
-    SystemLog::error(line);
-}
-
-QStringList BackdropWindow::Problems() const {
-    QStringList lines;
-    for (const Problem& problem : mProblems)
-        lines << problem.line;
-    return lines;
-}
-
-void BackdropWindow::PassedOver(int row, const QStringList& cells, const QList<int>& missing) {
-    // A service video that is not in yet: its download's line says why (and goes when it
-    // arrives).
-    if (missing.contains(row)) {
-        emit SegmentSkipped(row);
-        return;
-    }
-    const QString source = cells.value(Segment::Source);
-    const QString title = cells.value(Segment::Title);
-    NoteProblem(source,
-                QStringLiteral("\u201c") + (title.isEmpty() ? source : title) +
-                    QStringLiteral("\u201d could not be played"),
-                false);
-    emit SegmentSkipped(row);
-}
-
 void BackdropWindow::StopDownloads() {
     if (mDownloads)
         mDownloads->StopAll();
 }
 
-void BackdropWindow::OnNextSegmentTimer() {
-    Advance();
+int BackdropWindow::Prepare(int row, const QStringList& cells) {
+    Q_UNUSED(row);
+    auto* player = qobject_cast<MovieContainer*>(
+        PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback));
+    if (!player)
+        return 0;
+    mPrepared = player;
+    // Out of sight: its frames reach the stage only once it is put on it.
+    player->setParent(this);
+    const QSize screen = PlaybackScreen()->geometry().size();
+    player->setGeometry(QRect(QPoint(-screen.width(), -screen.height()), screen));
+    // Queued, so the sequencer may drop a prepared player, never from inside its own signal; the
+    // report carries the serial, so one left queued for a player dropped since is told apart
+    // from the next player's, whatever address that one gets.
+    const int serial = player->Serial();
+    connect(
+        player, &MovieContainer::Prepared, this, [this, serial] { mSequencer.Prepared(serial); },
+        Qt::QueuedConnection);
+    connect(
+        player, &MovieContainer::PrepareFailed, this,
+        [this, serial] { mSequencer.PrepareFailed(serial); }, Qt::QueuedConnection);
+    if (auto* zuno = qobject_cast<ServiceVideoContainer*>(player))
+        connect(zuno, &ServiceVideoContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
+    player->Prepare(EnsureStage());
+    return serial;
 }
 
-void BackdropWindow::Advance() {
-    mGiveUpTimer->stop();
-    PlaylistModel* list = mPlaylist;
-    if (!list || list->RowCount() == 0) {
-        mWaiting = false;
+void BackdropWindow::Drop(int serial) {
+    MovieContainer* player = mPrepared;
+    if (!player || player->Serial() != serial)
         return;
-    }
-    if (!AheadHolds())
-        PrepareAhead();
-    if (mAhead.waitsForDownloads && mPlaybackStarted) {
-        mAhead.waitsForDownloads = false;
-        PrepareRow(mAhead.rows.takeLast().first);
-    }
-    if (!mAhead.done) {
-        // The current picture stays until the next one is ready.
-        mWaiting = true;
-        return;
-    }
-    mWaiting = false;
-    const Ahead ahead = mAhead;
-    mAhead = Ahead();
-    for (qsizetype i = 0; i + 1 < ahead.rows.size(); ++i)
-        PassedOver(ahead.rows[i].first, ahead.rows[i].second, ahead.missingRows);
-    const auto& [row, cells] = ahead.rows.last();
-    mCurrentSegment = row;
-    if (ahead.allFailed) {
-        // Nothing in the playlist plays: black for the give-up time, then everything again.
-        PassedOver(row, cells, ahead.missingRows);
-        CloseQRWindow();
-        mPlayers.CloseAll();
-        if (mStage)
-            mStage->Clear();
-        emit SegmentStarted(row, nullptr);
-        mGiveUpTimer->start(PlaybackTiming::GiveUpMs());
-        return;
-    }
-    if (ahead.player)
-        SwitchTo(ahead.player, row);
-    else
-        StartPlain(row, cells);
-    if (!mClosed)
-        PrepareAheadSoon();
+    mPrepared = nullptr;
+    player->close();
+    delete player;
 }
 
-void BackdropWindow::SwitchTo(MovieContainer* player, int row) {
+void BackdropWindow::ShowPrepared(int serial, int row) {
+    MovieContainer* player = mPrepared;
+    mPrepared = nullptr;
+    if (!player || player->Serial() != serial)
+        return;
     // The player before has normally closed itself already (hand-back or skip).
     mPlayers.CloseAll();
     mPlayers.Set(qobject_cast<FileContainer*>(player) ? Player::File : Player::ZUNO, player);
@@ -431,149 +352,75 @@ void BackdropWindow::StartPlain(int row, const QStringList& cells) {
     emit SegmentStarted(row, player);
 }
 
-void BackdropWindow::PrepareAheadSoon() {
+void BackdropWindow::ShowBlack(int row) {
+    CloseQRWindow();
+    mPlayers.CloseAll();
+    if (mStage)
+        mStage->Clear();
+    emit SegmentStarted(row, nullptr);
+}
+
+void BackdropWindow::PassOver(int row, const QStringList& cells, bool missing) {
+    // A service video that is not in yet: its download's line says why (and goes when it
+    // arrives).
+    if (!missing) {
+        const QString source = cells.value(Segment::Source);
+        const QString title = cells.value(Segment::Title);
+        mProblems.Note(source,
+                       QStringLiteral("\u201c") + (title.isEmpty() ? source : title) +
+                           QStringLiteral("\u201d could not be played"),
+                       false);
+    }
+    emit SegmentSkipped(row);
+}
+
+void BackdropWindow::CloseCurrent() {
+    if (ServiceVideoPlayer()) {
+        mPlayers.Close(Player::ZUNO);
+        CloseQRWindow();
+    }
+    mPlayers.Close(Player::File);
+    mPlayers.Close(Player::YouTube);
+}
+
+void BackdropWindow::ArmStep() {
+    mNextSegmentTimer->start();
+}
+
+void BackdropWindow::PrepareSoon() {
     // A little after the switch, so the new segment's first frames come first; and only once the
     // player before is gone: never more than two alive.
     QTimer::singleShot(PrepareDelayMs, this, [this] {
-        if (mClosed || mAhead.started)
+        if (mClosed)
             return;
         for (PlayerContainer* player : findChildren<PlayerContainer*>(Qt::FindDirectChildrenOnly))
             if (player->IsClosed()) {
-                connect(player, &QObject::destroyed, this, [this] { PrepareAheadSoon(); });
+                connect(player, &QObject::destroyed, this, [this] { PrepareSoon(); });
                 return;
             }
-        PrepareAhead();
+        mSequencer.PrepareNext();
     });
 }
 
-void BackdropWindow::PrepareAhead() {
-    DropAhead();
-    PlaylistModel* list = mPlaylist;
-    if (!list || list->RowCount() == 0)
-        return;
-    mAhead.started = true;
-    mAhead.from = mCurrentSegment;
-    PrepareRow(SegmentSequence::NextRow(mCurrentSegment, list->RowCount()));
+void BackdropWindow::WakeAfter(qint64 ms) {
+    mWakeTimer->start(int(std::min<qint64>(ms, 24 * 3600 * 1000)));
 }
 
-void BackdropWindow::PrepareRow(int row) {
-    QStringList cells;
-    Player which = Player::None;
-    for (;;) {
-        cells = mPlaylist->Row(row);
-        mAhead.rows.append({row, cells});
-        which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
-        // YouTube pages are not prepared ahead: their title protocol starts playing when they
-        // load.
-        if (which != Player::File && which != Player::ZUNO) {
-            mAhead.done = true;
-            return;
-        }
-        // Its file may still be coming in, or be fetched again: prepared once the downloads
-        // are done. A file already in that the step leaves alone is opened meanwhile, so the
-        // first segment starts as soon as the step ends rather than a token and a first frame
-        // later.
-        if (which == Player::ZUNO && !mPlaybackStarted && !ServiceVideoFresh(cells)) {
-            mAhead.waitsForDownloads = true;
-            return;
-        }
-        if (which != Player::ZUNO || (ServiceVideoIn(cells) && !ServiceOffline()))
-            break;
-        // Its download failed and is tried again meanwhile, or the service cannot be reached to
-        // give it a token: passed over at once, without black and without a request that would
-        // fail.
-        mAhead.missingRows.append(row);
-        const int count = mPlaylist->RowCount();
-        if (mAhead.rows.size() >= count) {
-            mAhead.allFailed = true;
-            mAhead.done = true;
-            return;
-        }
-        row = SegmentSequence::NextRow(row, count);
-    }
-    auto* player = qobject_cast<MovieContainer*>(
-        PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback));
-    if (!player) {
-        mAhead.done = true;
-        return;
-    }
-    mAhead.player = player;
-    // Out of sight: its frames reach the stage only once it is put on it.
-    player->setParent(this);
-    const QSize screen = PlaybackScreen()->geometry().size();
-    player->setGeometry(QRect(QPoint(-screen.width(), -screen.height()), screen));
-    // Queued: the step may drop a prepared player, never from inside its own signal.
-    connect(player, &MovieContainer::Prepared, this, &BackdropWindow::AheadPrepared,
-            Qt::QueuedConnection);
-    connect(player, &MovieContainer::PrepareFailed, this, &BackdropWindow::AheadFailed,
-            Qt::QueuedConnection);
-    if (auto* zuno = qobject_cast<ServiceVideoContainer*>(player))
-        connect(zuno, &ServiceVideoContainer::QRWindowDue, this, &BackdropWindow::ShowQRWindow);
-    player->Prepare(EnsureStage());
-}
-
-void BackdropWindow::AheadPrepared(MovieContainer* player) {
-    if (player != mAhead.player || mClosed)
-        return;
-    mAhead.done = true;
-    if (mWaiting)
-        Advance();
-}
-
-void BackdropWindow::AheadFailed(MovieContainer* player) {
-    if (player != mAhead.player || mClosed)
-        return;
-    mAhead.player = nullptr;
-    player->close();
-    delete player;
-    PlaylistModel* list = mPlaylist;
-    const int count = list ? list->RowCount() : 0;
-    if (count == 0 || mAhead.rows.size() >= count) {
-        mAhead.allFailed = true;
-        mAhead.done = true;
-    } else {
-        PrepareRow(SegmentSequence::NextRow(mAhead.rows.last().first, count));
-    }
-    if (mAhead.done && mWaiting)
-        Advance();
-}
-
-bool BackdropWindow::ServiceOffline() const {
-    return mSignIn.IsOffline();
-}
-
-bool BackdropWindow::ServiceVideoIn(const QStringList& cells) {
+bool BackdropWindow::VideoIn(const QStringList& cells) const {
     const QString file = ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
                                                 cells.value(Segment::Source));
     return !file.isEmpty() && QFileInfo::exists(file);
 }
 
-bool BackdropWindow::ServiceVideoFresh(const QStringList& cells) {
+bool BackdropWindow::VideoFresh(const QStringList& cells) const {
     return ContentCache::IsFresh(ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
-                                                        cells.value(Segment::Source)));
+                                                        cells.value(Segment::Source)),
+                                 mContext.clock.WallNow());
 }
 
-bool BackdropWindow::AheadHolds() const {
-    PlaylistModel* list = mPlaylist;
-    if (!mAhead.started || mAhead.from != mCurrentSegment || mAhead.rows.isEmpty() || !list)
-        return false;
-    const int count = list->RowCount();
-    int row = SegmentSequence::NextRow(mCurrentSegment, count);
-    for (const auto& [seen, cells] : mAhead.rows) {
-        if (seen != row || list->Row(row) != cells)
-            return false;
-        row = SegmentSequence::NextRow(row, count);
-    }
-    return true;
-}
-
-void BackdropWindow::DropAhead() {
-    MovieContainer* player = mAhead.player;
-    mAhead = Ahead();
-    if (player) {
-        player->close();
-        delete player;
-    }
+bool BackdropWindow::ContentComing() const {
+    return mVideoDownloadProgressTimer->isActive() ||
+           (mDownloads && mDownloads->IsAskingForToken());
 }
 
 VideoStage* BackdropWindow::EnsureStage() {
@@ -590,40 +437,30 @@ VideoStage* BackdropWindow::EnsureStage() {
 void BackdropWindow::PlayerHandedBack(PlayerContainer* player) {
     mPlayers.Forget(player);
     if (!mClosed)
-        Advance();
+        mSequencer.HandedBack();
 }
 
-void BackdropWindow::OnKeyDownTimer() {
-    if (mKeys->AsyncKeyDown(KeyboardState::Escape)) {
+void BackdropWindow::OnKeysPressed(int code) {
+    if (mClosed)
+        return;
+    if (code == KeyboardState::Escape) {
         CloseQRWindow();
         mVideoDownloadProgressTimer->stop();
         close();
         return;
     }
     // Left arrow and every other key: nothing.
-    if (mKeys->AsyncKeyDown(KeyboardState::RightArrow))
-        Skip();
+    if (code == KeyboardState::RightArrow)
+        mSequencer.RightArrowDown();
 }
 
-void BackdropWindow::Skip() {
-    // While the content is still coming in (the token included), playback has not begun:
-    // nothing to skip.
-    if (mVideoDownloadProgressTimer->isActive() || (mDownloads && mDownloads->IsAskingForToken()))
-        return;
-    // A step waiting for the next segment to be ready is a step pending.
-    if (!mSkipRule.Accept(PlaybackTiming::Now(), mNextSegmentTimer->isActive() || mWaiting))
-        return;
-    if (ServiceVideoPlayer()) {
-        mPlayers.Close(Player::ZUNO);
-        CloseQRWindow();
-    }
-    mPlayers.Close(Player::File);
-    mPlayers.Close(Player::YouTube);
-    Advance();
+void BackdropWindow::OnKeysReleased(int code) {
+    if (code == KeyboardState::RightArrow)
+        mSequencer.RightArrowUp();
 }
 
 void BackdropWindow::keyPressEvent(QKeyEvent* event) {
-    // Keys are read from the keyboard's state; typing has no other effect here.
+    // The keys that count are followed by the window's filter; typing has no other effect here.
     event->accept();
 }
 
@@ -636,14 +473,12 @@ void BackdropWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BackdropWindow::OnClose() {
-    mKeyDownTimer->stop();
     mNextSegmentTimer->stop();
     mVideoDownloadProgressTimer->stop();
     CloseQRWindow();
     StopDownloads();
-    mGiveUpTimer->stop();
-    mWaiting = false;
-    DropAhead();
+    mWakeTimer->stop();
+    mSequencer.Close();
     mPlayers.CloseAll();
 
     setWindowState(windowState() & ~Qt::WindowFullScreen);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "playback/PlaybackProblems.h"
+#include "playback/PlaybackSequencer.h"
 #include "playback/PlayerContainer.h"
 #include "playback/PlayerSlots.h"
-#include "playback/SegmentSequence.h"
 
-#include <QList>
-#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -28,12 +27,12 @@ struct ServiceContext;
 // handed one row at a time, from the first row to the last and again, until Escape, and then
 // announces PlaybackEnded. It knows nothing of the window that opened it.
 //
-// Moving on: the next movie segment is prepared while the current one plays (its player opened
-// paused on its first frame, out of sight), so the step that moves on (Advance) only puts it on
-// the stage: a player's hand-back and an accepted right arrow run the step at once, and the
-// opening runs it through NextSegmentTimer once the content is in (DownloadAllVideos). Rows that
-// preparing finds unplayable are passed over then; rows the editor changed meanwhile are
-// prepared again as they stand. At most two players are alive: the current and the prepared.
+// What plays when is decided by its PlaybackSequencer, which it feeds with what happens (a
+// player ready or handed back, a key, the downloads done, the service back) and obeys: the
+// window owns the stage, the players, the screen, the download display and the QR code. A
+// player's hand-back and an accepted right arrow run the step at once; the opening runs it
+// through NextSegmentTimer once the content is in (DownloadAllVideos). At most two players are
+// alive: the current and the prepared.
 //
 // Nothing modal opens over it: what could not be played or downloaded goes to the system log
 // once and is listed when playback ends (PlaybackEnded), for the window that comes back. A video
@@ -41,7 +40,7 @@ struct ServiceContext;
 // sign-in is offline every service video is passed over the same way (each start needs the
 // service's token), the local movies start without waiting for the download step, and the
 // service videos join the loop again once the service answers.
-class BackdropWindow : public QWidget {
+class BackdropWindow : public QWidget, private PlaybackSequencer::Host {
     Q_OBJECT
 public:
     // `context` reaches the service video and YouTube players; `signIn` says whether the service
@@ -59,9 +58,9 @@ public:
     PlaylistModel* Playlist() const { return mPlaylist; }
 
     // Row of the playlist being played; -1 before the first.
-    int CurrentSegment() const { return mCurrentSegment; }
-    // The last accepted skip, in whole seconds since 1970; 0 before the first.
-    qint64 LastSkipCommand() const { return mSkipRule.LastSkipCommand(); }
+    int CurrentSegment() const { return mSequencer.CurrentSegment(); }
+    // The last accepted skip, in whole seconds of the monotonic clock; 0 before the first.
+    qint64 LastSkipCommand() const { return mSequencer.LastSkipCommand(); }
 
     // The current player of each kind (at most one is set in normal running); the window owns
     // them as children. An entry is cleared when its player hands back.
@@ -81,7 +80,6 @@ public:
     void CloseQRWindow();
 
     QTimer* NextSegmentTimer() const { return mNextSegmentTimer; }
-    QTimer* KeyDownTimer() const { return mKeyDownTimer; }
     QTimer* VideoDownloadProgressTimer() const { return mVideoDownloadProgressTimer; }
     QProgressBar* VideoDownloadProgressBar() const { return mVideoDownloadProgressBar; }
     QLabel* DownloadingLabel() const { return mDownloadingLabel; }
@@ -99,7 +97,7 @@ public:
 
     // What could not be played or downloaded so far, one line per video, plain text; a video
     // that arrived later is no longer listed.
-    QStringList Problems() const;
+    QStringList Problems() const { return mProblems.Lines(); }
 
 signals:
     // The window has closed: playback is over and its players are gone. `problems`: Problems()
@@ -119,92 +117,53 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    const ServiceContext& mContext;
-    const UserAuthenticator& mSignIn;
     void OnOpen();
     void OnClose();
     // Before the window is first made: its native surface is of the kind a web view needs.
     void MatchWebViewSurface();
     // Full screen on the playback screen; again whenever the native surface is made anew.
     void AskForFullScreen();
-    void OnNextSegmentTimer();
-    // The sequencer step: the next row is shown, at once when it is prepared.
-    void Advance();
-    void SwitchTo(MovieContainer* player, int row);
-    // A row that is not prepared ahead: a YouTube segment, or a Kind without a player.
-    void StartPlain(int row, const QStringList& cells);
-    void PrepareAhead();
-    void PrepareAheadSoon();
-    void PrepareRow(int row);
-    void AheadPrepared(MovieContainer* player);
-    void AheadFailed(MovieContainer* player);
-    // The rows looked at ahead are still the rows after the current one, as they stand.
-    bool AheadHolds() const;
-    void DropAhead();
     VideoStage* EnsureStage();
-    void OnKeyDownTimer();
-    void Skip();
+    // The keys, as they go down: Escape ends playback, the right arrow skips.
+    void OnKeysPressed(int code);
+    void OnKeysReleased(int code);
     // Stops the downloads of DownloadAllVideos and removes their unfinished files.
     void StopDownloads();
     // The download watcher, every 200 ms while VideoDownloadProgressTimer runs.
     void OnVideoDownloadProgressTimer();
     // A download failed; it is tried again in the background.
-    void DownloadFailed(const QString& reason, const QString& slug);
+    void OnDownloadsFailed(const QString& reason, const QString& slug);
     // A video is in the content folder (first round or retry).
-    void VideoArrived(const QString& slug);
-    // Service videos passed over may play now: `slug` arrived, or (empty) the service answers
-    // again. The black give-up time ends, or the rows ahead are prepared again.
-    void LookAgainAtPassedOver(const QString& slug);
+    void OnDownloadsFinished(const QString& slug);
     // "“title”" of the first row playing `source`, or the source itself.
     QString TitleOf(const QString& source) const;
-    // Records a line for Problems, logged when new. A download line is kept over a play line of
-    // the same video (`key`: the row's Source).
-    void NoteProblem(const QString& key, const QString& line, bool download);
-    // Preparing found `row` unplayable; `missing`: rows passed over for a service video not in.
-    void PassedOver(int row, const QStringList& cells, const QList<int>& missing);
-    // The file of a service video row is in the content folder.
-    static bool ServiceVideoIn(const QStringList& cells);
-    // ... and young enough that the download step will not fetch it again.
-    static bool ServiceVideoFresh(const QStringList& cells);
-    // The service could not be reached at the last sign-in check: no service video can get its
-    // token.
-    bool ServiceOffline() const;
     // A service video player asks for its floating QR code.
     void ShowQRWindow(ServiceVideoContainer* player);
 
-    // What preparing has found after row `from`: the rows looked at, with their cells then, the
-    // last one the row to play; its player when it is a movie.
-    struct Ahead {
-        bool started = false;
-        int from = -1;
-        QList<QPair<int, QStringList>> rows;
-        MovieContainer* player = nullptr;
-        bool done = false;
-        bool allFailed = false;
-        // Stopped at a service video before the downloads were done.
-        bool waitsForDownloads = false;
-        // Rows passed over because their service video is not in the content folder.
-        QList<int> missingRows;
-    };
+    // What the sequencer asks (PlaybackSequencer::Host).
+    int Prepare(int row, const QStringList& cells) override;
+    void Drop(int serial) override;
+    void ShowPrepared(int serial, int row) override;
+    void StartPlain(int row, const QStringList& cells) override;
+    void ShowBlack(int row) override;
+    void PassOver(int row, const QStringList& cells, bool missing) override;
+    void CloseCurrent() override;
+    void ArmStep() override;
+    void PrepareSoon() override;
+    void WakeAfter(qint64 ms) override;
+    bool VideoIn(const QStringList& cells) const override;
+    bool VideoFresh(const QStringList& cells) const override;
+    bool ContentComing() const override;
 
-    struct Problem {
-        QString key;
-        QString line;
-        bool download = false;
-    };
-
-    int mCurrentSegment = -1;
-    // At most one entry per video of the playlist.
-    QList<Problem> mProblems;
-    Ahead mAhead;
-    // The step ran before the next segment was prepared: it runs again once it is.
-    bool mWaiting = false;
+    const ServiceContext& mContext;
+    const UserAuthenticator& mSignIn;
+    PlaybackSequencer mSequencer;
+    PlaybackProblems mProblems;
     static constexpr int PrepareDelayMs = 200;
     static constexpr int HeapTrimIntervalMs = 60000;
     VideoStage* mStage = nullptr;
-    // When every row failed: black for the give-up time, then all are tried again.
-    QTimer* mGiveUpTimer;
-    SkipRule mSkipRule;
+    // The player prepared for the segment after the current one, not yet shown.
+    QPointer<MovieContainer> mPrepared;
     QPointer<PlaylistModel> mPlaylist;
     QPointer<QScreen> mScreen;
     PlayerSlots mPlayers;
@@ -212,14 +171,13 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mCursorHidden = false;
-    // Playback begins once, when the downloads are done.
-    bool mPlaybackStarted = false;
     ContentDownloads* mDownloads = nullptr;
 
     QTimer* mNextSegmentTimer;
-    // The keys the window's own filter saw while it was open, polled by mKeyDownTimer.
+    // The sequencer's give-up and held-key times.
+    QTimer* mWakeTimer;
+    // The keys the window's own filter saw go down and up while it was open.
     KeyboardState* mKeys;
-    QTimer* mKeyDownTimer;
     QTimer* mVideoDownloadProgressTimer;
     QTimer* mHeapTrimTimer;
     QProgressBar* mVideoDownloadProgressBar;

@@ -1,5 +1,6 @@
 #include "playback/ContentDownloads.h"
 
+#include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 #include "playback/ContentCache.h"
 #include "playback/GetVideoFiles.h"
@@ -73,7 +74,8 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     // Nothing is being written now (StopAll above): every partial file is stale, left by a run
     // that ended without closing this window. Videos this playlist names keep the 30-day rule of
     // the downloads below.
-    LogRemoved(ContentCache::RemoveUnused(folder, EduVideoIDsToDownload + MarkVideoIDsToDownload));
+    LogRemoved(ContentCache::RemoveUnused(folder, EduVideoIDsToDownload + MarkVideoIDsToDownload,
+                                          mContext.clock.WallNow()));
 
     // Asked even when every file is present.
     mAskingFirstToken = true;
@@ -153,7 +155,7 @@ QStringList ContentDownloads::Missing(const QStringList& slugs) const {
 
 void ContentDownloads::StartDownloads(const QStringList& slugs, bool marketing,
                                       const QByteArray& token, bool firstRound) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = mContext.clock.WallNow();
     for (const QString& slug : slugs) {
         const QString path = ContentCache::FilePath(mFolder, slug);
         if (path.isEmpty() || ContentCache::KeepCachedFile(path, now))

@@ -23,7 +23,7 @@ Outcome<void> FileContainer::Tick() {
         TimeOutTest();
         break;
     case MovieWatch::Playing:
-        mWatch.CheckStall(PlaybackTiming::Now());
+        mWatch.CheckStall(Time().MonotonicMs());
         break;
     default: // stopped: the end of the segment, no earlier than the give-up time
         TimeOutTest();

@@ -62,7 +62,7 @@ MovieContainer::MovieContainer(const QString& name, QWidget* parent)
     connect(mPlayer, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
                 if (state == QMediaPlayer::PlayingState) {
-                    mWatch.PlayReported(PlaybackTiming::Now()); // OnMoviePlayerPlay
+                    mWatch.PlayReported(Time().MonotonicMs()); // OnMoviePlayerPlay
                 } else if (state == QMediaPlayer::StoppedState &&
                            mWatch.MovieStatus() == MovieWatch::Playing) {
                     mWatch.StopReported(); // OnMoviePlayerStop
@@ -77,7 +77,7 @@ MovieContainer::MovieContainer(const QString& name, QWidget* parent)
                     FailPreparation();
             });
     connect(mPlayer, &QMediaPlayer::positionChanged, this,
-            [this](qint64 position) { mWatch.PositionChanged(position, PlaybackTiming::Now()); });
+            [this](qint64 position) { mWatch.PositionChanged(position, Time().MonotonicMs()); });
     connect(mPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
         if (error == QMediaPlayer::NoError)
             return;
@@ -167,7 +167,7 @@ void MovieContainer::PlayAtSegmentVolume() {
 }
 
 void MovieContainer::TimeOutTest() {
-    if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
+    if (PlaybackTiming::Expired(StartMs(), Time().MonotonicMs()))
         Finish();
 }
 
@@ -304,8 +304,8 @@ void MovieContainer::MovieEnded() {
     if (IsClosed())
         return;
     // A movie shorter than the give-up time keeps its last picture until then.
-    const double left = StartTime() + PlaybackTiming::GiveUpMs() / 1000.0 - PlaybackTiming::Now();
-    QTimer::singleShot(std::max(1, int(left * 1000) + 2), this, [this] {
+    const qint64 left = PlaybackTiming::LeftMs(StartMs(), Time().MonotonicMs());
+    QTimer::singleShot(int(std::min<qint64>(left, PlaybackTiming::GiveUpMs())) + 2, this, [this] {
         if (!IsClosed())
             TimeOutTest();
     });

@@ -2,9 +2,9 @@
 
 #include "playback/PlaybackTiming.h"
 
-void MovieWatch::PlayReported(double now) {
+void MovieWatch::PlayReported(qint64 nowMs) {
     mStatus = Playing;
-    mLastProgress = now;
+    mLastProgress = nowMs;
 }
 
 void MovieWatch::StopReported() {
@@ -16,15 +16,15 @@ void MovieWatch::ErrorReported() {
     mFailed = true;
 }
 
-void MovieWatch::PositionChanged(qint64 position, double now) {
+void MovieWatch::PositionChanged(qint64 position, qint64 nowMs) {
     if (position != mPosition) {
         mPosition = position;
-        mLastProgress = now;
+        mLastProgress = nowMs;
     }
 }
 
-bool MovieWatch::CheckStall(double now) {
-    if (mStatus != Playing || !PlaybackTiming::Expired(mLastProgress, now))
+bool MovieWatch::CheckStall(qint64 nowMs) {
+    if (mStatus != Playing || !PlaybackTiming::Expired(mLastProgress, nowMs))
         return false;
     mStatus = Stopped;
     return true;

@@ -1,14 +1,10 @@
 #include "playback/PlaybackTiming.h"
 
-#include <QDateTime>
+#include <algorithm>
 
 namespace PlaybackTiming {
 
 static int gGiveUpMs = 10000;
-
-double Now() {
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
 
 int GiveUpMs() {
     return gGiveUpMs;
@@ -18,8 +14,12 @@ void SetGiveUpMs(int ms) {
     gGiveUpMs = ms;
 }
 
-bool Expired(double startTime, double now) {
-    return startTime + gGiveUpMs / 1000.0 < now;
+bool Expired(qint64 startMs, qint64 nowMs) {
+    return startMs + gGiveUpMs < nowMs;
+}
+
+qint64 LeftMs(qint64 startMs, qint64 nowMs) {
+    return std::max<qint64>(0, startMs + gGiveUpMs - nowMs);
 }
 
 int MovieVolume(int percent) {

@@ -2,7 +2,6 @@
 
 #include "base/SystemLog.h"
 #include "playback/PlaybackError.h"
-#include "playback/PlaybackTiming.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -13,7 +12,8 @@ static int gLivePlayers = 0;
 static int gSerial = 0;
 
 PlayerContainer::PlayerContainer(QWidget* parent)
-    : QWidget(parent), mRepositionTimer(new QTimer(this)), mStatusCheckTimer(new QTimer(this)) {
+    : QWidget(parent), mClock(&Clock::System()), mRepositionTimer(new QTimer(this)),
+      mStatusCheckTimer(new QTimer(this)) {
     ++gLivePlayers;
     mSerial = ++gSerial;
     setAttribute(Qt::WA_DeleteOnClose);
@@ -78,7 +78,7 @@ void PlayerContainer::Start() {
 }
 
 void PlayerContainer::OnOpen() {
-    mStartTime = PlaybackTiming::Now();
+    mStartMs = mClock->MonotonicMs();
 }
 
 QRect PlayerContainer::IntoViewRect() const {

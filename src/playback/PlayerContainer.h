@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Outcome.h"
 
 #include <QWidget>
@@ -33,8 +34,11 @@ public:
     void SetStaysAtEnd(bool stays) { mStaysAtEnd = stays; }
     int Volume() const { return mVolume; }
     void SetVolume(int volume) { mVolume = volume; }
-    // When the player was embedded, in seconds since 1970 with fractions.
-    double StartTime() const { return mStartTime; }
+    // When the player was embedded, in monotonic milliseconds of Time().
+    qint64 StartMs() const { return mStartMs; }
+    // The clock its waits are measured on; the system's unless its maker hands in another.
+    const Clock& Time() const { return *mClock; }
+    void SetClock(const Clock& clock) { mClock = &clock; }
 
     QTimer* RepositionTimer() const { return mRepositionTimer; }
     QTimer* StatusCheckTimer() const { return mStatusCheckTimer; }
@@ -84,7 +88,8 @@ private:
     bool mIsPreview = false;
     bool mStaysAtEnd = false;
     int mVolume = 100;
-    double mStartTime = 0;
+    qint64 mStartMs = 0;
+    const Clock* mClock;
     bool mClosed = false;
     bool mFinished = false;
     int mSerial;

@@ -1,5 +1,6 @@
 #include "playback/PlayerFactory.h"
 
+#include "base/ServiceContext.h"
 #include "playback/FileContainer.h"
 #include "playback/QRColor.h"
 #include "playback/ServiceVideoContainer.h"
@@ -55,6 +56,7 @@ PlayerContainer* Create(const ServiceContext& context, const QStringList& row, U
     case SegmentSequence::Player::None:
         return nullptr;
     }
+    player->SetClock(context.clock);
     player->SetIsPreview(preview);
     player->SetVolume(Segment::Integer(cell(Segment::Volume)));
     return player;

@@ -1,7 +1,5 @@
 #include "playback/SegmentSequence.h"
 
-#include <cmath>
-
 namespace SegmentSequence {
 
 int NextRow(int current, int rowCount) {
@@ -29,9 +27,9 @@ Player PlayerFor(Segment::Type type) {
 
 } // namespace SegmentSequence
 
-bool SkipRule::Accept(double now, bool stepPending) {
-    if (stepPending || !(now > double(mLastSkipCommand) + 1.0))
+bool SkipRule::Accept(qint64 nowMs, bool stepPending) {
+    if (stepPending || nowMs < NextAcceptMs())
         return false;
-    mLastSkipCommand = qint64(std::floor(now));
+    mLastSkipCommand = nowMs / 1000;
     return true;
 }

@@ -15,14 +15,16 @@ enum class Player { None, File, ZUNO, YouTube };
 Player PlayerFor(Segment::Type type);
 } // namespace SegmentSequence
 
-// The right-arrow rule: at most one skip per whole second of the clock, never while a step is
-// pending.
+// The right-arrow rule: at most one skip per whole second of the monotonic clock, never while a
+// step is pending. A step of the wall clock neither refuses the arrow nor lets it through twice.
 class SkipRule {
 public:
-    // `now` in seconds since 1970 with fractions. Accepting records the skip.
-    bool Accept(double now, bool stepPending);
-    // The last accepted skip, in whole seconds since 1970; 0 before the first.
+    // `nowMs` in monotonic milliseconds. Accepting records the skip.
+    bool Accept(qint64 nowMs, bool stepPending);
+    // The last accepted skip, in whole seconds of the monotonic clock; 0 before the first.
     qint64 LastSkipCommand() const { return mLastSkipCommand; }
+    // The first moment a skip refused for its second would be accepted.
+    qint64 NextAcceptMs() const { return (mLastSkipCommand + 1) * 1000 + 1; }
 
 private:
     qint64 mLastSkipCommand = 0;

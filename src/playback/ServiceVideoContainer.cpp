@@ -47,7 +47,7 @@ Outcome<void> ServiceVideoContainer::Tick() {
             TimeOutTest();
         break;
     case MovieWatch::Playing:
-        if (!mWatch.CheckStall(PlaybackTiming::Now()))
+        if (!mWatch.CheckStall(Time().MonotonicMs()))
             QRStep();
         break;
     default: // stopped: the end, no earlier than the give-up time after opening

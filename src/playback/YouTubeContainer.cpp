@@ -131,7 +131,7 @@ Outcome<void> YouTubeContainer::Tick() {
     }
     if (IsPlaying(mYouTubeStatus) && !mPageGone)
         return {};
-    if (PlaybackTiming::Expired(StartTime(), PlaybackTiming::Now()))
+    if (PlaybackTiming::Expired(StartMs(), Time().MonotonicMs()))
         Finish();
     return {};
 }

@@ -1,4 +1,5 @@
 #include "account/UserAuthenticator.h"
+#include "base/Clock.h"
 #include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -127,7 +128,8 @@ class BackdropWindowTest : public QObject {
             OpenPlayback() ? OpenPlayback() : new BackdropWindow(mContext, mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
-                    Step step{row, player ? player->Serial() : 0, PlaybackTiming::Now(), player};
+                    Step step{row, player ? player->Serial() : 0,
+                              (Clock::System().MonotonicMs() / 1000.0), player};
                     step.samplesBefore = mSamples.size();
                     // A prepared movie plays from the moment its step shows it.
                     if (auto* file = qobject_cast<FileContainer*>(player))
@@ -210,8 +212,8 @@ private slots:
         QTRY_COMPARE(mSteps.size(), 1);
         QTRY_COMPARE(window->FilePlayer()->MovieStatus(), 2);
         // Start early in a second, so the second press surely falls in the same one.
-        QTRY_VERIFY(std::fmod(PlaybackTiming::Now(), 1.0) < 0.3);
-        const double pressedAt = PlaybackTiming::Now();
+        QTRY_VERIFY(std::fmod((Clock::System().MonotonicMs() / 1000.0), 1.0) < 0.3);
+        const double pressedAt = (Clock::System().MonotonicMs() / 1000.0);
         press(Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
         release(Qt::Key_Right);

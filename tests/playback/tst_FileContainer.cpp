@@ -1,3 +1,4 @@
+#include "base/Clock.h"
 #include "base/SystemLog.h"
 #include "playback/FileContainer.h"
 #include "playback/PlaybackTiming.h"
@@ -42,10 +43,10 @@ class FileContainerTest : public QObject {
 
     // Waits for the player to close itself; returns when, relative to its start (-1: never).
     static double secondsUntilClosed(FileContainer* player, int timeoutMs) {
-        const double start = player->StartTime();
+        const double start = (player->StartMs() / 1000.0);
         double closedAt = -1;
         QObject::connect(player, &QObject::destroyed,
-                         [&closedAt] { closedAt = PlaybackTiming::Now(); });
+                         [&closedAt] { closedAt = (Clock::System().MonotonicMs() / 1000.0); });
         QSignalSpy closed(player, &QObject::destroyed);
         closed.wait(timeoutMs);
         return closedAt < 0 ? -1 : closedAt - start;
@@ -92,7 +93,8 @@ private slots:
         connect(player->MediaPlayer(), &QMediaPlayer::playbackStateChanged, this,
                 [&](QMediaPlayer::PlaybackState state) {
                     if (state == QMediaPlayer::StoppedState && stoppedAt < 0)
-                        stoppedAt = PlaybackTiming::Now() - player->StartTime();
+                        stoppedAt =
+                            (Clock::System().MonotonicMs() / 1000.0) - (player->StartMs() / 1000.0);
                 });
         QTRY_COMPARE(player->MovieStatus(), 2);
         QTRY_COMPARE(player->geometry(), QGuiApplication::primaryScreen()->geometry());

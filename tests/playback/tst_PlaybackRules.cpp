@@ -47,19 +47,20 @@ private slots:
         QCOMPARE(playerFor(" 2x"), P::YouTube);
     }
 
-    // At most one skip per whole second of the clock, never while a step is pending.
+    // At most one skip per whole second of the monotonic clock, never while a step is pending.
     void skipRule() {
         SkipRule rule;
         QCOMPARE(rule.LastSkipCommand(), 0);
-        QVERIFY(!rule.Accept(1000.2, true)); // step pending
-        QVERIFY(rule.Accept(1000.2, false));
+        QVERIFY(!rule.Accept(1000200, true)); // step pending
+        QVERIFY(rule.Accept(1000200, false));
         QCOMPARE(rule.LastSkipCommand(), 1000);
-        QVERIFY(!rule.Accept(1000.9, false)); // same whole second
-        QVERIFY(!rule.Accept(1001.0, false)); // not yet past the second's start
-        QVERIFY(rule.Accept(1001.01, false)); // next whole second
+        QVERIFY(!rule.Accept(1000900, false)); // same whole second
+        QVERIFY(!rule.Accept(1001000, false)); // not yet past the second's start
+        QCOMPARE(rule.NextAcceptMs(), 1001001);
+        QVERIFY(rule.Accept(1001001, false)); // next whole second
         QCOMPARE(rule.LastSkipCommand(), 1001);
-        QVERIFY(!rule.Accept(1005.0, true));
-        QVERIFY(rule.Accept(1005.0, false));
+        QVERIFY(!rule.Accept(1005000, true));
+        QVERIFY(rule.Accept(1005000, false));
         QCOMPARE(rule.LastSkipCommand(), 1005);
     }
 
@@ -72,24 +73,26 @@ private slots:
 
     void giveUpTime() {
         QCOMPARE(PlaybackTiming::GiveUpMs(), 10000);
-        QVERIFY(!PlaybackTiming::Expired(100.0, 110.0));
-        QVERIFY(PlaybackTiming::Expired(100.0, 110.01));
+        QVERIFY(!PlaybackTiming::Expired(100000, 110000));
+        QVERIFY(PlaybackTiming::Expired(100000, 110001));
+        QCOMPARE(PlaybackTiming::LeftMs(100000, 104000), 6000);
+        QCOMPARE(PlaybackTiming::LeftMs(100000, 120000), 0);
         PlaybackTiming::SetGiveUpMs(500);
-        QVERIFY(PlaybackTiming::Expired(100.0, 100.6));
+        QVERIFY(PlaybackTiming::Expired(100000, 100600));
     }
 
     void movieStatus() {
         MovieWatch watch;
         QCOMPARE(watch.MovieStatus(), 0);
         watch.SetMovieStatus(MovieWatch::StartRequested);
-        watch.PlayReported(50.0);
+        watch.PlayReported(50000);
         QCOMPARE(watch.MovieStatus(), 2);
         watch.StopReported();
         QCOMPARE(watch.MovieStatus(), 3);
 
         // A media error while playing is the stop report.
         MovieWatch failing;
-        failing.PlayReported(50.0);
+        failing.PlayReported(50000);
         failing.ErrorReported();
         QCOMPARE(failing.MovieStatus(), 3);
     }
@@ -97,20 +100,20 @@ private slots:
     // A playing movie whose position stands still for the give-up time counts as stopped.
     void stall() {
         MovieWatch watch;
-        watch.PlayReported(100.0);
-        watch.PositionChanged(0, 100.0);
-        watch.PositionChanged(500, 105.0);
-        QVERIFY(!watch.CheckStall(114.9)); // moved 9.9 s ago
-        watch.PositionChanged(500, 114.0); // same position: no progress
-        QVERIFY(!watch.CheckStall(115.0));
+        watch.PlayReported(100000);
+        watch.PositionChanged(0, 100000);
+        watch.PositionChanged(500, 105000);
+        QVERIFY(!watch.CheckStall(114900)); // moved 9.9 s ago
+        watch.PositionChanged(500, 114000); // same position: no progress
+        QVERIFY(!watch.CheckStall(115000));
         QCOMPARE(watch.MovieStatus(), 2);
-        QVERIFY(watch.CheckStall(115.1));
+        QVERIFY(watch.CheckStall(115100));
         QCOMPARE(watch.MovieStatus(), 3);
 
         // Only a playing movie can stall.
         MovieWatch waiting;
         waiting.SetMovieStatus(MovieWatch::StartRequested);
-        QVERIFY(!waiting.CheckStall(1e9));
+        QVERIFY(!waiting.CheckStall(qint64(1) << 50));
         QCOMPARE(waiting.MovieStatus(), 1);
     }
 };

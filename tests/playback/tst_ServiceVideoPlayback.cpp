@@ -1,5 +1,6 @@
 #include "ZbarDecode.h"
 #include "account/UserAuthenticator.h"
+#include "base/Clock.h"
 #include "base/Prefs.h"
 #include "base/SystemLog.h"
 #include "editor/MainWindow.h"
@@ -99,7 +100,7 @@ class ServiceVideoPlaybackTest : public QObject {
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this, window](int row, PlayerContainer* player) {
                     QWidget* qr = window->QRCodeWindow();
-                    mSteps << Step{row, PlaybackTiming::Now(), player,
+                    mSteps << Step{row, (Clock::System().MonotonicMs() / 1000.0), player,
                                    qr && qr->isVisible() ? qr : nullptr};
                 });
         connect(window, &BackdropWindow::SegmentSkipped, this,
@@ -182,7 +183,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(auth->IsOffline(), 10000);
 
         PlaybackTiming::SetGiveUpMs(3000);
-        const double start = PlaybackTiming::Now();
+        const double start = (Clock::System().MonotonicMs() / 1000.0);
         BackdropWindow* window = play({fileRow(Clips::Make(3)), row("1", slug)});
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
         // Well before the download step's token gives up (10 s); the window opening and the first
@@ -202,7 +203,7 @@ private slots:
         // The service answers again: the next check gets through and the video plays.
         QVERIFY(mService.setOverride("*", "/api/*", -1));
         QTRY_VERIFY_WITH_TIMEOUT(!auth->IsOffline(), 15000);
-        const double online = PlaybackTiming::Now();
+        const double online = (Clock::System().MonotonicMs() / 1000.0);
         const auto played = [this] {
             return std::any_of(mSteps.cbegin(), mSteps.cend(),
                                [](const Step& s) { return s.row == 1 && s.player; });
@@ -452,7 +453,7 @@ private slots:
         cache("smile-club");
         QVERIFY(mService.setOverride("GET", "/api/sas-token", 401,
                                      R"({"message":"Unauthenticated."})"));
-        const double opened = PlaybackTiming::Now();
+        const double opened = (Clock::System().MonotonicMs() / 1000.0);
         play({row("3", "smile-club"), fileRow(Clips::Make(3))});
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 5000);
         QCOMPARE(mSteps[0].row, 1);
@@ -571,7 +572,7 @@ private slots:
         QSignalSpy stepping(window, &BackdropWindow::SegmentStarted);
         while (stepping.isEmpty()) {
             QVERIFY(guard && guard->isVisible());
-            QVERIFY(PlaybackTiming::Now() - mSteps[0].at < 10);
+            QVERIFY((Clock::System().MonotonicMs() / 1000.0) - mSteps[0].at < 10);
             stepping.wait(20);
         }
         QCOMPARE(mSteps.size(), 2);

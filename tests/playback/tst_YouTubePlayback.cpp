@@ -1,4 +1,5 @@
 #include "account/UserAuthenticator.h"
+#include "base/Clock.h"
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 #include "base/SystemLog.h"
@@ -78,7 +79,8 @@ class YouTubePlaybackTest : public QObject {
         mTitles.clear();
         connect(player->HTMLViewer1()->page(), &QWebEnginePage::titleChanged, this,
                 [this, player](const QString& title) {
-                    mTitles << qMakePair(title, PlaybackTiming::Now() - player->StartTime());
+                    mTitles << qMakePair(title, (Clock::System().MonotonicMs() / 1000.0) -
+                                                    (player->StartMs() / 1000.0));
                 });
     }
     PlaylistModel mPlaylist;
@@ -88,7 +90,7 @@ class YouTubePlaybackTest : public QObject {
             OpenPlayback() ? OpenPlayback() : new BackdropWindow(mService.context(), mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
-                    mSteps << Step{row, PlaybackTiming::Now(), player};
+                    mSteps << Step{row, (Clock::System().MonotonicMs() / 1000.0), player};
                     if (auto* youTube = qobject_cast<YouTubeContainer*>(player))
                         watchTitles(youTube);
                 });

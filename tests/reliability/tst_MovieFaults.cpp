@@ -1,6 +1,7 @@
 // Broken movie files in a playing programme: each is given up quietly and the programme goes on
 // to the next row and round again; the playlist keeps every row.
 #include "account/UserAuthenticator.h"
+#include "base/Clock.h"
 #include "base/ServiceContext.h"
 #include "net/ServiceRequest.h"
 #include "playback/BackdropWindow.h"
@@ -48,11 +49,11 @@ class MovieFaultsTest : public QObject {
             OpenPlayback() ? OpenPlayback() : new BackdropWindow(mContext, mSignIn);
         connect(window, &BackdropWindow::SegmentStarted, this,
                 [this](int row, PlayerContainer* player) {
-                    mSteps << Step{row, PlaybackTiming::Now(), player};
+                    mSteps << Step{row, (Clock::System().MonotonicMs() / 1000.0), player};
                 });
         // A row found unplayable while the one before plays is passed over: reached all the same.
         connect(window, &BackdropWindow::SegmentSkipped, this, [this](int row) {
-            mSteps << Step{row, PlaybackTiming::Now(), nullptr};
+            mSteps << Step{row, (Clock::System().MonotonicMs() / 1000.0), nullptr};
         });
         window->Play(&mPlaylist);
         return window;
