@@ -10,6 +10,7 @@
 #include "playback/KeyboardState.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/PlayerFactory.h"
+#include "playback/ScreenAwake.h"
 #include "playback/ServiceVideoContainer.h"
 #include "playback/VideoOutput.h"
 #include "playback/VideoStage.h"
@@ -88,6 +89,7 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     });
 
     mKeyDownTimer->start();
+    mScreenAwake = new ScreenAwake(this);
 }
 
 BackdropWindow::~BackdropWindow() {
@@ -200,6 +202,7 @@ bool BackdropWindow::event(QEvent* event) {
 
 void BackdropWindow::OnOpen() {
     AskForFullScreen();
+    mScreenAwake->Hold();
 
     setCursor(Qt::BlankCursor);
     if (!mCursorHidden) {
@@ -636,6 +639,7 @@ void BackdropWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BackdropWindow::OnClose() {
+    mScreenAwake->Release();
     mKeyDownTimer->stop();
     mNextSegmentTimer->stop();
     mVideoDownloadProgressTimer->stop();
