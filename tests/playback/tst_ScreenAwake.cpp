@@ -14,6 +14,12 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
+
+// A helper process ends with the test, even one that crashes.
+static void EndWithTheTest(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 // A desktop's screen-saver service as the desktops run it: Inhibit hands out a cookie, the
 // release method takes it back, and the inhibits of a caller that leaves the bus are dropped.
@@ -165,6 +171,7 @@ private slots:
                                QStringLiteral("/org/freedesktop/ScreenSaver"));
         QProcess holder;
         holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        EndWithTheTest(holder);
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-screen")});
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("held by org"),
@@ -196,6 +203,7 @@ QString StartSessionBus(QProcess& daemon) {
                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                "<allow own=\"*\"/></policy></busconfig>\n");
     file.close();
+    EndWithTheTest(daemon);
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
                   QStringLiteral("--nofork")});
