@@ -127,8 +127,8 @@ void ScreenAwake::AskDesktop(int first) {
     static bool saidNoBus = false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        LogOnce(saidNoBus, QStringLiteral("No session bus: the desktop may blank the screen during "
-                                          "playback (") +
+        LogOnce(saidNoBus, QStringLiteral("No session bus, so the desktop may blank the screen "
+                                          "during playback (") +
                                bus.lastError().message() + QLatin1Char(')'));
         emit DesktopAnswered();
         return;
@@ -163,8 +163,8 @@ void ScreenAwake::AskDesktop(int first) {
                         return;
                     }
                     LogOnce(saidNoDesktop,
-                            QStringLiteral("No desktop service keeps the screen awake during "
-                                           "playback (") +
+                            QStringLiteral("The desktop could not be asked to keep the screen "
+                                           "awake during playback (") +
                                 reply.error().message() + QLatin1Char(')'));
                     emit awake->DesktopAnswered();
                     return;
