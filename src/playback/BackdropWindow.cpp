@@ -9,6 +9,7 @@
 #include "playback/FloatingQRWindow.h"
 #include "playback/KeyboardState.h"
 #include "playback/PlayerFactory.h"
+#include "playback/ScreenAwake.h"
 #include "playback/ServiceVideoContainer.h"
 #include "playback/VideoOutput.h"
 #include "playback/VideoStage.h"
@@ -82,6 +83,7 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     // Service videos wait for the service; they join the loop again as soon as it answers.
     connect(&mSignIn, &UserAuthenticator::OfflineChanged, this,
             [this](bool offline) { mSequencer.SetOffline(offline); });
+    mScreenAwake = new ScreenAwake(this);
 }
 
 BackdropWindow::~BackdropWindow() {
@@ -196,6 +198,7 @@ bool BackdropWindow::event(QEvent* event) {
 
 void BackdropWindow::OnOpen() {
     AskForFullScreen();
+    mScreenAwake->Hold();
 
     setCursor(Qt::BlankCursor);
     if (!mCursorHidden) {
@@ -473,6 +476,7 @@ void BackdropWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BackdropWindow::OnClose() {
+    mScreenAwake->Release();
     mNextSegmentTimer->stop();
     mVideoDownloadProgressTimer->stop();
     CloseQRWindow();

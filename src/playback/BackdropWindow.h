@@ -18,6 +18,7 @@ class QLabel;
 class QProgressBar;
 class QScreen;
 class QTimer;
+class ScreenAwake;
 class VideoStage;
 class UserAuthenticator;
 class ServiceVideoContainer;
@@ -182,4 +183,6 @@ private:
     QTimer* mHeapTrimTimer;
     QProgressBar* mVideoDownloadProgressBar;
     QLabel* mDownloadingLabel;
+    // Held from the opening to the closing: the desktop does not blank the programme.
+    ScreenAwake* mScreenAwake;
 };
