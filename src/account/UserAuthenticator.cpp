@@ -176,6 +176,9 @@ void UserAuthenticator::ConnectWith(const QString& account, const QString& passw
 }
 
 void UserAuthenticator::ConnectWindowOpened() {
+    // Cancelled before the window was up: the program is ending, nothing more is sent.
+    if (mState == State::Ended)
+        return;
     SetState(State::Connecting);
     mInBackground = false;
     if (HasPref(PrefKey::AccessToken) && HasPref(PrefKey::RefreshToken)) {
@@ -240,8 +243,11 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
                                     void (UserAuthenticator::*onAnswer)(const QByteArray&)) {
     socket->SetTimeout(RequestTimeout());
     connect(socket, &HttpConnection::Completed, this,
-            [this, socket, onAnswer](const RequestResult& result) {
+            [this, socket, onAnswer, run = mRun](const RequestResult& result) {
                 socket->deleteLater();
+                // An answer to a flow that was cancelled or started again since says nothing.
+                if (run != mRun || mState == State::Ended)
+                    return;
                 // Only the service's own answer can refuse stored tokens: an error page of the
                 // service or of a proxy between says nothing about them.
                 if (mCheckingStoredTokens && result.answered && result.status >= 500) {
@@ -467,6 +473,7 @@ bool UserAuthenticator::LogOut() {
 
 void UserAuthenticator::Reset() {
     ++mStepSerial;
+    ++mRun;
     mUserAccount.clear();
     mPassword.clear();
     mAuthAttempts = 0;

@@ -158,6 +158,8 @@ private:
     int mAuthAttempts = 0;
     // The step queued last; an older one that has not run yet is dropped.
     quint64 mStepSerial = 0;
+    // Counts the flows (Reset starts a new one): answers to an earlier one are dropped.
+    quint64 mRun = 0;
     State mState = State::SignedOut;
     // The running check is of stored tokens (not a person typing a password): an outage does not
     // end the program.

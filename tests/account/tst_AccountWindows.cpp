@@ -7,6 +7,7 @@
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 #include "editor/MainWindow.h"
+#include "net/HttpConnection.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
 #include "support/OpenWindow.h"
@@ -63,6 +64,15 @@ class TestAccountWindows : public QObject {
         QVERIFY2(mService.signIn(&access, &refresh), qPrintable(mService.errorString()));
         prefs().Set(PrefKey::AccessToken, access);
         prefs().Set(PrefKey::RefreshToken, refresh);
+    }
+
+    // After Cancel the program is ending: a step not yet sent is not sent, and an answer still
+    // under way moves nothing on (no main window opens behind the ending program).
+    void verifyNothingFollowsCancel() {
+        QTRY_VERIFY_WITH_TIMEOUT(mWindows.authenticator().findChildren<HttpConnection*>().isEmpty(),
+                                 10000);
+        QCOMPARE(mWindows.authenticator().state(), UserAuthenticator::State::Ended);
+        QVERIFY(!mFlow->Main());
     }
 
     // Scrolls the agreement and waits long enough for Timer1 to look at it.
@@ -320,8 +330,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
         QCOMPARE(quit.size(), 1);
         QCOMPARE(quit.first().first().toInt(), 0);
-        // Without an application to end, the request finishes; let it before the next test.
-        QTRY_VERIFY(mFlow->Main());
+        verifyNothingFollowsCancel();
     }
 
     // Escape and the window's close button act as Cancel: the window stays (the program is
@@ -352,9 +361,7 @@ private slots:
         QCOMPARE(quit.size(), 1);
         QCOMPARE(quit.first().first().toInt(), 0);
         QVERIFY(w && w->isVisible());
-        // Without an application to end, the answer still reaches the flow.
-        QTRY_VERIFY_WITH_TIMEOUT(mFlow->Main(), 10000);
-        QTRY_VERIFY(!w);
+        verifyNothingFollowsCancel();
     }
 
     // The connecting window is the only window while stored tokens are checked: Ctrl+Q quits

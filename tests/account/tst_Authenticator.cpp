@@ -407,6 +407,28 @@ private slots:
         QCOMPARE(mAuth->state(), State::Ended);
     }
 
+    // A step runs on the next turn of the event loop, and only while the flow is where it was
+    // when the step was asked for.
+    void stepQueuedBeforeTheFlowMovesOnIsDropped() {
+        signInDemo();
+        mService.clearLog();
+        FlowDriver driver(mAuth);
+        mAuth->ConnectWindowOpened();
+        QCOMPARE(driver.events, QStringList({"validate"}));
+        QCOMPARE(mAuth->state(), State::Validating);
+        mAuth->Reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        QCOMPARE(driver.events, QStringList({"validate"}));
+
+        // Started again before the first step ran: only the newer step runs, one request.
+        mAuth->ConnectWindowOpened();
+        mAuth->Reset();
+        mAuth->ConnectWindowOpened();
+        QTRY_COMPARE_WITH_TIMEOUT(mAuth->state(), State::SignedIn, 10000);
+        QTRY_COMPARE(log("/api/user-zunotv").size(), 1);
+    }
+
     void connectionFailureEndsTheProgram_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("failure");
@@ -466,9 +488,9 @@ private slots:
             verifyOpenedOffline(events);
             return;
         }
-        QVERIFY2(events.size() >= 3, qPrintable(events.join(" / ")));
-        QCOMPARE(events.last(), QStringLiteral("quit 0"));
-        const QString alert = events[events.size() - 2];
+        QVERIFY2(events.size() >= 4, qPrintable(events.join(" / ")));
+        QCOMPARE(events.mid(events.size() - 2), QStringList({"close connect", "quit 0"}));
+        const QString alert = events[events.size() - 3];
         QVERIFY2(alert.startsWith("alert: ") && alert.size() > 10, qPrintable(alert));
         QVERIFY(!alert.contains(kNotConnected));
         // What a person can do comes first, the connection's own reason last.
@@ -481,28 +503,6 @@ private slots:
             QVERIFY2(alert.contains("certificate", Qt::CaseInsensitive) ||
                          alert.contains("SSL", Qt::CaseInsensitive),
                      qPrintable(alert));
-    }
-
-    // A step runs on the next turn of the event loop, and only while the flow is where it was
-    // when the step was asked for.
-    void stepQueuedBeforeTheFlowMovesOnIsDropped() {
-        signInDemo();
-        mService.clearLog();
-        FlowDriver driver(mAuth);
-        mAuth->ConnectWindowOpened();
-        QCOMPARE(driver.events, QStringList({"validate"}));
-        QCOMPARE(mAuth->state(), State::Validating);
-        mAuth->Reset();
-        QCoreApplication::processEvents();
-        QCOMPARE(mAuth->state(), State::SignedOut);
-        QCOMPARE(driver.events, QStringList({"validate"}));
-
-        // Started again before the first step ran: only the newer step runs, one request.
-        mAuth->ConnectWindowOpened();
-        mAuth->Reset();
-        mAuth->ConnectWindowOpened();
-        QTRY_COMPARE_WITH_TIMEOUT(mAuth->state(), State::SignedIn, 10000);
-        QCOMPARE(log("/api/user-zunotv").size(), 1);
     }
 
     // A reason from outside (a proxy, the TLS library) is shown cut to a few hundred characters,
