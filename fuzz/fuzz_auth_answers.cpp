@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QByteArray body = Fuzz::Bytes(data + 1, size - 1);
 
-    const UserAuthenticator::TokenAnswer token = UserAuthenticator::ReadTokenAnswer(body);
-    FUZZ_CHECK(!token.ok ||
-               (token.json && !token.accessToken.isEmpty() && !token.refreshToken.isEmpty()));
-    const UserAuthenticator::AccountAnswer account = UserAuthenticator::ReadAccountAnswer(body);
-    FUZZ_CHECK(!account.valid || (account.json && !account.name.isEmpty()));
+    const Outcome<UserAuthenticator::Tokens> token = UserAuthenticator::ReadTokenAnswer(body);
+    FUZZ_CHECK(!token ||
+               (!token.Value().accessToken.isEmpty() && !token.Value().refreshToken.isEmpty()));
+    const Outcome<UserAuthenticator::Account> account = UserAuthenticator::ReadAccountAnswer(body);
+    FUZZ_CHECK(!account || !account.Value().name.isEmpty());
 
     // The handlers, with a store in memory (never saved), fresh for every input; what they log
     // is kept in memory too.
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     // Tokens are kept only from an answer that had both.
-    if (data[0] % 3 != 2 && token.ok)
-        FUZZ_CHECK(prefs.Get(PrefKey::AccessToken).toString() == token.accessToken);
+    if (data[0] % 3 != 2 && token)
+        FUZZ_CHECK(prefs.Get(PrefKey::AccessToken).toString() == token.Value().accessToken);
     auth->Reset();
     SystemLog::ClearCaptured();
     return 0;

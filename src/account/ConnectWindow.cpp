@@ -6,25 +6,11 @@
 #include "widgets/ProgressWheel.h"
 
 #include <QCloseEvent>
-
 #include <QPushButton>
-#include <QTimer>
-
-namespace {
-QTimer* MakeTimer(QWidget* owner, const char* name) {
-    auto* timer = new QTimer(owner);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(1);
-    timer->setSingleShot(true);
-    return timer;
-}
-} // namespace
 
 ConnectWindow::ConnectWindow(const WindowContext& context)
     : mContext(context), mProgressWheel(new ProgressWheel(this)),
-      mCancelButton(new QPushButton(this)), mLoginTimer(MakeTimer(this, "LoginTimer")),
-      mRefreshTimer(MakeTimer(this, "RefreshTimer")),
-      mValidateTimer(MakeTimer(this, "ValidateTimer")) {
+      mCancelButton(new QPushButton(this)) {
     setObjectName(QStringLiteral("ConnectWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Connecting to Brenlow..."));
@@ -41,9 +27,6 @@ ConnectWindow::ConnectWindow(const WindowContext& context)
 
     UserAuthenticator* auth = &mContext.authenticator;
     connect(mCancelButton, &QPushButton::clicked, auth, [auth] { auth->RequestQuit(0); });
-    connect(mLoginTimer, &QTimer::timeout, auth, &UserAuthenticator::LoginUser);
-    connect(mRefreshTimer, &QTimer::timeout, auth, &UserAuthenticator::RefreshUser);
-    connect(mValidateTimer, &QTimer::timeout, auth, &UserAuthenticator::ValidateUser);
 }
 
 void ConnectWindow::showEvent(QShowEvent* event) {

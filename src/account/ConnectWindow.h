@@ -1,24 +1,18 @@
 #pragma once
 
 #include "account/WindowContext.h"
-#include "widgets/SharedWindow.h"
 
 #include <QDialog>
 
 class QPushButton;
-class QTimer;
 class ProgressWheel;
 
 // The connecting window: a spinning wheel while the authenticator signs in, refreshes or
-// validates. Its three one-shot timers start those steps on the next turn of the event loop.
-class ConnectWindow : public QDialog, public SharedWindow<ConnectWindow> {
+// validates. Once it shows, it tells the authenticator, which decides the first step.
+class ConnectWindow : public QDialog {
     Q_OBJECT
 public:
     explicit ConnectWindow(const WindowContext& context);
-
-    QTimer* LoginTimer() const { return mLoginTimer; }
-    QTimer* RefreshTimer() const { return mRefreshTimer; }
-    QTimer* ValidateTimer() const { return mValidateTimer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,8 +25,5 @@ private:
     WindowContext mContext;
     ProgressWheel* mProgressWheel;
     QPushButton* mCancelButton;
-    QTimer* mLoginTimer;
-    QTimer* mRefreshTimer;
-    QTimer* mValidateTimer;
     bool mOpened = false;
 };

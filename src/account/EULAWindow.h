@@ -1,7 +1,6 @@
 #pragma once
 
 #include "account/WindowContext.h"
-#include "widgets/SharedWindow.h"
 
 #include <QWidget>
 
@@ -11,7 +10,7 @@ class QTimer;
 
 // The licence agreement, shown until it is accepted once. "I Agree" becomes available after the
 // text has been scrolled down.
-class EULAWindow : public QWidget, public SharedWindow<EULAWindow> {
+class EULAWindow : public QWidget {
     Q_OBJECT
 public:
     explicit EULAWindow(const WindowContext& context);

@@ -57,7 +57,10 @@ LoginWindow::LoginWindow(const WindowContext& context)
       mPasswordField(new QLineEdit(this)), mForgotPasswordButton(new QPushButton(this)),
       mConnectButton(new QPushButton(this)),
       mVersionLabel(MakeLabel(this, "VersionLabel", QStringLiteral("0.0.0 build 0"),
-                              QRect(8, 276, 180, 20), Qt::AlignLeft)) {
+                              QRect(8, 276, 180, 20), Qt::AlignLeft)),
+      mRefusalLabel(MakeLabel(this, "RefusalLabel",
+                              QStringLiteral("The e-mail address or password was not accepted."),
+                              QRect(279, 114, 298, 36), Qt::AlignLeft)) {
     setObjectName(QStringLiteral("LoginWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -84,6 +87,8 @@ LoginWindow::LoginWindow(const WindowContext& context)
     mConnectButton->setText(QStringLiteral("Login"));
     mConnectButton->setGeometry(501, 86, 76, 20);
     mConnectButton->setDefault(true);
+    mRefusalLabel->setWordWrap(true);
+    mRefusalLabel->hide();
     setTabOrder(mUserField, mPasswordField);
     setTabOrder(mPasswordField, mConnectButton);
     setTabOrder(mConnectButton, mForgotPasswordButton);
@@ -121,7 +126,14 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void LoginWindow::ShowRefusal() {
+    mRefusalLabel->show();
+    mPasswordField->clear();
+    mPasswordField->setFocus();
+}
+
 void LoginWindow::OnConnectButton() {
+    mRefusalLabel->hide();
     mContext.authenticator.ConnectWith(mUserField->text(), mPasswordField->text());
 }
 

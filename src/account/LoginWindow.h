@@ -1,7 +1,6 @@
 #pragma once
 
 #include "account/WindowContext.h"
-#include "widgets/SharedWindow.h"
 
 #include <QWidget>
 
@@ -11,10 +10,13 @@ class QPushButton;
 class QSvgRenderer;
 
 // The sign-in window: the practice's e-mail address and password over the blue backdrop.
-class LoginWindow : public QWidget, public SharedWindow<LoginWindow> {
+class LoginWindow : public QWidget {
     Q_OBJECT
 public:
     explicit LoginWindow(const WindowContext& context);
+    // The service refused what was typed: said here, the e-mail address kept, the password
+    // emptied for another try.
+    void ShowRefusal();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +37,7 @@ private:
     QPushButton* mForgotPasswordButton;
     QPushButton* mConnectButton;
     QLabel* mVersionLabel;
+    QLabel* mRefusalLabel;
     QWidget* mContent = nullptr; // the designed 600 x 300 area below the menu bar
     bool mOpened = false;
 };

@@ -45,6 +45,18 @@ bool IsJsonObject(const QByteArray& body) {
 
 constexpr int kFirstRetryMs = 15000;
 
+// Outside text in an alert: a few hundred characters at most (laying out megabytes takes
+// minutes), cut between whole characters.
+QString Shortened(const QString& text) {
+    constexpr qsizetype kMaxShown = 300;
+    if (text.size() <= kMaxShown)
+        return text;
+    qsizetype cut = kMaxShown - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 } // namespace
 
 int UserAuthenticator::FirstRetryInterval() {
@@ -88,34 +100,33 @@ void UserAuthenticator::SetState(State state) {
     emit StateChanged(state);
 }
 
-UserAuthenticator::TokenAnswer UserAuthenticator::ReadTokenAnswer(const QByteArray& body) {
-    TokenAnswer answer;
+Outcome<UserAuthenticator::Tokens> UserAuthenticator::ReadTokenAnswer(const QByteArray& body) {
     const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
-    answer.json = doc.Ok();
+    if (!doc)
+        return Outcome<Tokens>::Failed(doc.Error());
     const Outcome<QJsonObject> object = ReadObject(doc);
-    if (!object) {
-        answer.error = object.Error();
-        return answer;
-    }
+    if (!object)
+        return Outcome<Tokens>::Missing(object.Error());
     const QJsonObject& o = object.Value();
-    answer.accessToken = TextMember(o, QStringLiteral("access_token"));
-    if (!answer.accessToken.isEmpty())
-        answer.refreshToken = TextMember(o, QStringLiteral("refresh_token"));
-    answer.ok = !answer.accessToken.isEmpty() && !answer.refreshToken.isEmpty();
-    return answer;
+    Tokens tokens;
+    tokens.accessToken = TextMember(o, QStringLiteral("access_token"));
+    if (!tokens.accessToken.isEmpty())
+        tokens.refreshToken = TextMember(o, QStringLiteral("refresh_token"));
+    if (tokens.accessToken.isEmpty() || tokens.refreshToken.isEmpty())
+        return Outcome<Tokens>::Missing(QString());
+    return tokens;
 }
 
-UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByteArray& body) {
-    AccountAnswer answer;
+Outcome<UserAuthenticator::Account> UserAuthenticator::ReadAccountAnswer(const QByteArray& body) {
     const Outcome<QJsonDocument> doc = ServiceRequest::ParseJson(body);
-    answer.json = doc.Ok();
+    if (!doc)
+        return Outcome<Account>::Failed(doc.Error());
     const Outcome<QJsonObject> object = ReadObject(doc);
-    if (!object) {
-        answer.error = object.Error();
-        return answer;
-    }
+    if (!object)
+        return Outcome<Account>::Missing(object.Error());
     const QJsonObject& o = object.Value();
-    answer.name = TextMember(o, QStringLiteral("name"));
+    Account account;
+    account.name = TextMember(o, QStringLiteral("name"));
     const QJsonValue zunotv = o.value(QStringLiteral("zunotv"));
     const bool allowed = zunotv.isBool() && zunotv.toBool();
     // "id" must be a whole number; JSON numbers arrive as doubles.
@@ -125,10 +136,18 @@ UserAuthenticator::AccountAnswer UserAuthenticator::ReadAccountAnswer(const QByt
         const double d = id.toDouble();
         idOk = std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0;
         if (idOk)
-            answer.id = id.toInteger();
+            account.id = id.toInteger();
     }
-    answer.valid = !answer.name.isEmpty() && allowed && idOk;
-    return answer;
+    if (account.name.isEmpty() || !allowed || !idOk)
+        return Outcome<Account>::Missing(QString());
+    return account;
+}
+
+QString UserAuthenticator::ConnectionFailureText(const QString& reason) {
+    return QStringLiteral("Reelmont could not reach the Brenlow service. Check that this computer "
+                          "is connected to the network; the service may also be down for a "
+                          "while, so try again in a few minutes.\n\n") +
+           Shortened(reason);
 }
 
 QString UserAuthenticator::Pref(PrefKey key) const {
@@ -157,15 +176,18 @@ void UserAuthenticator::ConnectWith(const QString& account, const QString& passw
 }
 
 void UserAuthenticator::ConnectWindowOpened() {
+    // Cancelled before the window was up: the program is ending, nothing more is sent.
+    if (mState == State::Ended)
+        return;
     SetState(State::Connecting);
     mInBackground = false;
     if (HasPref(PrefKey::AccessToken) && HasPref(PrefKey::RefreshToken)) {
         mCheckingStoredTokens = true;
         SetState(State::Validating);
-        emit StartValidateTimer();
+        QueueStep(Step::Validate);
     } else if (!mUserAccount.isEmpty() && !mPassword.isEmpty()) {
         SetState(State::SigningIn);
-        emit StartLoginTimer();
+        QueueStep(Step::Login);
     } else {
         SetState(State::SignedOut);
         // The sign-in window first: closing the last open window would end the program.
@@ -221,8 +243,11 @@ void UserAuthenticator::SendRequest(HttpConnection* socket, const QByteArray& me
                                     void (UserAuthenticator::*onAnswer)(const QByteArray&)) {
     socket->SetTimeout(RequestTimeout());
     connect(socket, &HttpConnection::Completed, this,
-            [this, socket, onAnswer](const RequestResult& result) {
+            [this, socket, onAnswer, run = mRun](const RequestResult& result) {
                 socket->deleteLater();
+                // An answer to a flow that was cancelled or started again since says nothing.
+                if (run != mRun || mState == State::Ended)
+                    return;
                 // Only the service's own answer can refuse stored tokens: an error page of the
                 // service or of a proxy between says nothing about them.
                 if (mCheckingStoredTokens && result.answered && result.status >= 500) {
@@ -315,17 +340,36 @@ void UserAuthenticator::RetryCheck() {
     ValidateUser();
 }
 
-void UserAuthenticator::Step(void (UserAuthenticator::*call)()) {
-    if (mInBackground) {
-        QTimer::singleShot(0, this, call);
-        return;
-    }
-    if (call == &UserAuthenticator::RefreshUser)
-        emit StartRefreshTimer();
-    else if (call == &UserAuthenticator::ValidateUser)
-        emit StartValidateTimer();
-    else
-        emit StartLoginTimer();
+void UserAuthenticator::QueueStep(Step step) {
+    emit StepQueued(step);
+    const State expected = mState;
+    const quint64 serial = ++mStepSerial;
+    QMetaObject::invokeMethod(
+        this,
+        [this, step, expected, serial] {
+            // Cancelled, ended or started again meanwhile: the step is no longer wanted.
+            if (serial != mStepSerial || mState != expected)
+                return;
+            switch (step) {
+            case Step::Login:
+                LoginUser();
+                break;
+            case Step::Refresh:
+                RefreshUser();
+                break;
+            case Step::Validate:
+                ValidateUser();
+                break;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void UserAuthenticator::EndAfterAlert(const QString& text) {
+    SetState(State::Ended);
+    // The alert first: closing the last open window would end the program before it shows.
+    emit AlertThenQuit(text, 0);
+    emit CloseConnectWindow();
 }
 
 void UserAuthenticator::NotJson() {
@@ -333,11 +377,7 @@ void UserAuthenticator::NotJson() {
         GoOffline(QStringLiteral("an answer that is not JSON"));
         return;
     }
-    SetState(State::Ended);
-    // The alert first: closing the last open window would end the program before it shows.
-    emit AlertRequested(kNotConnected);
-    emit CloseConnectWindow();
-    emit QuitRequested(0);
+    EndAfterAlert(kNotConnected);
 }
 
 void UserAuthenticator::OnSignInAnswer(const QByteArray& body) {
@@ -350,39 +390,44 @@ void UserAuthenticator::OnRefreshAnswer(const QByteArray& body) {
 }
 
 void UserAuthenticator::TokensReceived(const QByteArray& body, bool keepUserId) {
-    const TokenAnswer answer = ReadTokenAnswer(body);
-    if (!answer.json) {
+    const Outcome<Tokens> answer = ReadTokenAnswer(body);
+    if (!answer && !answer.IsMissing()) {
         NotJson();
         return;
     }
-    if (!answer.ok) {
+    if (!answer) {
         // The sign-in window returns as after a refusal, which says nothing of an answer that
         // could not be read.
-        if (!answer.error.isEmpty())
+        if (!answer.Error().isEmpty())
             SystemLog::error(QStringLiteral("Sign-in: the token answer cannot be read (") +
-                             answer.error + QStringLiteral(")."));
+                             answer.Error() + QStringLiteral(")."));
+        // A person typed the e-mail address and password just now: the window says they were
+        // refused.
+        const bool typed = !keepUserId && !mCheckingStoredTokens;
         SignOut(keepUserId);
+        if (typed)
+            emit SignInRefused();
         return;
     }
-    SetPref(PrefKey::AccessToken, answer.accessToken);
-    SetPref(PrefKey::RefreshToken, answer.refreshToken);
+    SetPref(PrefKey::AccessToken, answer.Value().accessToken);
+    SetPref(PrefKey::RefreshToken, answer.Value().refreshToken);
     SetState(State::Validating);
-    Step(&UserAuthenticator::ValidateUser);
+    QueueStep(Step::Validate);
 }
 
 void UserAuthenticator::OnValidateAnswer(const QByteArray& body) {
-    const AccountAnswer answer = ReadAccountAnswer(body);
-    if (!answer.json) {
+    const Outcome<Account> answer = ReadAccountAnswer(body);
+    if (!answer && !answer.IsMissing()) {
         NotJson();
         return;
     }
     // Taken as a refusal below, which shows nothing of an answer that could not be read.
-    if (!answer.error.isEmpty())
+    if (!answer.Error().isEmpty())
         SystemLog::error(QStringLiteral("Sign-in: the account answer cannot be read (") +
-                         answer.error + QStringLiteral(")."));
-    if (answer.valid) {
-        SetPref(PrefKey::Name, answer.name);
-        SetPref(PrefKey::UserId, QString::number(answer.id));
+                         answer.Error() + QStringLiteral(")."));
+    if (answer) {
+        SetPref(PrefKey::Name, answer.Value().name);
+        SetPref(PrefKey::UserId, QString::number(answer.Value().id));
         SetState(State::SignedIn);
         if (mInBackground) {
             // Back online: the main window (or playback) is already up.
@@ -402,7 +447,7 @@ void UserAuthenticator::OnValidateAnswer(const QByteArray& body) {
     if (mAuthAttempts == 0) {
         mAuthAttempts = 1;
         SetState(State::Refreshing);
-        Step(&UserAuthenticator::RefreshUser);
+        QueueStep(Step::Refresh);
         return;
     }
     SignOut(false);
@@ -413,9 +458,9 @@ void UserAuthenticator::OnRequestFailed(const QString& reason) {
         GoOffline(reason);
         return;
     }
-    SetState(State::Ended);
-    emit AlertRequested(reason);
-    emit QuitRequested(0);
+    SystemLog::error(QStringLiteral("Sign-in: the service could not be reached (") +
+                     Shortened(reason) + QStringLiteral(")."));
+    EndAfterAlert(ConnectionFailureText(reason));
 }
 
 bool UserAuthenticator::LogOut() {
@@ -427,6 +472,8 @@ bool UserAuthenticator::LogOut() {
 }
 
 void UserAuthenticator::Reset() {
+    ++mStepSerial;
+    ++mRun;
     mUserAccount.clear();
     mPassword.clear();
     mAuthAttempts = 0;

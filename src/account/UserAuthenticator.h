@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "base/PrefKey.h"
 
 #include <QByteArray>
@@ -13,7 +14,8 @@ class QTimer;
 // the password grant (LoginUser), the refresh grant (RefreshUser) and the account validation
 // (ValidateUser). It keeps the tokens, "name" and "userid" in the context's preferences store and
 // decides every step of the sign-in flow; it opens no window. The windows follow its signals
-// (AccountFlow) and the connecting window's timers call its three steps.
+// (AccountFlow); each step runs on the next turn of the event loop after the one that asked for
+// it, so the connecting window shows before its request is sent.
 class HttpConnection;
 struct ServiceContext;
 
@@ -22,6 +24,8 @@ class UserAuthenticator : public QObject {
 public:
     enum class State { SignedOut, Connecting, SigningIn, Validating, Refreshing, SignedIn, Ended };
     Q_ENUM(State)
+    enum class Step { Login, Refresh, Validate };
+    Q_ENUM(Step)
 
     // `context`: where the three requests go and with which client secret. The maker (the
     // application object, or a test) keeps it for the authenticator's life.
@@ -53,7 +57,8 @@ public:
     bool LogOut();
     // Forgets the flow: no account, no password, no attempts, signed out (a new run).
     void Reset();
-    // Ends the program (the connecting window's Cancel, and after the authenticator's alerts).
+    // Ends the program (the connecting window's Cancel, and once the authenticator's alert is
+    // answered).
     void RequestQuit(int code);
 
     // Test setting: the limit of the three requests (60 s in the product). A test shortens it to
@@ -61,16 +66,6 @@ public:
     static void SetRequestTimeout(int ms);
     static int RequestTimeout();
 
-    // What the token endpoint answered. `json` is false when the body is not JSON; `ok` when
-    // both tokens are non-empty texts; `error` says why the body is no JSON object (empty when
-    // it is one).
-    struct TokenAnswer {
-        bool json = false;
-        bool ok = false;
-        QString error;
-        QString accessToken;
-        QString refreshToken;
-    };
     // Test setting: REELMONT_TEST_RETRY_MS, read once, replaces the first interval between checks
     // while offline (15 s); the intervals double up to twenty times the first (5 min).
     static int FirstRetryInterval();
@@ -84,23 +79,33 @@ public:
     // Milliseconds until the next check while offline; 0 while a check is under way.
     int NextCheckInMs() const;
 
-    static TokenAnswer ReadTokenAnswer(const QByteArray& body);
-    // What the validation answered. `valid`: "name" is a non-empty text, "zunotv" is true and
-    // "id" is an integer. `json` and `error` as in TokenAnswer.
-    struct AccountAnswer {
-        bool json = false;
-        bool valid = false;
-        QString error;
+    // What the token endpoint answered: both tokens; Missing when the answer is JSON without both
+    // (a refusal; the error says why when the JSON is not an object, else it is empty); Failed
+    // when the body is not JSON.
+    struct Tokens {
+        QString accessToken;
+        QString refreshToken;
+    };
+    static Outcome<Tokens> ReadTokenAnswer(const QByteArray& body);
+    // What the validation answered: the practice, when "name" is a non-empty text, "zunotv" is
+    // true and "id" is an integer; Missing and Failed as for the tokens.
+    struct Account {
         QString name;
         qint64 id = 0;
     };
-    static AccountAnswer ReadAccountAnswer(const QByteArray& body);
+    static Outcome<Account> ReadAccountAnswer(const QByteArray& body);
+
+    // The alert of a sign-in that could not reach the service: what a person can do, then the
+    // connection's own reason (cut: it may be long).
+    static QString ConnectionFailureText(const QString& reason);
 
 signals:
-    void StartLoginTimer();
-    void StartRefreshTimer();
-    void StartValidateTimer();
+    // A step was asked for; it runs on the next turn of the event loop unless the flow has moved
+    // on by then.
+    void StepQueued(UserAuthenticator::Step step);
     void ShowLoginWindow();
+    // The e-mail address or password typed in the sign-in window was refused.
+    void SignInRefused();
     // Show the connecting window (application-modal); it calls ConnectWindowOpened once up.
     void ShowConnectWindow();
     void CloseConnectWindow();
@@ -110,7 +115,9 @@ signals:
     // The service refused the stored tokens while the main window was up (offline checks):
     // playback and the main window close; the sign-in window is already asked for.
     void CloseMainWindow();
-    void AlertRequested(const QString& text);
+    // Show `text`; once it is answered, RequestQuit(code). The program ends only after the alert
+    // has been read.
+    void AlertThenQuit(const QString& text, int code);
     void QuitRequested(int code);
     void StateChanged(UserAuthenticator::State state);
     void OfflineChanged(bool offline);
@@ -142,13 +149,17 @@ private:
     void GoOffline(const QString& reason);
     void SetOffline(bool offline);
     void RetryCheck();
-    // Starts a step: through the connecting window's timers, or itself while that window is
-    // closed (checks while offline).
-    void Step(void (UserAuthenticator::*call)());
+    void QueueStep(Step step);
+    // A person's sign-in could not reach the service: the alert, then the end.
+    void EndAfterAlert(const QString& text);
 
     QString mUserAccount;
     QString mPassword;
     int mAuthAttempts = 0;
+    // The step queued last; an older one that has not run yet is dropped.
+    quint64 mStepSerial = 0;
+    // Counts the flows (Reset starts a new one): answers to an earlier one are dropped.
+    quint64 mRun = 0;
     State mState = State::SignedOut;
     // The running check is of stored tokens (not a person typing a password): an outage does not
     // end the program.

@@ -1,73 +1,93 @@
 #include "app/AccountFlow.h"
 
 #include "account/ConnectWindow.h"
+#include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
 #include "account/UserAuthenticator.h"
 #include "editor/MainWindow.h"
-#include "playback/BackdropWindow.h"
 #include "widgets/MessageBox.h"
 
-#include <QApplication>
-#include <QTimer>
-
-namespace AccountFlow {
-
-void Install(const WindowContext& context, MainWindowHost* host, QObject* owner) {
-    UserAuthenticator* auth = &context.authenticator;
-    QObject::connect(auth, &UserAuthenticator::StartLoginTimer, owner, [] {
-        if (ConnectWindow* w = ConnectWindow::existing())
-            w->LoginTimer()->start();
+AccountFlow::AccountFlow(const WindowContext& context, MainWindowHost* host, QObject* parent)
+    : QObject(parent), mContext(context), mHost(host) {
+    UserAuthenticator* auth = &mContext.authenticator;
+    connect(auth, &UserAuthenticator::CloseConnectWindow, this, [this] {
+        if (mConnect)
+            mConnect->close();
     });
-    QObject::connect(auth, &UserAuthenticator::StartRefreshTimer, owner, [] {
-        if (ConnectWindow* w = ConnectWindow::existing())
-            w->RefreshTimer()->start();
+    connect(auth, &UserAuthenticator::CloseLoginWindow, this, [this] {
+        if (mLogin)
+            mLogin->close();
     });
-    QObject::connect(auth, &UserAuthenticator::StartValidateTimer, owner, [] {
-        if (ConnectWindow* w = ConnectWindow::existing())
-            w->ValidateTimer()->start();
-    });
-    QObject::connect(auth, &UserAuthenticator::CloseConnectWindow, owner, [] {
-        if (ConnectWindow* w = ConnectWindow::existing())
-            w->close();
-    });
-    QObject::connect(auth, &UserAuthenticator::CloseLoginWindow, owner, [] {
-        if (LoginWindow* w = LoginWindow::existing())
-            w->close();
-    });
-    QObject::connect(auth, &UserAuthenticator::ShowLoginWindow, owner, [context] {
-        LoginWindow* w = LoginWindow::instance(context);
-        w->show();
+    connect(auth, &UserAuthenticator::ShowLoginWindow, this, [this] {
+        LoginWindow* w = ShowLogin();
         w->raise();
         w->activateWindow();
     });
-    QObject::connect(auth, &UserAuthenticator::ShowConnectWindow, owner, [context] {
-        ConnectWindow* w = ConnectWindow::instance(context);
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        w->raise();
+    connect(auth, &UserAuthenticator::SignInRefused, this, [this] {
+        if (mLogin)
+            mLogin->ShowRefusal();
     });
-    QObject::connect(auth, &UserAuthenticator::ShowMainWindow, owner,
-                     [context, host](const QString& title) {
-                         MainWindow* w = MainWindow::existing();
-                         if (!w)
-                             w = new MainWindow(context);
-                         w->SetHost(host);
-                         w->show();
-                         w->setWindowTitle(title);
-                         w->raise();
-                         w->activateWindow();
-                     });
-    // The stored tokens were refused after an outage: playback first (it shows the main window
-    // again as it ends), then the main window. The sign-in window is open by now.
-    QObject::connect(auth, &UserAuthenticator::CloseMainWindow, owner, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<BackdropWindow*>(w) && w->isVisible())
-                w->close();
-        if (MainWindow* w = MainWindow::existing())
-            w->close();
-    });
-    QObject::connect(auth, &UserAuthenticator::AlertRequested, owner,
-                     [](const QString& text) { MessageBox::Alert(text); });
+    connect(auth, &UserAuthenticator::ShowConnectWindow, this, [this] { ShowConnect(); });
+    connect(auth, &UserAuthenticator::ShowMainWindow, this, &AccountFlow::ShowMain);
+    connect(auth, &UserAuthenticator::CloseMainWindow, this, &AccountFlow::CloseMain);
+    // The program ends once the alert has been answered: an alert nobody could read says
+    // nothing.
+    connect(auth, &UserAuthenticator::AlertThenQuit, this,
+            [this, auth](const QString& text, int code) {
+                MessageBox::Alert(text, nullptr, this, [auth, code] { auth->RequestQuit(code); });
+            });
 }
 
-} // namespace AccountFlow
+EULAWindow* AccountFlow::Agreement() const {
+    return mAgreement;
+}
+LoginWindow* AccountFlow::Login() const {
+    return mLogin;
+}
+ConnectWindow* AccountFlow::Connecting() const {
+    return mConnect;
+}
+MainWindow* AccountFlow::Main() const {
+    return mMain;
+}
+
+EULAWindow* AccountFlow::ShowAgreement() {
+    if (!mAgreement)
+        mAgreement = new EULAWindow(mContext);
+    mAgreement->show();
+    return mAgreement;
+}
+
+LoginWindow* AccountFlow::ShowLogin() {
+    if (!mLogin)
+        mLogin = new LoginWindow(mContext);
+    mLogin->show();
+    return mLogin;
+}
+
+ConnectWindow* AccountFlow::ShowConnect() {
+    if (!mConnect)
+        mConnect = new ConnectWindow(mContext);
+    mConnect->show();
+    mConnect->raise();
+    return mConnect;
+}
+
+void AccountFlow::ShowMain(const QString& title) {
+    if (!mMain)
+        mMain = new MainWindow(mContext);
+    mMain->SetHost(mHost);
+    mMain->show();
+    mMain->setWindowTitle(title);
+    mMain->raise();
+    mMain->activateWindow();
+}
+
+// The stored tokens were refused after an outage: playback first (it shows the main window
+// again as it ends), then the main window. The sign-in window is open by now.
+void AccountFlow::CloseMain() {
+    if (!mMain)
+        return;
+    mMain->ClosePlayback();
+    mMain->close();
+}

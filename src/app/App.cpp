@@ -1,8 +1,5 @@
 #include "app/App.h"
 
-#include "account/ConnectWindow.h"
-#include "account/EULAWindow.h"
-#include "account/LoginWindow.h"
 #include "account/StartupDecision.h"
 #include "account/UserAuthenticator.h"
 #include "account/WindowContext.h"
@@ -13,7 +10,7 @@
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
-#include "playback/BackdropWindow.h"
+#include "editor/MainWindow.h"
 #include "widgets/AppMenu.h"
 #include "widgets/MessageBox.h"
 
@@ -196,7 +193,7 @@ void App::OnOpenDocument(const QString& document) {
 void App::StartApp() {
     mIsInitialRun = false;
     mContext.settings = ServiceSettings::FromFile(ServiceSettings::DefaultPath());
-    AccountFlow::Install(Windows(), this, this);
+    mFlow = new AccountFlow(Windows(), this, this);
 
     mPrefs.Load();
 
@@ -222,13 +219,13 @@ void App::StartApp() {
 void App::ShowFirstWindow() {
     switch (StartupDecision::Choose(mPrefs)) {
     case StartupDecision::FirstWindow::Agreement:
-        EULAWindow::instance(Windows())->show();
+        mFlow->ShowAgreement();
         break;
     case StartupDecision::FirstWindow::Connect:
-        ConnectWindow::instance(Windows())->show();
+        mFlow->ShowConnect();
         break;
     case StartupDecision::FirstWindow::Login:
-        LoginWindow::instance(Windows())->show();
+        mFlow->ShowLogin();
         break;
     }
 }
@@ -263,9 +260,7 @@ bool App::OnClose() {
     }
     // Nobody need be watching: after a termination signal, or with playback still full screen
     // (its window is normally closed by now), an alert would wait there for nobody.
-    bool playing = false;
-    for (const QWidget* window : QApplication::topLevelWidgets())
-        playing = playing || (qobject_cast<const BackdropWindow*>(window) && window->isVisible());
+    const bool playing = mFlow && mFlow->Main() && mFlow->Main()->IsPlaying();
     if (mUnattendedEnd || playing) {
         SystemLog::error(QStringLiteral("Could not save preferences."));
         leave();

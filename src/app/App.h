@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 
+class AccountFlow;
 class AppMenu;
 class FileSocket;
 class QTimer;
@@ -22,7 +23,7 @@ struct WindowContext;
 // the document waiting for the main window, the content folder, and saving at the end. It owns
 // the preferences store and makes what the windows are handed (the service context with the
 // store, the authenticator, the menu bar's items) and hands it to the account flow, which opens
-// the windows with it.
+// the windows with it and keeps them.
 class App : public MainWindowHost {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ public:
     UserAuthenticator* Authenticator() const { return mAuthenticator; }
     // The menu bar's items; none without a QApplication (no window can open then).
     AppMenu* Menu() const { return mMenu; }
+    // The windows of the sign-in and the main window; none before the program starts.
+    AccountFlow* Flow() const { return mFlow; }
 
     bool IsInitialRun() const { return mIsInitialRun; }
     QString ReelmontTemporaryItems() const { return mReelmontTemporaryItems; }
@@ -76,9 +79,6 @@ public:
     bool HoldsLock() const { return mMutex && mMutex->IsHeld(); }
 
     static QString SocketPath();
-
-signals:
-    void FileToOpenChanged(const QString& path);
 
 private:
     void StartApp();
@@ -98,6 +98,7 @@ private:
     ServiceContext mContext;
     UserAuthenticator* mAuthenticator;
     AppMenu* mMenu = nullptr;
+    AccountFlow* mFlow = nullptr;
     bool mIsInitialRun = true;
     std::unique_ptr<InstanceLock> mMutex;
     FileSocket* mFileSocket = nullptr;

@@ -62,11 +62,9 @@ MainWindow::MainWindow(const WindowContext& context)
       mBackground(new PictureCanvas(QStringLiteral("Canvas4"), QStringLiteral("bluebg"), this,
                                     PictureCanvas::Fit::Stretch)),
       mDocument(nullptr), mSegmentsList(nullptr), mPreviewPane(nullptr),
-      mAutoplayTimer(new QTimer(this)), mOpenFileHandlerTimer(new QTimer(this)),
-      mCheckForUpdatesTimer(new QTimer(this)) {
+      mAutoplayTimer(new QTimer(this)), mCheckForUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    Register(this);
     setWindowTitle(QStringLiteral("Reelmont"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -177,11 +175,6 @@ MainWindow::MainWindow(const WindowContext& context)
     mAutoplayTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
     mAutoplayTimer->setInterval(1000);
     connect(mAutoplayTimer, &QTimer::timeout, this, &MainWindow::OnAutoplayTimer);
-
-    mOpenFileHandlerTimer->setObjectName(QStringLiteral("OpenFileHandlerTimer"));
-    mOpenFileHandlerTimer->setInterval(100);
-    connect(mOpenFileHandlerTimer, &QTimer::timeout, this, &MainWindow::OnOpenFileHandlerTimer);
-    mOpenFileHandlerTimer->start();
 
     AppMenu* menu = &mContext.menu;
     connect(menu->Item(MenuItem::FileImportPlaylist), &QAction::triggered, mDocument,
@@ -296,6 +289,15 @@ void MainWindow::ShowPlayback() {
     // Full screen where this window is: the practice puts it on the waiting-room screen.
     mPlayback->Play(mDocument->Playlist(), screen());
     hide();
+}
+
+bool MainWindow::IsPlaying() const {
+    return mPlayback && mPlayback->isVisible();
+}
+
+void MainWindow::ClosePlayback() {
+    if (mPlayback)
+        mPlayback->close();
 }
 
 void MainWindow::PlaybackEnded(const QStringList& problems) {
@@ -444,7 +446,23 @@ void MainWindow::AddFile() {
                             });
 }
 
-void MainWindow::OnOpenFileHandlerTimer() {
+void MainWindow::SetHost(MainWindowHost* host) {
+    if (mHost == host)
+        return;
+    if (mHost)
+        disconnect(mHost, nullptr, this, nullptr);
+    mHost = host;
+    if (!host)
+        return;
+    // Queued: a document handed over while another still waits replaces it, and the one that
+    // waits when the window opens is read once the window is up.
+    connect(host, &MainWindowHost::FileToOpenChanged, this, &MainWindow::OnFileToOpenChanged,
+            Qt::QueuedConnection);
+    if (!host->FileToOpen().isEmpty())
+        QMetaObject::invokeMethod(this, &MainWindow::OnFileToOpenChanged, Qt::QueuedConnection);
+}
+
+void MainWindow::OnFileToOpenChanged() {
     MainWindowHost* app = mHost;
     if (!app || app->FileToOpen().isEmpty())
         return;

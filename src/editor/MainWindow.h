@@ -3,7 +3,6 @@
 #include "account/WindowContext.h"
 #include "editor/MainWindowHost.h"
 #include "widgets/PictureCanvas.h"
-#include "widgets/SharedWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,14 +22,15 @@ class SegmentsList;
 
 // The playlist editor: add buttons on the left, the playlist in the middle, the preview pane on
 // the right, and the play button that hands over to the playback window.
-class MainWindow : public QMainWindow, public SharedWindow<MainWindow> {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `context`'s service reaches the choosers, the players and the update check; the opener
     // keeps it for the window's life.
     explicit MainWindow(const WindowContext& context);
-    // The program that opened the window: handed-over documents and the update page.
-    void SetHost(MainWindowHost* host) { mHost = host; }
+    // The program that opened the window: handed-over documents and the update page. A document
+    // that waits already is opened on the next turn of the event loop, later ones as they come.
+    void SetHost(MainWindowHost* host);
     PlaylistDocument* Document() const { return mDocument; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
     PreviewPane* previewPane() const { return mPreviewPane; }
@@ -48,6 +48,10 @@ public:
     void MyCloudPlaylists();
 
     void LogOut();
+    // The playback window this one opened is up.
+    bool IsPlaying() const;
+    // Closes that playback window (it shows this window again as it ends).
+    void ClosePlayback();
     void ResizeLayout();
     // Asks the service whether a newer build exists; shows the update corner when it does.
     void CheckForUpdate();
@@ -69,7 +73,7 @@ private:
     void OnHelpCenterLabelMouseDown();
     void OnUpdateButton();
     void UpdateFound(const QString& url);
-    void OnOpenFileHandlerTimer();
+    void OnFileToOpenChanged();
     void OnFileStartPlaylist(bool checked);
     // Stores the frame and the playlist in the preferences.
     void StoreState();
@@ -91,7 +95,6 @@ private:
     QLabel* mUpdateLabel;
     QPushButton* mUpdateButton;
     QTimer* mAutoplayTimer;
-    QTimer* mOpenFileHandlerTimer;
     QTimer* mCheckForUpdatesTimer;
     // The playback window this window opened, until it reports its end.
     QPointer<BackdropWindow> mPlayback;

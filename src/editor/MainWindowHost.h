@@ -16,4 +16,8 @@ public:
     virtual QString TakeFileToOpen() = 0;
     virtual QString updateURL() const = 0;
     virtual void SetUpdateURL(const QString& url) = 0;
+
+signals:
+    // A document was handed over (FileToOpen holds it now).
+    void FileToOpenChanged(const QString& path);
 };

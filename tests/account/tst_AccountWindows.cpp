@@ -7,8 +7,10 @@
 #include "base/Prefs.h"
 #include "base/ServiceSettings.h"
 #include "editor/MainWindow.h"
+#include "net/HttpConnection.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "support/TestWindows.h"
 #include "widgets/AppMenu.h"
@@ -53,6 +55,7 @@ class TestAccountWindows : public QObject {
     Q_OBJECT
     DemoService mService;
     TestWindows mWindows{mService.context()};
+    AccountFlow* mFlow = nullptr;
     std::unique_ptr<AlertCapture> mAlerts;
     QList<QUrl> mOpened;
 
@@ -61,6 +64,15 @@ class TestAccountWindows : public QObject {
         QVERIFY2(mService.signIn(&access, &refresh), qPrintable(mService.errorString()));
         prefs().Set(PrefKey::AccessToken, access);
         prefs().Set(PrefKey::RefreshToken, refresh);
+    }
+
+    // After Cancel the program is ending: a step not yet sent is not sent, and an answer still
+    // under way moves nothing on (no main window opens behind the ending program).
+    void verifyNothingFollowsCancel() {
+        QTRY_VERIFY_WITH_TIMEOUT(mWindows.authenticator().findChildren<HttpConnection*>().isEmpty(),
+                                 10000);
+        QCOMPARE(mWindows.authenticator().state(), UserAuthenticator::State::Ended);
+        QVERIFY(!mFlow->Main());
     }
 
     // Scrolls the agreement and waits long enough for Timer1 to look at it.
@@ -76,7 +88,7 @@ private slots:
     void initTestCase() {
         // The application object installs the flow between the windows; these tests run without
         // one.
-        AccountFlow::Install(mWindows.context(), nullptr, this);
+        mFlow = new AccountFlow(mWindows.context(), nullptr, this);
         if (qEnvironmentVariableIsSet(kChildVariable))
             return;
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
@@ -98,16 +110,16 @@ private slots:
                     mWindows.authenticator().state() != UserAuthenticator::State::Refreshing);
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
-        QTRY_VERIFY(!EULAWindow::existing() && !LoginWindow::existing() &&
-                    !ConnectWindow::existing() && !MainWindow::existing());
+        QTRY_VERIFY(!OpenWindow<EULAWindow>() && !OpenWindow<LoginWindow>() &&
+                    !OpenWindow<ConnectWindow>() && !OpenWindow<MainWindow>());
         mAlerts.reset();
     }
 
     void agreementEnablesAfterScrolling() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        EULAWindow* w = EULAWindow::instance(mWindows.context());
-        QCOMPARE(EULAWindow::instance(mWindows.context()), w);
+        EULAWindow* w = mFlow->ShowAgreement();
+        QCOMPARE(mFlow->ShowAgreement(), w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont End User License Agreement"));
@@ -144,9 +156,9 @@ private slots:
         // Return presses "I Agree".
         QTest::keyClick(w, Qt::Key_Return);
         QCOMPARE(prefs().Get(PrefKey::EulaAgree), QVariant(true));
-        QTRY_VERIFY(!EULAWindow::existing());
-        QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
-        QVERIFY(!ConnectWindow::existing());
+        QTRY_VERIFY(!mFlow->Agreement());
+        QVERIFY(mFlow->Login() && mFlow->Login()->isVisible());
+        QVERIFY(!mFlow->Connecting());
     }
 
     void agreementWithStoredTokensGoesToConnecting() {
@@ -154,17 +166,17 @@ private slots:
             QSKIP("parent only");
         prefs().Set(PrefKey::AccessToken, "stale");
         prefs().Set(PrefKey::RefreshToken, "stale");
-        EULAWindow* w = EULAWindow::instance(mWindows.context());
+        EULAWindow* w = mFlow->ShowAgreement();
         w->show();
         auto* text = child<QTextBrowser>(w, "TextArea1");
         text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
         auto* agree = child<QPushButton>(w, "PushButton1");
         QTRY_VERIFY(agree->isEnabled());
         QTest::mouseClick(agree, Qt::LeftButton);
-        QVERIFY(ConnectWindow::existing() && ConnectWindow::existing()->isVisible());
-        QVERIFY(!LoginWindow::existing());
+        QVERIFY(mFlow->Connecting() && mFlow->Connecting()->isVisible());
+        QVERIFY(!mFlow->Login());
         // The service refuses the stale tokens: one refresh, then the sign-in window.
-        QTRY_VERIFY_WITH_TIMEOUT(LoginWindow::existing() && !ConnectWindow::existing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mFlow->Login() && !mFlow->Connecting(), 10000);
         QVERIFY(mAlerts->alerts().isEmpty());
         QVERIFY(!prefs().HasValue(PrefKey::AccessToken));
     }
@@ -173,7 +185,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kChildVariable)) {
             // A copy of this test without the resources folder beside it.
             QVERIFY(!QFile::exists(EULAWindow::AgreementFile()));
-            EULAWindow* w = EULAWindow::instance(mWindows.context());
+            EULAWindow* w = mFlow->ShowAgreement();
             w->show();
             auto* text = child<QTextBrowser>(w, "TextArea1");
             // It says where the file should have been, so a broken installation can be fixed.
@@ -205,7 +217,7 @@ private slots:
     void signInWindowLayout() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        LoginWindow* w = LoginWindow::instance(mWindows.context());
+        LoginWindow* w = mFlow->ShowLogin();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Reelmont"));
@@ -275,18 +287,18 @@ private slots:
         QCOMPARE(mOpened, QList<QUrl>({QUrl(QStringLiteral("https://") +
                                             mService.context().settings.serviceHost +
                                             QStringLiteral("/password/reset"))}));
-        QVERIFY(!ConnectWindow::existing());
+        QVERIFY(!mFlow->Connecting());
     }
 
     void connectingWindowWithNothingToDo() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        LoginWindow* login = LoginWindow::instance(mWindows.context());
+        LoginWindow* login = mFlow->ShowLogin();
         login->show();
         child<QLineEdit>(login, "UserField")->setText(mService.email());
         // Login with an empty password: the connecting window closes at once, no message.
         QTest::mouseClick(child<QPushButton>(login, "ConnectButton"), Qt::LeftButton);
-        ConnectWindow* w = ConnectWindow::existing();
+        ConnectWindow* w = mFlow->Connecting();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Connecting to Brenlow..."));
         QCOMPARE(child<QWidget>(w, "Content")->size(), QSize(328, 156));
@@ -300,15 +312,8 @@ private slots:
         auto* cancel = child<QPushButton>(w, "PushButton1");
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
         QCOMPARE(cancel->geometry(), QRect(124, 76, 80, 20));
-        for (const char* name : {"LoginTimer", "RefreshTimer", "ValidateTimer"}) {
-            auto* timer = w->findChild<QTimer*>(QLatin1String(name));
-            QVERIFY2(timer, name);
-            QCOMPARE(timer->interval(), 1);
-            QVERIFY(timer->isSingleShot());
-            QVERIFY(!timer->isActive());
-        }
-        QTRY_VERIFY(!ConnectWindow::existing());
-        QCOMPARE(LoginWindow::existing(), login);
+        QTRY_VERIFY(!mFlow->Connecting());
+        QCOMPARE(mFlow->Login(), login);
         QVERIFY(login->isVisible());
         QVERIFY(mAlerts->alerts().isEmpty());
         QVERIFY(mService.requestLog().isEmpty());
@@ -320,13 +325,12 @@ private slots:
         storeDemoTokens();
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
         QSignalSpy quit(&mWindows.authenticator(), &UserAuthenticator::QuitRequested);
-        ConnectWindow* w = ConnectWindow::instance(mWindows.context());
+        ConnectWindow* w = mFlow->ShowConnect();
         w->show();
         QTest::mouseClick(child<QPushButton>(w, "PushButton1"), Qt::LeftButton);
         QCOMPARE(quit.size(), 1);
         QCOMPARE(quit.first().first().toInt(), 0);
-        // Without an application to end, the request finishes; let it before the next test.
-        QTRY_VERIFY(MainWindow::existing());
+        verifyNothingFollowsCancel();
     }
 
     // Escape and the window's close button act as Cancel: the window stays (the program is
@@ -343,7 +347,7 @@ private slots:
         storeDemoTokens();
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
         QSignalSpy quit(&mWindows.authenticator(), &UserAuthenticator::QuitRequested);
-        QPointer<ConnectWindow> w = ConnectWindow::instance(mWindows.context());
+        QPointer<ConnectWindow> w = mFlow->ShowConnect();
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -357,9 +361,7 @@ private slots:
         QCOMPARE(quit.size(), 1);
         QCOMPARE(quit.first().first().toInt(), 0);
         QVERIFY(w && w->isVisible());
-        // Without an application to end, the answer still reaches the flow.
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing(), 10000);
-        QTRY_VERIFY(!w);
+        verifyNothingFollowsCancel();
     }
 
     // The connecting window is the only window while stored tokens are checked: Ctrl+Q quits
@@ -369,7 +371,7 @@ private slots:
             QSKIP("parent only");
         storeDemoTokens();
         QVERIFY(mService.setOverride("GET", "/api/user-zunotv", -1, {}, 300));
-        QPointer<ConnectWindow> w = ConnectWindow::instance(mWindows.context());
+        QPointer<ConnectWindow> w = mFlow->ShowConnect();
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -391,47 +393,61 @@ private slots:
     void flowFromAgreementToMainWindow() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        EULAWindow::instance(mWindows.context())->show();
-        auto* text = child<QTextBrowser>(EULAWindow::existing(), "TextArea1");
+        mFlow->ShowAgreement()->show();
+        auto* text = child<QTextBrowser>(mFlow->Agreement(), "TextArea1");
         text->verticalScrollBar()->setValue(400);
-        auto* agree = child<QPushButton>(EULAWindow::existing(), "PushButton1");
+        auto* agree = child<QPushButton>(mFlow->Agreement(), "PushButton1");
         QTRY_VERIFY(agree->isEnabled());
         QTest::mouseClick(agree, Qt::LeftButton);
 
-        LoginWindow* login = LoginWindow::existing();
+        LoginWindow* login = mFlow->Login();
         QVERIFY(login);
         QTest::keyClicks(child<QLineEdit>(login, "UserField"), mService.email());
         QTest::keyClicks(child<QLineEdit>(login, "PasswordField"), mService.password());
         // Return in the password field presses Login.
         QTest::keyClick(child<QLineEdit>(login, "PasswordField"), Qt::Key_Return);
-        QVERIFY(ConnectWindow::existing() && ConnectWindow::existing()->isVisible());
+        QVERIFY(mFlow->Connecting() && mFlow->Connecting()->isVisible());
 
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing() && MainWindow::existing()->isVisible(),
-                                 10000);
-        QCOMPARE(MainWindow::existing()->windowTitle(),
+        QTRY_VERIFY_WITH_TIMEOUT(mFlow->Main() && mFlow->Main()->isVisible(), 10000);
+        QCOMPARE(mFlow->Main()->windowTitle(),
                  QStringLiteral("Reelmont for Harbourview Family Dentistry"));
-        QTRY_VERIFY(!ConnectWindow::existing() && !LoginWindow::existing() &&
-                    !EULAWindow::existing());
+        QTRY_VERIFY(!mFlow->Connecting() && !mFlow->Login() && !mFlow->Agreement());
         QVERIFY(mAlerts->alerts().isEmpty());
         QCOMPARE(prefs().Get(PrefKey::EulaAgree), QVariant(true));
         QCOMPARE(prefs().Get(PrefKey::UserId).toString(), QStringLiteral("17"));
         QVERIFY(!prefs().Get(PrefKey::AccessToken).toString().isEmpty());
     }
 
-    void wrongPasswordBringsSignInBack() {
+    // A refused e-mail address or password is said in the sign-in window itself (no alert); the
+    // e-mail address stays for the next try and the refusal goes when Login is pressed again.
+    void wrongPasswordIsSaidInTheSignInWindow() {
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("parent only");
-        LoginWindow* login = LoginWindow::instance(mWindows.context());
-        login->show();
+        LoginWindow* login = mFlow->ShowLogin();
+        auto* refusal = child<QLabel>(login, "RefusalLabel");
+        QVERIFY(refusal);
+        QVERIFY(!refusal->isVisible());
         child<QLineEdit>(login, "UserField")->setText(mService.email());
         child<QLineEdit>(login, "PasswordField")->setText(QStringLiteral("wrong"));
         QTest::mouseClick(child<QPushButton>(login, "ConnectButton"), Qt::LeftButton);
         QTRY_VERIFY(mWindows.authenticator().state() == UserAuthenticator::State::SignedOut);
-        QTRY_VERIFY(!ConnectWindow::existing());
-        QVERIFY(LoginWindow::existing() && LoginWindow::existing()->isVisible());
-        QVERIFY(!MainWindow::existing());
+        QTRY_VERIFY(!mFlow->Connecting());
+        QCOMPARE(mFlow->Login(), login);
+        QVERIFY(login->isVisible());
+        QVERIFY(refusal->isVisible());
+        QCOMPARE(refusal->text(),
+                 QStringLiteral("The e-mail address or password was not accepted."));
+        QCOMPARE(child<QLineEdit>(login, "UserField")->text(), mService.email());
+        QVERIFY(child<QLineEdit>(login, "PasswordField")->text().isEmpty());
+        QVERIFY(!mFlow->Main());
         QVERIFY(mAlerts->alerts().isEmpty());
         QCOMPARE(mService.requestLog().size(), 1);
+
+        // The right password: the refusal goes, and the main window opens.
+        child<QLineEdit>(login, "PasswordField")->setText(mService.password());
+        QTest::mouseClick(child<QPushButton>(login, "ConnectButton"), Qt::LeftButton);
+        QVERIFY(!refusal->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(mFlow->Main() && mFlow->Main()->isVisible(), 10000);
     }
 
     // With stored tokens, a proxy's error page at start is an outage, not a refusal: the main
@@ -447,11 +463,10 @@ private slots:
                                                  {"body", "<html>Bad Gateway</html>"},
                                                  {"content_type", "text/html"}}));
         QSignalSpy quit(&mWindows.authenticator(), &UserAuthenticator::QuitRequested);
-        ConnectWindow::instance(mWindows.context())->show();
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindow::existing() && MainWindow::existing()->isVisible(),
-                                 10000);
+        mFlow->ShowConnect()->show();
+        QTRY_VERIFY_WITH_TIMEOUT(mFlow->Main() && mFlow->Main()->isVisible(), 10000);
         QVERIFY(mWindows.authenticator().IsOffline());
-        QTRY_VERIFY(!ConnectWindow::existing());
+        QTRY_VERIFY(!mFlow->Connecting());
         QVERIFY(mAlerts->alerts().isEmpty());
         QCOMPARE(quit.size(), 0);
         QCOMPARE(prefs().Get(PrefKey::AccessToken).toString(), token);
@@ -464,7 +479,7 @@ private slots:
         App app;
         app.OnOpen();
         app.OnNewDocument();
-        QVERIFY(EULAWindow::existing());
+        QVERIFY(app.Flow()->Agreement());
         QVERIFY(!app.QuitRequested());
         app.Authenticator()->RequestQuit(0);
         QVERIFY(app.QuitRequested());

@@ -26,35 +26,34 @@ const QString kSecret = QStringLiteral("Qe7Lw2Xb9Rk4Tz8Mh3Vn6Yc1Pd5Gs0Fj7Ua2Ho9K
 const QList<PrefKey> kAccountKeys = {PrefKey::Name, PrefKey::UserId, PrefKey::AccessToken,
                                      PrefKey::RefreshToken};
 
-// Stands in for the connecting window's three 1 ms timers and records what the authenticator
-// asks the windows to do.
+// Records what the authenticator asks the windows to do, and the steps it queues for itself.
 class FlowDriver : public QObject {
 public:
     QStringList events;
 
     explicit FlowDriver(UserAuthenticator* a) {
-        connect(a, &UserAuthenticator::StartLoginTimer, this, [this, a] {
-            events << QStringLiteral("login");
-            QTimer::singleShot(1, a, &UserAuthenticator::LoginUser);
-        });
-        connect(a, &UserAuthenticator::StartRefreshTimer, this, [this, a] {
-            events << QStringLiteral("refresh");
-            QTimer::singleShot(1, a, &UserAuthenticator::RefreshUser);
-        });
-        connect(a, &UserAuthenticator::StartValidateTimer, this, [this, a] {
-            events << QStringLiteral("validate");
-            QTimer::singleShot(1, a, &UserAuthenticator::ValidateUser);
+        connect(a, &UserAuthenticator::StepQueued, this, [this](UserAuthenticator::Step step) {
+            events << QString::fromLatin1(
+                          QMetaEnum::fromType<UserAuthenticator::Step>().valueToKey(int(step)))
+                          .toLower();
         });
         connect(a, &UserAuthenticator::ShowLoginWindow, this,
                 [this] { events << QStringLiteral("show login"); });
         connect(a, &UserAuthenticator::CloseConnectWindow, this,
                 [this] { events << QStringLiteral("close connect"); });
+        connect(a, &UserAuthenticator::SignInRefused, this,
+                [this] { events << QStringLiteral("refused"); });
         connect(a, &UserAuthenticator::CloseLoginWindow, this,
                 [this] { events << QStringLiteral("close login"); });
         connect(a, &UserAuthenticator::ShowMainWindow, this,
                 [this](const QString& title) { events << QStringLiteral("main: ") + title; });
-        connect(a, &UserAuthenticator::AlertRequested, this,
-                [this](const QString& text) { events << QStringLiteral("alert: ") + text; });
+        // The alert is answered at once; the end follows the answer.
+        connect(a, &UserAuthenticator::AlertThenQuit, this,
+                [this, a](const QString& text, int code) {
+                    events << QStringLiteral("alert: ") + text;
+                    QMetaObject::invokeMethod(
+                        a, [a, code] { a->RequestQuit(code); }, Qt::QueuedConnection);
+                });
         connect(a, &UserAuthenticator::QuitRequested, this,
                 [this](int code) { events << QStringLiteral("quit %1").arg(code); });
     }
@@ -269,7 +268,7 @@ private slots:
         setAccountPrefs();
         mAuth->SetUserAccount(mService.email());
         mAuth->SetPassword(QStringLiteral("not-the-password"));
-        QCOMPARE(run(), QStringList({"login", "show login", "close connect"}));
+        QCOMPARE(run(), QStringList({"login", "show login", "close connect", "refused"}));
         QCOMPARE(mAuth->state(), State::SignedOut);
         verifyCleared(kAccountKeys);
         QVERIFY(mAuth->UserAccount().isEmpty());
@@ -408,6 +407,28 @@ private slots:
         QCOMPARE(mAuth->state(), State::Ended);
     }
 
+    // A step runs on the next turn of the event loop, and only while the flow is where it was
+    // when the step was asked for.
+    void stepQueuedBeforeTheFlowMovesOnIsDropped() {
+        signInDemo();
+        mService.clearLog();
+        FlowDriver driver(mAuth);
+        mAuth->ConnectWindowOpened();
+        QCOMPARE(driver.events, QStringList({"validate"}));
+        QCOMPARE(mAuth->state(), State::Validating);
+        mAuth->Reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(mAuth->state(), State::SignedOut);
+        QCOMPARE(driver.events, QStringList({"validate"}));
+
+        // Started again before the first step ran: only the newer step runs, one request.
+        mAuth->ConnectWindowOpened();
+        mAuth->Reset();
+        mAuth->ConnectWindowOpened();
+        QTRY_COMPARE_WITH_TIMEOUT(mAuth->state(), State::SignedIn, 10000);
+        QTRY_COMPARE(log("/api/user-zunotv").size(), 1);
+    }
+
     void connectionFailureEndsTheProgram_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("failure");
@@ -467,11 +488,14 @@ private slots:
             verifyOpenedOffline(events);
             return;
         }
-        QVERIFY2(events.size() >= 3, qPrintable(events.join(" / ")));
-        QCOMPARE(events.last(), QStringLiteral("quit 0"));
-        const QString alert = events[events.size() - 2];
+        QVERIFY2(events.size() >= 4, qPrintable(events.join(" / ")));
+        QCOMPARE(events.mid(events.size() - 2), QStringList({"close connect", "quit 0"}));
+        const QString alert = events[events.size() - 3];
         QVERIFY2(alert.startsWith("alert: ") && alert.size() > 10, qPrintable(alert));
         QVERIFY(!alert.contains(kNotConnected));
+        // What a person can do comes first, the connection's own reason last.
+        QVERIFY2(alert.startsWith("alert: " + UserAuthenticator::ConnectionFailureText({})),
+                 qPrintable(alert));
         QCOMPARE(mAuth->state(), State::Ended);
         if (failure == "timeout")
             QVERIFY2(alert.contains("time", Qt::CaseInsensitive), qPrintable(alert));
@@ -479,6 +503,27 @@ private slots:
             QVERIFY2(alert.contains("certificate", Qt::CaseInsensitive) ||
                          alert.contains("SSL", Qt::CaseInsensitive),
                      qPrintable(alert));
+    }
+
+    // A reason from outside (a proxy, the TLS library) is shown cut to a few hundred characters,
+    // between whole characters.
+    void connectionFailureTextCutsTheReason_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short") << "Connection refused"
+                               << "Connection refused";
+        QTest::newRow("long") << QString(1 << 20, 'x') << QString(299, 'x') + QChar(0x2026);
+        // An emoji (two UTF-16 units) across the cut is left out whole.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("pair at the cut")
+            << QString(298, 'x') + emoji + QString(10, 'y') << QString(298, 'x') + QChar(0x2026);
+    }
+    void connectionFailureTextCutsTheReason() {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        const QString advice = UserAuthenticator::ConnectionFailureText({});
+        QVERIFY(advice.contains("try again in a few minutes"));
+        QCOMPARE(UserAuthenticator::ConnectionFailureText(reason), advice + shown);
     }
 
     // Every request reports one RequestResult, and the older two signals carry the same facts.

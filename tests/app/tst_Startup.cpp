@@ -8,6 +8,7 @@
 #include "base/UserPaths.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -43,11 +44,11 @@ class TestStartup : public QObject {
         return path;
     }
     static QString visibleFirstWindow() {
-        if (EULAWindow::existing() && EULAWindow::existing()->isVisible())
+        if (OpenWindow<EULAWindow>() && OpenWindow<EULAWindow>()->isVisible())
             return "agreement";
-        if (ConnectWindow::existing() && ConnectWindow::existing()->isVisible())
+        if (OpenWindow<ConnectWindow>() && OpenWindow<ConnectWindow>()->isVisible())
             return "connect";
-        if (LoginWindow::existing() && LoginWindow::existing()->isVisible())
+        if (OpenWindow<LoginWindow>() && OpenWindow<LoginWindow>()->isVisible())
             return "login";
         return "none";
     }
@@ -250,7 +251,7 @@ private slots:
         QVERIFY(!app.IsInitialRun());
         QCOMPARE(app.FileToOpen(), first);
         QCOMPARE(visibleFirstWindow(), QString("agreement"));
-        EULAWindow::existing()->close();
+        OpenWindow<EULAWindow>()->close();
         // Later documents only replace the waiting one; start-up does not run again.
         app.OnOpenDocument(second);
         app.OnNewDocument();

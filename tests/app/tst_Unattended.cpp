@@ -13,6 +13,7 @@
 #include "support/Clips.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "widgets/AppMenu.h"
 
@@ -95,7 +96,7 @@ private slots:
         QVERIFY(auth->IsOffline());
         QCOMPARE(mAlerts.alerts(), QStringList());
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(MainWindow::existing() && !MainWindow::existing()->isVisible());
+        QVERIFY(OpenWindow<MainWindow>() && !OpenWindow<MainWindow>()->isVisible());
         QPointer<BackdropWindow> window = OpenPlayback();
         QSignalSpy started(window.data(), &BackdropWindow::SegmentStarted);
 
@@ -110,7 +111,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(localClipPlaying(), 10000);
         QCOMPARE(mAlerts.alerts(), QStringList());
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!MainWindow::existing()->isVisible());
+        QVERIFY(!OpenWindow<MainWindow>()->isVisible());
 
         QApplication::closeAllWindows();
         QVERIFY(!app.OnClose());

@@ -8,6 +8,7 @@
 #include "net/CheckForUpdates.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "support/TestWindows.h"
 
@@ -59,7 +60,7 @@ class TestUpdateCheck : public QObject {
     // `host`: the application object of the test, if it made one.
     MainWindow* openWindow(MainWindowHost* host = nullptr) {
         MainWindow::SetQuitFunction([] {});
-        MainWindow* w = MainWindow::existing();
+        MainWindow* w = OpenWindow<MainWindow>();
         if (!w)
             w = new MainWindow(mWindows.context());
         w->SetHost(host);
@@ -67,9 +68,9 @@ class TestUpdateCheck : public QObject {
         return w;
     }
     static void closeWindow() {
-        if (MainWindow* w = MainWindow::existing()) {
+        if (MainWindow* w = OpenWindow<MainWindow>()) {
             w->close();
-            QTRY_VERIFY(MainWindow::existing() == nullptr);
+            QTRY_VERIFY(OpenWindow<MainWindow>() == nullptr);
         }
     }
 

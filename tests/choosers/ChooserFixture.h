@@ -7,6 +7,7 @@
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
+#include "support/OpenWindow.h"
 #include "support/TestWindows.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ inline TestWindows& windows(DemoService& service) {
 
 inline MainWindow* mainWindow(DemoService& service, const QString& playlist = {}) {
     MainWindow::SetQuitFunction([] {});
-    MainWindow* main = MainWindow::existing();
+    MainWindow* main = OpenWindow<MainWindow>();
     if (!main)
         main = new MainWindow(windows(service).context());
     main->Document()->Playlist()->LoadPlaylistText(playlist);
@@ -55,7 +56,7 @@ inline MainWindow* mainWindow(DemoService& service, const QString& playlist = {}
 
 // Calls a launcher of the main window and returns the sheet it opened.
 template <typename W> W* launch(void (MainWindow::*launcher)()) {
-    MainWindow* main = MainWindow::existing();
+    MainWindow* main = OpenWindow<MainWindow>();
     (main->*launcher)();
     W* sheet = nullptr;
     for (W* candidate : main->findChildren<W*>())
@@ -66,7 +67,7 @@ template <typename W> W* launch(void (MainWindow::*launcher)()) {
 
 inline QList<QStringList> rows() {
     QList<QStringList> out;
-    const PlaylistModel* model = MainWindow::existing()->Document()->Playlist();
+    const PlaylistModel* model = OpenWindow<MainWindow>()->Document()->Playlist();
     for (int row = 0; row < model->RowCount(); ++row)
         out << model->Row(row);
     return out;

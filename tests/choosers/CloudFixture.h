@@ -11,6 +11,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/OpenWindow.h"
 #include "support/TestWindows.h"
 #include "widgets/ProgressWheel.h"
 
@@ -94,9 +95,9 @@ public:
     }
 
     void end() {
-        if (MainWindow* w = MainWindow::existing())
+        if (MainWindow* w = OpenWindow<MainWindow>())
             w->close();
-        QTRY_VERIFY(MainWindow::existing() == nullptr);
+        QTRY_VERIFY(OpenWindow<MainWindow>() == nullptr);
         alerts.reset();
     }
 
@@ -108,7 +109,7 @@ public:
         return mainWindow();
     }
     MainWindow* mainWindow() {
-        if (MainWindow* open = MainWindow::existing())
+        if (MainWindow* open = OpenWindow<MainWindow>())
             return open;
         return new MainWindow(windows.context());
     }

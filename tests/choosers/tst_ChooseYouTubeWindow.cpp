@@ -6,6 +6,7 @@
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
 #include "support/DemoService.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "support/TestWindows.h"
 
@@ -217,8 +218,8 @@ private slots:
     // The main window's action opens the chooser as a sheet over it, working on its list.
     void openedByMainWindow() {
         MainWindow::SetQuitFunction([] {});
-        MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
+        MainWindow* main = OpenWindow<MainWindow>() ? OpenWindow<MainWindow>()
+                                                    : new MainWindow(mWindows.context());
         main->show();
         main->AddYouTube();
         ChooseYouTubeWindow* sheet = ChooseYouTubeWindow::existing();

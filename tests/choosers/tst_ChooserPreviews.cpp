@@ -11,6 +11,7 @@
 #include "playback/PlaybackTiming.h"
 #include "playback/ServiceVideoContainer.h"
 #include "support/AlertCapture.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "widgets/PictureCanvas.h"
 
@@ -79,12 +80,12 @@ private slots:
     void init() {
         QVERIFY(signIn(mService, &mAccess));
         mainWindow(mService, u"1\tgum-disease-health\t\tGum Disease and Your Health\t100"_s);
-        QVERIFY(QTest::qWaitForWindowExposed(MainWindow::existing()));
+        QVERIFY(QTest::qWaitForWindowExposed(OpenWindow<MainWindow>()));
     }
     void cleanup() {
-        for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())
+        for (ChooserSheet* sheet : OpenWindow<MainWindow>()->findChildren<ChooserSheet*>())
             sheet->close();
-        QTRY_VERIFY(MainWindow::existing()->findChildren<ChooserSheet*>().isEmpty());
+        QTRY_VERIFY(OpenWindow<MainWindow>()->findChildren<ChooserSheet*>().isEmpty());
         PlaybackTiming::SetGiveUpMs(10000);
     }
 
@@ -238,16 +239,16 @@ private slots:
         greeting->close();
         QTRY_VERIFY(!greeting);
 
-        PlaylistDocument* list = MainWindow::existing()->Document();
+        PlaylistDocument* list = OpenWindow<MainWindow>()->Document();
         list->SelectRow(0);
-        auto* link = new QRHyperlinkWindow(list, MainWindow::existing());
+        auto* link = new QRHyperlinkWindow(list, OpenWindow<MainWindow>());
         link->TextField1()->setText(u"https://www.harbourview-dental.example/book"_s);
         link->show();
         QVERIFY(QTest::qWaitForWindowExposed(link));
         save(look(link), u"qr-link-dialog"_s);
         link->close();
 
-        auto* wifi = new QRWifiWindow(list, MainWindow::existing());
+        auto* wifi = new QRWifiWindow(list, OpenWindow<MainWindow>());
         wifi->TextField1()->setText(u"Harbourview Guest"_s);
         wifi->SecurityMenu()->setCurrentIndex(1);
         wifi->PasswordField()->setText(u"smile2026"_s);

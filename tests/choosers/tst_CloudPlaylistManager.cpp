@@ -1,4 +1,5 @@
 #include "CloudFixture.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 
 #include "choosers/NewPlaylist.h"
@@ -475,7 +476,7 @@ private slots:
         QTRY_VERIFY(!m.w);
         QVERIFY(!n && !saveAlert);
         QTRY_COMPARE(MessageBox::OpenCount(), 0);
-        QVERIFY(MainWindow::existing());
+        QVERIFY(OpenWindow<MainWindow>());
         QCOMPARE(f.mainList()->PlaylistText(), twoRows());
     }
 
@@ -497,7 +498,7 @@ private slots:
         QVERIFY(RealAlerts::press(failure));
         QTRY_VERIFY(!m.w);
         QTRY_COMPARE(MessageBox::OpenCount(), 0);
-        QVERIFY(MainWindow::existing());
+        QVERIFY(OpenWindow<MainWindow>());
         QCOMPARE(f.logged(QStringLiteral("PUT"), QStringLiteral("/")).size(), 1);
     }
 
@@ -520,7 +521,7 @@ private slots:
         QTRY_VERIFY(!m.w);
         QVERIFY(!listAlert);
         QTRY_COMPARE(MessageBox::OpenCount(), 0);
-        QVERIFY(MainWindow::existing());
+        QVERIFY(OpenWindow<MainWindow>());
     }
 
     // What the service sends is shown as the characters it sent: no markup, no pictures, no

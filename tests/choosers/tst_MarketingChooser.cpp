@@ -5,6 +5,7 @@
 #include "choosers/QRHyperlinkWindow.h"
 #include "choosers/QRWifiWindow.h"
 #include "support/AlertCapture.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "widgets/PictureCanvas.h"
 #include "widgets/ProgressWheel.h"
@@ -55,9 +56,9 @@ private slots:
         mainWindow(mService, u"1\tgum-disease-health\t\tGum Disease and Your Health\t100"_s);
     }
     void cleanup() {
-        for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())
+        for (ChooserSheet* sheet : OpenWindow<MainWindow>()->findChildren<ChooserSheet*>())
             sheet->close();
-        QTRY_VERIFY(MainWindow::existing()->findChildren<ChooserSheet*>().isEmpty());
+        QTRY_VERIFY(OpenWindow<MainWindow>()->findChildren<ChooserSheet*>().isEmpty());
     }
 
     // Opening: categories, then the recent videos without a click; the list shows only names.
@@ -193,7 +194,7 @@ private slots:
         QStringList twelve = eleven;
         twelve << QString();
         QCOMPARE(rows().last(), twelve);
-        QCOMPARE(MainWindow::existing()->Document()->SelectedRow(), 1);
+        QCOMPARE(OpenWindow<MainWindow>()->Document()->SelectedRow(), 1);
         if (dialog.isEmpty()) {
             QVERIFY(!sheet || !sheet->QRDialog());
             QTRY_VERIFY(!sheet);
@@ -323,11 +324,11 @@ private slots:
         QFETCH(int, security);
         QFETCH(bool, confirm);
         QFETCH(QString, qrText);
-        PlaylistDocument* list = MainWindow::existing()->Document();
+        PlaylistDocument* list = OpenWindow<MainWindow>()->Document();
         list->AppendSegment({u"3"_s, u"guest-wifi-lounge"_s, QString(), u"Wi-Fi"_s, u"100"_s,
                              u"2"_s, u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s});
         list->SetSelectedCell(Segment::QRText, u"before"_s);
-        QPointer<QRWifiWindow> dialog = new QRWifiWindow(list, MainWindow::existing());
+        QPointer<QRWifiWindow> dialog = new QRWifiWindow(list, OpenWindow<MainWindow>());
         dialog->open();
         QCOMPARE(dialog->size(), QSize(342, 285));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -370,11 +371,11 @@ private slots:
 
     // The link dialog on its own: an empty link writes an empty QR text.
     void hyperlinkDialog() {
-        PlaylistDocument* list = MainWindow::existing()->Document();
+        PlaylistDocument* list = OpenWindow<MainWindow>()->Document();
         list->AppendSegment({u"3"_s, u"smile-club"_s, QString(), u"Club"_s, u"100"_s, u"1"_s,
                              u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s});
         list->SetSelectedCell(Segment::QRText, u"before"_s);
-        QPointer<QRHyperlinkWindow> dialog = new QRHyperlinkWindow(list, MainWindow::existing());
+        QPointer<QRHyperlinkWindow> dialog = new QRHyperlinkWindow(list, OpenWindow<MainWindow>());
         dialog->open();
         QCOMPARE(dialog->size(), QSize(342, 156));
         QCOMPARE(dialog->windowTitle(), u"Brenlow Video Selector"_s);

@@ -3,6 +3,7 @@
 #include "choosers/ChooserList.h"
 #include "choosers/ChooserPreview.h"
 #include "support/AlertCapture.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "widgets/PictureCanvas.h"
 #include "widgets/ProgressWheel.h"
@@ -59,9 +60,9 @@ private slots:
         mainWindow(mService, mBefore);
     }
     void cleanup() {
-        for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())
+        for (ChooserSheet* sheet : OpenWindow<MainWindow>()->findChildren<ChooserSheet*>())
             sheet->close();
-        QTRY_VERIFY(MainWindow::existing()->findChildren<ChooserSheet*>().isEmpty());
+        QTRY_VERIFY(OpenWindow<MainWindow>()->findChildren<ChooserSheet*>().isEmpty());
     }
 
     // The first playlist arrives without a click; another choice reloads the list; OK replaces
@@ -168,7 +169,7 @@ private slots:
             QCOMPARE(alerts.alerts().first(), alert);
         }
         QCOMPARE(rows().size(), 2);
-        QCOMPARE(MainWindow::existing()->Document()->PlaylistText(), mBefore);
+        QCOMPARE(OpenWindow<MainWindow>()->Document()->PlaylistText(), mBefore);
     }
 
     // Empty answers leave nothing to load: OK stays off and the playlist is kept.
@@ -192,7 +193,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->ProgressWheel1()->isVisible(), 10000);
         QCOMPARE(sheet->PopupMenu1()->count(), 0);
         QVERIFY(!sheet->PushButton2()->isEnabled());
-        QCOMPARE(MainWindow::existing()->Document()->PlaylistText(), mBefore);
+        QCOMPARE(OpenWindow<MainWindow>()->Document()->PlaylistText(), mBefore);
         QVERIFY(alerts.alerts().isEmpty());
     }
 
@@ -206,7 +207,7 @@ private slots:
         QVERIFY(sheet->ProgressWheel1()->isVisible());
         QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        QCOMPARE(MainWindow::existing()->Document()->PlaylistText(), mBefore);
+        QCOMPARE(OpenWindow<MainWindow>()->Document()->PlaylistText(), mBefore);
         QVERIFY(alerts.alerts().isEmpty());
     }
 };

@@ -7,6 +7,7 @@
 #include "net/HttpConnection.h"
 #include "playlist/PlaylistModel.h"
 #include "support/AlertCapture.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "widgets/ProgressWheel.h"
 
@@ -39,9 +40,9 @@ private slots:
         mainWindow(mService, u"0\tfile:///tmp/a.mp4\t\ta.mp4\t100"_s);
     }
     void cleanup() {
-        for (ChooserSheet* sheet : MainWindow::existing()->findChildren<ChooserSheet*>())
+        for (ChooserSheet* sheet : OpenWindow<MainWindow>()->findChildren<ChooserSheet*>())
             sheet->close();
-        QTRY_VERIFY(MainWindow::existing()->findChildren<ChooserSheet*>().isEmpty());
+        QTRY_VERIFY(OpenWindow<MainWindow>()->findChildren<ChooserSheet*>().isEmpty());
     }
 
     // The education chooser: a window-modal sheet that fetches the list with the bearer token,
@@ -60,7 +61,7 @@ private slots:
         QPointer<ChooseEducationWindow> sheet =
             launch<ChooseEducationWindow>(&MainWindow::AddEducation);
         QVERIFY(sheet);
-        QCOMPARE(sheet->parentWidget(), MainWindow::existing());
+        QCOMPARE(sheet->parentWidget(), OpenWindow<MainWindow>());
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         QCOMPARE(sheet->size(), QSize(500, 156));
         QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(now.last(),
                  padded({u"1"_s, captions ? u"crowns-bridges-care-en"_s : u"crowns-bridges-care"_s,
                          QString(), u"Crowns && Bridges: Care &amp; Cleaning"_s, u"100"_s}));
-        SegmentsList* list = MainWindow::existing()->segmentsList();
+        SegmentsList* list = OpenWindow<MainWindow>()->segmentsList();
         QCOMPARE(list->Document()->SelectedRow(), 1);
         // Stored as the service's other programs write it; the list shows one "&".
         const auto* shown = qobject_cast<QStyledItemDelegate*>(list->itemDelegate());
@@ -133,7 +134,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, sheet);
         AlertCapture alerts;
-        MainWindow* main = MainWindow::existing();
+        MainWindow* main = OpenWindow<MainWindow>();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         for (int opening = 0; opening < 2; ++opening) {
             QTest::mouseClick(main->findChild<QWidget*>(button), Qt::LeftButton, {},
@@ -169,7 +170,7 @@ private slots:
         QTRY_VERIFY(!sheet);
         QCOMPARE(rows().last(), padded({u"3"_s, u"greeting-spring-summer"_s, QString(),
                                         u"Spring && Summer Smiles"_s, u"100"_s}));
-        QCOMPARE(MainWindow::existing()->Document()->SelectedRow(), 1);
+        QCOMPARE(OpenWindow<MainWindow>()->Document()->SelectedRow(), 1);
         QVERIFY(alerts.alerts().isEmpty());
     }
 

@@ -8,6 +8,7 @@
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
+#include "support/OpenWindow.h"
 #include "support/TestPrefs.h"
 #include "support/TestWindows.h"
 #include "widgets/AppMenu.h"
@@ -82,7 +83,7 @@ inline TestWindows& windows() {
 // `host`: the application object of the test, if it made one.
 inline MainWindow* openMainWindow(MainWindowHost* host = nullptr) {
     MainWindow::SetQuitFunction([] {});
-    MainWindow* w = MainWindow::existing();
+    MainWindow* w = OpenWindow<MainWindow>();
     if (!w)
         w = new MainWindow(windows().context());
     w->SetHost(host);
@@ -90,9 +91,9 @@ inline MainWindow* openMainWindow(MainWindowHost* host = nullptr) {
 }
 
 inline void closeAll() {
-    if (MainWindow* w = MainWindow::existing()) {
+    if (MainWindow* w = OpenWindow<MainWindow>()) {
         w->close();
-        QTRY_VERIFY(MainWindow::existing() == nullptr);
+        QTRY_VERIFY(OpenWindow<MainWindow>() == nullptr);
     }
 }
 } // namespace EditorFixture

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "support/AlertCapture.h"
 #include "support/OpenPlayback.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 
 #include "playback/BackdropWindow.h"
@@ -194,7 +195,7 @@ private slots:
         QVERIFY(item("FileQuit")->isEnabled());
         QCOMPARE(item("FileQuit")->shortcutContext(), Qt::ApplicationShortcut);
         item("FileQuit")->trigger(); // no event loop runs, so only the closing is seen
-        QTRY_VERIFY(MainWindow::existing() == nullptr);
+        QTRY_VERIFY(OpenWindow<MainWindow>() == nullptr);
         QCOMPARE(prefs().Get(PrefKey::WinWidth).toInt(), 1200);
     }
 
@@ -234,7 +235,7 @@ private slots:
 
         QTest::keyClick(target.data(), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!target || !target->isVisible());
-        QTRY_VERIFY(MainWindow::existing() == nullptr || !MainWindow::existing()->isVisible());
+        QTRY_VERIFY(OpenWindow<MainWindow>() == nullptr || !OpenWindow<MainWindow>()->isVisible());
         Prefs& p = prefs();
         QCOMPARE(p.Get(PrefKey::WinLeft).toInt(), 60);
         QCOMPARE(p.Get(PrefKey::WinTop).toInt(), 70);

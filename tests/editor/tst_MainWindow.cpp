@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "support/AlertCapture.h"
 #include "support/OpenPlayback.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 
 #include "base/UserPaths.h"
@@ -123,8 +124,6 @@ private slots:
         auto* slider = static_cast<QSlider*>(control(w, "VolumeSlider"));
         QCOMPARE(slider->maximum(), 100);
         QCOMPARE(slider->pageStep(), 25);
-        QCOMPARE(w->findChild<QTimer*>("OpenFileHandlerTimer")->interval(), 100);
-        QVERIFY(w->findChild<QTimer*>("OpenFileHandlerTimer")->isActive());
         QVERIFY(!w->findChild<QTimer*>("AutoplayTimer")->isActive());
     }
 
@@ -431,7 +430,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         windows().menu().Item(MenuItem::FileSignOut)->trigger();
         QCOMPARE(quits, 1);
-        QTRY_VERIFY(MainWindow::existing() == nullptr);
+        QTRY_VERIFY(OpenWindow<MainWindow>() == nullptr);
         const QJsonObject file = prefsFile();
         QVERIFY(file.value("access_token").isNull() || file.value("access_token").isUndefined());
         QVERIFY(file.value("refresh_token").isNull() || file.value("refresh_token").isUndefined());

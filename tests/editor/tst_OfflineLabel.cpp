@@ -69,9 +69,6 @@ private slots:
         };
         connect(auth, &UserAuthenticator::OfflineChanged, label, record);
         connect(auth, &UserAuthenticator::NextCheckChanged, label, record);
-        // The connecting window's timer, for the check at start.
-        connect(auth, &UserAuthenticator::StartValidateTimer, label,
-                [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
         auth->ConnectWindowOpened();
         QVERIFY(label->isHidden());
         QTRY_VERIFY2_WITH_TIMEOUT(seen.contains("Offline \u2014 trying again in 4 s"),

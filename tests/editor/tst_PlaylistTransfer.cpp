@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "support/AlertCapture.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 
 #include <QFileDialog>
@@ -26,7 +27,7 @@ class TestPlaylistTransfer : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    static PlaylistModel* Playlist() { return MainWindow::existing()->Document()->Playlist(); }
+    static PlaylistModel* Playlist() { return OpenWindow<MainWindow>()->Document()->Playlist(); }
 
 private slots:
     void initTestCase() { FileTypes::Register(); }
@@ -75,13 +76,13 @@ private slots:
         const QString before = Playlist()->PlaylistText();
         const QString path = mDir.filePath(name);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ExportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ExportPlaylist();
         QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist");
         QCOMPARE(read(path), before.toUtf8() + '\n');
 
         Playlist()->LoadPlaylistText("1\tother\t\tOther\t100");
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ImportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ImportPlaylist();
         QCOMPARE(FileDialog::LastTypeNames(), "Reelmont Playlist;ZUNO TV Playlist");
         QCOMPARE(Playlist()->PlaylistText(), before);
         QVERIFY(capture.alerts().isEmpty());
@@ -108,7 +109,7 @@ private slots:
         const QString path = mDir.filePath("in.rmpl");
         write(path, bytes);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ImportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ImportPlaylist();
         QStringList got;
         for (int r = 0; r < Playlist()->RowCount(); ++r)
             got << Playlist()->Cell(r, Segment::Title);
@@ -127,7 +128,7 @@ private slots:
         const QString path = mDir.filePath("photo.rmpl");
         write(path, junk);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ImportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ImportPlaylist();
         for (int r = 0; r < Playlist()->RowCount(); ++r) {
             QVERIFY(!Playlist()->Cell(r, Segment::Kind).isEmpty());
             QCOMPARE(Playlist()->Row(r).size(), 12);
@@ -152,7 +153,7 @@ private slots:
         prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t100\n1\tb\t\tB\t100");
         openMainWindow();
         FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
-        MainWindow::existing()->Document()->ImportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ImportPlaylist();
         QCOMPARE(capture.alerts(), alerts);
         QCOMPARE(Playlist()->RowCount(), rows);
     }
@@ -162,12 +163,12 @@ private slots:
         prefs().Set(PrefKey::Playlist, "1\ta\t\tA\t100");
         openMainWindow();
         FileDialog::PushAnswer(mDir.filePath("no/such/folder/out.rmpl"));
-        MainWindow::existing()->Document()->ExportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ExportPlaylist();
         QCOMPARE(capture.alerts(), QStringList{"Could not export playlist."});
         QCOMPARE(Playlist()->PlaylistText(), "1\ta\t\tA\t100\t\t\t\t\t\t\t");
 
         FileDialog::PushAnswer(QString()); // cancelled: nothing written, nothing said
-        MainWindow::existing()->Document()->ExportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ExportPlaylist();
         QCOMPARE(capture.alerts().size(), 1);
     }
 
@@ -177,7 +178,7 @@ private slots:
         const QString path = mDir.filePath("replace.rmpl");
         write(path, QByteArray(10000, 'x'));
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ExportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ExportPlaylist();
         QCOMPARE(read(path), QByteArray("1\ta\t\tA\t100\t\t\t\t\t\t\t\n"));
     }
 
@@ -258,13 +259,32 @@ private slots:
         write(path, "2\tid\t\tFrom the document\t100\n");
         app.SetFileToOpen(path);
         openMainWindow(&app);
-        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        // Read on the next turn of the event loop, not at a timer's tick.
+        QVERIFY(!app.FileToOpen().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(app.FileToOpen().isEmpty());
         QCOMPARE(Playlist()->RowCount(), 1);
         QCOMPARE(Playlist()->Cell(0, Segment::Title), "From the document");
 
         app.SetFileToOpen(mDir.filePath("vanished.rmpl")); // nothing there: nothing changes
-        QTRY_VERIFY_WITH_TIMEOUT(app.FileToOpen().isEmpty(), 2000);
+        QCoreApplication::processEvents();
+        QVERIFY(app.FileToOpen().isEmpty());
         QCOMPARE(Playlist()->RowCount(), 1);
+
+        // Two handed over in one turn: the later one replaces the first, which is never read (a
+        // folder would have said "Error accessing file.").
+        AlertCapture capture;
+        const QString folder = mDir.filePath("folder.rmpl");
+        QVERIFY(QDir().mkpath(folder));
+        const QString second = mDir.filePath("second.rmpl");
+        write(second, "2\tid\t\tSecond\t100\n2\tid\t\tSecond again\t100\n");
+        app.SetFileToOpen(folder);
+        app.SetFileToOpen(second);
+        QCoreApplication::processEvents();
+        QCOMPARE(capture.alerts(), QStringList());
+        QVERIFY(app.FileToOpen().isEmpty());
+        QCOMPARE(Playlist()->RowCount(), 2);
+        QCOMPARE(Playlist()->Cell(1, Segment::Title), "Second again");
     }
 
     // Line counts at and past the limit; blank lines by the thousand go in one step.
@@ -291,7 +311,7 @@ private slots:
         const QString path = mDir.filePath("many.rmpl");
         write(path, bytes);
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ImportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ImportPlaylist();
         QCOMPARE(Playlist()->RowCount(), rows);
         QCOMPARE(capture.alerts(), alerts);
     }

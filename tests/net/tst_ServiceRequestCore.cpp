@@ -99,11 +99,13 @@ void TestServiceRequestCore::tokenAnswer() {
     QFETCH(bool, ok);
     QFETCH(QString, access);
     const auto answer = UserAuthenticator::ReadTokenAnswer(body);
-    QCOMPARE(answer.json, json);
-    QCOMPARE(answer.ok, ok);
-    QCOMPARE(answer.accessToken, access);
-    if (ok)
-        QCOMPARE(answer.refreshToken, QStringLiteral("R"));
+    // Failed: not JSON at all; Missing: JSON without both tokens.
+    QCOMPARE(answer.Ok() || answer.IsMissing(), json);
+    QCOMPARE(answer.Ok(), ok);
+    if (ok) {
+        QCOMPARE(answer.Value().accessToken, access);
+        QCOMPARE(answer.Value().refreshToken, QStringLiteral("R"));
+    }
 }
 
 void TestServiceRequestCore::accountAnswer_data() {
@@ -143,9 +145,10 @@ void TestServiceRequestCore::accountAnswer() {
     QFETCH(bool, valid);
     QFETCH(qint64, id);
     const auto answer = UserAuthenticator::ReadAccountAnswer(body);
-    QCOMPARE(answer.json, json);
-    QCOMPARE(answer.valid, valid);
-    QCOMPARE(answer.id, id);
+    QCOMPARE(answer.Ok() || answer.IsMissing(), json);
+    QCOMPARE(answer.Ok(), valid);
+    if (valid)
+        QCOMPARE(answer.Value().id, id);
 }
 
 void TestServiceRequestCore::defaults() {

@@ -21,6 +21,7 @@
 #include "support/Clips.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "support/TestWindows.h"
 
@@ -170,11 +171,6 @@ private slots:
         TestPrefs::Store().Set(PrefKey::AccessToken, mAccess);
         TestPrefs::Store().Set(PrefKey::RefreshToken, refresh);
         UserAuthenticator* auth = &mSignIn;
-        QObject connectWindow; // its timers run the steps
-        connect(auth, &UserAuthenticator::StartValidateTimer, &connectWindow,
-                [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::ValidateUser); });
-        connect(auth, &UserAuthenticator::StartRefreshTimer, &connectWindow,
-                [auth] { QTimer::singleShot(1, auth, &UserAuthenticator::RefreshUser); });
         // Out of reach: every request to the API hangs, then is dropped unanswered. The sign-in
         // gives up after 1.5 s here (60 s in the product), a token request after its 10 s.
         UserAuthenticator::SetRequestTimeout(1500);
@@ -407,8 +403,8 @@ private slots:
         PlaybackTiming::SetGiveUpMs(3000);
         QVERIFY(mService.setOverride("GET", "/zunotv/education/1080p/root-canal-treatment.mp4", -1,
                                      {}, 0, true));
-        MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
+        MainWindow* main = OpenWindow<MainWindow>() ? OpenWindow<MainWindow>()
+                                                    : new MainWindow(mWindows.context());
         main->Document()->Playlist()->LoadPlaylistText(
             QStringList{fileRow(Clips::Make(3)),
                         row("1", "root-canal-treatment").replace("\ttitle\t", "\tRoot canal\t")}
@@ -585,8 +581,8 @@ private slots:
     // show a code or move, and follow the volume slider at once.
     void previewsStreamAndFollowTheSlider() {
         PlaybackTiming::SetGiveUpMs(3000);
-        MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
+        MainWindow* main = OpenWindow<MainWindow>() ? OpenWindow<MainWindow>()
+                                                    : new MainWindow(mWindows.context());
         main->Document()->Playlist()->LoadPlaylistText(
             QStringList{row("1", "teeth-whitening-options", 80),
                         row("3", "aligner-open-house", 100,

@@ -14,6 +14,7 @@
 #include "support/Clips.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
+#include "support/OpenWindow.h"
 #include "support/TestMain.h"
 #include "support/TestWindows.h"
 #include "support/WebEngineProcesses.h"
@@ -138,7 +139,7 @@ private slots:
         if (BackdropWindow* window = OpenPlayback())
             window->close();
         QTRY_VERIFY(!OpenPlayback());
-        if (MainWindow* main = MainWindow::existing())
+        if (MainWindow* main = OpenWindow<MainWindow>())
             main->Document()->SelectNone();
         QTRY_COMPARE(PlayerContainer::LiveCount(), 0);
         PlaybackTiming::SetGiveUpMs(10000);
@@ -239,8 +240,8 @@ private slots:
                              "}, 1500);\n"_s));
         SystemLog::SetCapture(true);
         SystemLog::ClearCaptured();
-        MainWindow* main =
-            MainWindow::existing() ? MainWindow::existing() : new MainWindow(mWindows.context());
+        MainWindow* main = OpenWindow<MainWindow>() ? OpenWindow<MainWindow>()
+                                                    : new MainWindow(mWindows.context());
         PlaylistDocument* list = main->Document();
         list->Playlist()->LoadPlaylistText(
             QStringList{row(u"2"_s, u"hT5mK2pQx9A"_s, 80), movieRow()}.join(QLatin1Char('\n')));

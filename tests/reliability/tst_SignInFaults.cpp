@@ -21,24 +21,22 @@ class FlowDriver : public QObject {
 public:
     QStringList events;
     explicit FlowDriver(UserAuthenticator* a) {
-        const auto step = [this, a](const char* name, void (UserAuthenticator::*call)()) {
-            return [this, a, name, call] {
-                events << QString::fromLatin1(name);
-                QTimer::singleShot(1, a, call);
-            };
-        };
-        connect(a, &UserAuthenticator::StartLoginTimer, this,
-                step("login", &UserAuthenticator::LoginUser));
-        connect(a, &UserAuthenticator::StartRefreshTimer, this,
-                step("refresh", &UserAuthenticator::RefreshUser));
-        connect(a, &UserAuthenticator::StartValidateTimer, this,
-                step("validate", &UserAuthenticator::ValidateUser));
+        connect(a, &UserAuthenticator::StepQueued, this, [this](UserAuthenticator::Step step) {
+            events << QString::fromLatin1(
+                          QMetaEnum::fromType<UserAuthenticator::Step>().valueToKey(int(step)))
+                          .toLower();
+        });
         connect(a, &UserAuthenticator::ShowLoginWindow, this,
                 [this] { events << QStringLiteral("show login"); });
         connect(a, &UserAuthenticator::ShowMainWindow, this,
                 [this] { events << QStringLiteral("main"); });
-        connect(a, &UserAuthenticator::AlertRequested, this,
-                [this](const QString& text) { events << QStringLiteral("alert: ") + text; });
+        // The alert is answered at once; the end follows the answer.
+        connect(a, &UserAuthenticator::AlertThenQuit, this,
+                [this, a](const QString& text, int code) {
+                    events << QStringLiteral("alert: ") + text;
+                    QMetaObject::invokeMethod(
+                        a, [a, code] { a->RequestQuit(code); }, Qt::QueuedConnection);
+                });
         connect(a, &UserAuthenticator::QuitRequested, this,
                 [this](int code) { events << QStringLiteral("quit %1").arg(code); });
         connect(a, &UserAuthenticator::CloseMainWindow, this,
