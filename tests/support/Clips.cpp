@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <array>
+#include <cstring>
 
 namespace Clips {
 
@@ -156,6 +157,64 @@ QString Counter(double seconds, int colour, int width, int height) {
             "-shortest",
         },
         file);
+}
+
+QString SoundOnly(double seconds) {
+    const QString file = folder() + QStringLiteral("/sound-only-%1s.m4a").arg(seconds);
+    if (QFile::exists(file))
+        return file;
+    return Ffmpeg({"-f", "lavfi", "-i",
+                   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                   "-c:a", "aac"},
+                  file);
+}
+
+QString Untimed(double seconds, int colour) {
+    const QString file =
+        folder() + QStringLiteral("/untimed-%1s-%2.mpjpeg").arg(seconds).arg(colour);
+    if (QFile::exists(file))
+        return file;
+    const QString counter = Counter(seconds, colour);
+    if (counter.isEmpty())
+        return {};
+    // A stream of JPEG parts, one a frame, with no time on any of them.
+    return Ffmpeg({"-i", counter, "-an", "-c:v", "mjpeg", "-q:v", "3", "-f", "mpjpeg"}, file);
+}
+
+QString ShortDurationHeader(double seconds) {
+    const QString file = folder() + QStringLiteral("/short-header-%1s.mkv").arg(seconds);
+    if (QFile::exists(file))
+        return file;
+    if (Ffmpeg({"-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=320x180:rate=30:duration=%1").arg(seconds), "-vf",
+                "select='not(eq(mod(n\\,10)\\,9))'", "-fps_mode", "vfr", "-c:v", "libx264",
+                "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+               file)
+            .isEmpty())
+        return {};
+    // The segment's Duration element (ID 0x4489, an 8-byte big-endian float, as ffmpeg writes
+    // it) is halved in place.
+    QFile movie(file);
+    if (!movie.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray bytes = movie.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("448988"));
+    if (at < 0) {
+        movie.remove();
+        return {};
+    }
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | quint8(bytes[at + 3 + i]);
+    double duration;
+    std::memcpy(&duration, &bits, sizeof duration);
+    duration /= 2;
+    std::memcpy(&bits, &duration, sizeof bits);
+    for (int i = 7; i >= 0; --i, bits >>= 8)
+        bytes[at + 3 + i] = char(bits & 0xFF);
+    movie.seek(0);
+    movie.write(bytes);
+    return file;
 }
 
 QString NotAMovie(const QString& name) {

@@ -23,6 +23,15 @@ constexpr int CounterColours = 6;
 QString Solid(quint32 rgb, double seconds, const QString& matrix = QStringLiteral("bt709"),
               int rate = 30);
 
+// Sound and no picture: an AAC .m4a of `seconds` seconds.
+QString SoundOnly(double seconds);
+// A counter clip (as Counter, no sound) as multipart JPEG: its frames carry no timestamps.
+QString Untimed(double seconds, int colour);
+// A Matroska movie of `seconds` seconds whose header claims half of that: every frame is there,
+// the duration the player reads is short. One frame in ten is missing, as in a recording that
+// dropped frames: the picture before the gap is held for two frame times.
+QString ShortDurationHeader(double seconds);
+
 // A file with a movie extension that holds no movie.
 QString NotAMovie(const QString& name = QStringLiteral("broken.mp4"));
 } // namespace Clips
