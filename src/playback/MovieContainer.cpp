@@ -328,16 +328,17 @@ void MovieContainer::WatchForLastFrame(const QVideoFrame& frame) {
     const qint64 frameUs = frame.endTime() > start ? frame.endTime() - start
                            : mFrameUs > 0          ? mFrameUs
                                                    : 33333;
-    // The last frame, counted from the first frame's time (which need not be 0): the segment is
-    // over one frame time later, usually well before EndOfMedia arrives.
+    // The last frame, counted from the first frame's time (which need not be 0), when the movie
+    // declares its duration rightly.
     const qint64 durationUs = mPlayer->duration() * 1000;
     if (durationUs <= 0 || mFirstStart < 0 ||
         start - mFirstStart + frameUs + frameUs / 2 < durationUs)
         return;
     mLastFrameStart = start;
-    // A whole frame time, rounded up: a millisecond short, the timer can beat a frame that is on
-    // time.
-    mLastFrameTimer->start(int(std::clamp<qint64>((frameUs + 999) / 1000, 1, 1000)));
+    // The segment is over two frame times later (rounded up) unless EndOfMedia comes first
+    // (28-45 ms after the last frame): time enough for a next frame that is late on a loaded
+    // machine to cancel it.
+    mLastFrameTimer->start(int(std::clamp<qint64>((2 * frameUs + 999) / 1000, 1, 2000)));
 }
 
 void MovieContainer::LoadedWithoutPicture() {

@@ -23,7 +23,8 @@ class VideoStage;
 // picture, once it is loaded), or PrepareFailed when the movie is missing or does not open. Put
 // on the window's stage (GoOnStage) it shows that first frame at once (black for sound alone) and
 // plays on from it; its frames go to the stage, never to a view of its own. Its movie is over at
-// EndOfMedia or one frame time after its last frame, whichever comes first.
+// EndOfMedia or two frame times after its last frame by the declared duration, whichever comes
+// first; a frame after that one means the declaration was short, and only EndOfMedia ends it.
 class MovieContainer : public PlayerContainer {
     Q_OBJECT
 public:

@@ -186,32 +186,41 @@ QString ShortDurationHeader(double seconds) {
     if (QFile::exists(file))
         return file;
     if (Ffmpeg({"-f", "lavfi", "-i",
-                QStringLiteral("testsrc=size=320x180:rate=30:duration=%1").arg(seconds), "-vf",
-                "select='not(eq(mod(n\\,10)\\,9))'", "-fps_mode", "vfr", "-c:v", "libx264",
-                "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+                QStringLiteral("testsrc=size=320x180:rate=25:duration=%1").arg(seconds), "-c:v",
+                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
                file)
             .isEmpty())
         return {};
-    // The segment's Duration element (ID 0x4489, an 8-byte big-endian float, as ffmpeg writes
-    // it) is halved in place.
+    // Two elements of the header, rewritten in place (big-endian, at the sizes ffmpeg writes):
+    // the segment's Duration (ID 0x4489, an 8-byte float) halved, and the track's
+    // DefaultDuration (ID 0x23E383, 4 bytes of nanoseconds) a frame of 1/30 s.
     QFile movie(file);
     if (!movie.open(QIODevice::ReadWrite))
         return {};
     QByteArray bytes = movie.readAll();
-    const qsizetype at = bytes.indexOf(QByteArray::fromHex("448988"));
-    if (at < 0) {
+    const qsizetype duration = bytes.indexOf(QByteArray::fromHex("448988"));
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("23e38384"));
+    if (duration < 0 || frame < 0) {
         movie.remove();
         return {};
     }
-    quint64 bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | quint8(bytes[at + 3 + i]);
-    double duration;
-    std::memcpy(&duration, &bits, sizeof duration);
-    duration /= 2;
-    std::memcpy(&bits, &duration, sizeof bits);
-    for (int i = 7; i >= 0; --i, bits >>= 8)
-        bytes[at + 3 + i] = char(bits & 0xFF);
+    const auto field = [&bytes](qsizetype at, int size) {
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | quint8(bytes[at + i]);
+        return value;
+    };
+    const auto setField = [&bytes](qsizetype at, int size, quint64 value) {
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            bytes[at + i] = char(value & 0xFF);
+    };
+    double length;
+    quint64 bits = field(duration + 3, 8);
+    std::memcpy(&length, &bits, sizeof length);
+    length /= 2;
+    std::memcpy(&bits, &length, sizeof bits);
+    setField(duration + 3, 8, bits);
+    setField(frame + 4, 4, 1000000000 / 30);
     movie.seek(0);
     movie.write(bytes);
     return file;

@@ -27,9 +27,8 @@ QString Solid(quint32 rgb, double seconds, const QString& matrix = QStringLitera
 QString SoundOnly(double seconds);
 // A counter clip (as Counter, no sound) as multipart JPEG: its frames carry no timestamps.
 QString Untimed(double seconds, int colour);
-// A Matroska movie of `seconds` seconds whose header claims half of that: every frame is there,
-// the duration the player reads is short. One frame in ten is missing, as in a recording that
-// dropped frames: the picture before the gap is held for two frame times.
+// A Matroska movie of `seconds` seconds at 25 frames a second whose header claims half that
+// length and frames of 1/30 s: every frame is there, what the player reads of them is short.
 QString ShortDurationHeader(double seconds);
 
 // A file with a movie extension that holds no movie.
