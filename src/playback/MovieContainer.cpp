@@ -7,13 +7,13 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -54,6 +54,15 @@ QVideoSink* NewSinkInFrameThread() {
 
 } // namespace
 
+struct MovieContainer::FrameMailbox {
+    QMutex mutex;
+    QVideoFrame frame;
+    // A wake-up is on its way: a newer frame only replaces the one in the slot.
+    bool waking = false;
+    // Cleared, under the lock, as the player goes: no wake-up is posted to it after that.
+    MovieContainer* receiver = nullptr;
+};
+
 MovieContainer::MovieContainer(const QString& name, QWidget* parent)
     : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)) {
     setObjectName(name);
@@ -73,6 +82,8 @@ MovieContainer::MovieContainer(const QString& name, QWidget* parent)
             [this](QMediaPlayer::MediaStatus status) {
                 if (status == QMediaPlayer::EndOfMedia)
                     MovieEnded();
+                else if (status == QMediaPlayer::LoadedMedia)
+                    LoadedWithoutPicture();
                 else if (status == QMediaPlayer::InvalidMedia)
                     FailPreparation();
             });
@@ -88,6 +99,11 @@ MovieContainer::MovieContainer(const QString& name, QWidget* parent)
 }
 
 MovieContainer::~MovieContainer() {
+    if (mMailbox) {
+        QMutexLocker lock(&mMailbox->mutex);
+        mMailbox->receiver = nullptr;
+        mMailbox->frame = QVideoFrame();
+    }
     // Qt's GStreamer player can call into itself while its own children are being destroyed,
     // when a decoder is still in its pipeline (a player deleted while it opens a movie): taking
     // the source away first removes the decoder while the player is whole. Its signals no longer
@@ -181,20 +197,39 @@ void MovieContainer::Prepare(VideoStage* stage) {
     mStage = stage;
     mTap = NewSinkInFrameThread();
     mPlayer->setVideoSink(mTap);
-    // Counted there as they come, so that a frame that finds a newer one queued behind it is not
-    // drawn: a slow interface thread catches up instead of falling further behind.
+    // Nothing holds the decoder back while this thread is busy: frames sent on one by one would
+    // queue up here, each holding its picture (75 frames of 1080p for a stall of 2.5 s). In the
+    // frame thread the newest frame takes the place of one not yet taken, and this thread is
+    // woken once for them; a busy thread catches up with the newest instead of the oldest.
+    mMailbox = std::make_shared<FrameMailbox>();
+    mMailbox->receiver = this;
     connect(
         mTap, &QVideoSink::videoFrameChanged, mTap,
-        [queued = mFramesQueued](const QVideoFrame&) { ++*queued; }, Qt::DirectConnection);
-    connect(mTap, &QVideoSink::videoFrameChanged, this, &MovieContainer::StagedFrame,
-            Qt::QueuedConnection);
+        [box = mMailbox](const QVideoFrame& frame) {
+            // A stopping player's empty frame has nothing to show.
+            if (!frame.isValid())
+                return;
+            QMutexLocker lock(&box->mutex);
+            box->frame = frame;
+            if (box->waking || !box->receiver)
+                return;
+            box->waking = true;
+            QMetaObject::invokeMethod(box->receiver, &MovieContainer::TakeFrame,
+                                      Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     mPrepareLimit = new QTimer(this);
     mPrepareLimit->setSingleShot(true);
     mPrepareLimit->setInterval(PrepareLimitMs());
     connect(mPrepareLimit, &QTimer::timeout, this, &MovieContainer::FailPreparation);
     mLastFrameTimer = new QTimer(this);
     mLastFrameTimer->setSingleShot(true);
-    connect(mLastFrameTimer, &QTimer::timeout, this, &MovieContainer::MovieEnded);
+    connect(mLastFrameTimer, &QTimer::timeout, this, [this] {
+        // A frame still waiting for this thread came after the one taken for the last.
+        TakeFrame();
+        if (!mDurationTooShort && !mLastFrameTimer->isActive())
+            MovieEnded();
+    });
     mWatch.SetMovieStatus(MovieWatch::StartRequested);
     mPrepareLimit->start();
     // Never at once: the owner hears of the outcome after it has stored the player.
@@ -222,29 +257,30 @@ void MovieContainer::FailPreparation() {
     emit PrepareFailed(this);
 }
 
+void MovieContainer::TakeFrame() {
+    if (!mMailbox)
+        return;
+    QVideoFrame frame;
+    {
+        QMutexLocker lock(&mMailbox->mutex);
+        frame.swap(mMailbox->frame);
+        mMailbox->waking = false;
+    }
+    StagedFrame(frame);
+}
+
 void MovieContainer::StagedFrame(const QVideoFrame& frame) {
-    const bool newerQueued = --*mFramesQueued > 0;
     if (!frame.isValid())
         return;
     if (mOnStage) {
+        // Playing from the paused first frame may hand that frame over again. Frames without a
+        // time cannot be told apart: each is shown.
         const qint64 start = frame.startTime();
-        // Playing from the paused first frame may hand that frame over again.
-        if (start == mFirstStart && mLastStart == mFirstStart && mFrameUs == 0)
+        if (start >= 0 && start == mFirstStart && mLastStart == mFirstStart && mFrameUs == 0)
             return;
-        if (mStage && !newerQueued)
+        if (mStage)
             mStage->Present(frame);
-        if (mLastStart >= 0 && start > mLastStart)
-            mFrameUs = start - mLastStart;
-        mLastStart = start;
-        const qint64 frameUs = frame.endTime() > start ? frame.endTime() - start
-                               : mFrameUs > 0          ? mFrameUs
-                                                       : 33333;
-        // The last frame, counted from the first frame's time (which need not be 0): the
-        // segment is over one frame time later, usually well before EndOfMedia arrives.
-        const qint64 durationUs = mPlayer->duration() * 1000;
-        if (durationUs > 0 && start >= 0 && mFirstStart >= 0 &&
-            start - mFirstStart + frameUs + frameUs / 2 >= durationUs)
-            mLastFrameTimer->start(int(std::max<qint64>(1, frameUs / 1000)));
+        WatchForLastFrame(frame);
         return;
     }
     if (mPrepared || mPrepareFailed || mFirstFrame.isValid())
@@ -272,6 +308,49 @@ void MovieContainer::StagedFrame(const QVideoFrame& frame) {
     });
 }
 
+void MovieContainer::WatchForLastFrame(const QVideoFrame& frame) {
+    // A frame without a time says nothing of where the movie is: EndOfMedia ends it.
+    const qint64 start = frame.startTime();
+    if (start < 0)
+        return;
+    // The shortest step seen: frames passed over while this thread was busy are no frame time.
+    if (mLastStart >= 0 && start > mLastStart)
+        mFrameUs = mFrameUs > 0 ? std::min(mFrameUs, start - mLastStart) : start - mLastStart;
+    mLastStart = start;
+    if (mDurationTooShort)
+        return;
+    if (mLastFrameStart >= 0 && start > mLastFrameStart) {
+        // A frame after the last one: the movie is longer than its header says.
+        mDurationTooShort = true;
+        mLastFrameTimer->stop();
+        return;
+    }
+    const qint64 frameUs = frame.endTime() > start ? frame.endTime() - start
+                           : mFrameUs > 0          ? mFrameUs
+                                                   : 33333;
+    // The last frame, counted from the first frame's time (which need not be 0), when the movie
+    // declares its duration rightly.
+    const qint64 durationUs = mPlayer->duration() * 1000;
+    if (durationUs <= 0 || mFirstStart < 0 ||
+        start - mFirstStart + frameUs + frameUs / 2 < durationUs)
+        return;
+    mLastFrameStart = start;
+    // The segment is over two frame times later (rounded up) unless EndOfMedia comes first
+    // (28-45 ms after the last frame): time enough for a next frame that is late on a loaded
+    // machine to cancel it.
+    mLastFrameTimer->start(int(std::clamp<qint64>((2 * frameUs + 999) / 1000, 1, 2000)));
+}
+
+void MovieContainer::LoadedWithoutPicture() {
+    // Loaded means the tracks are known: a movie with sound and no picture has no first frame
+    // to wait for.
+    if (!mTap || mPrepared || mPrepareFailed || IsClosed() || mPlayer->hasVideo() ||
+        !mPlayer->hasAudio())
+        return;
+    mSoundOnly = true;
+    FirstFrameReady();
+}
+
 void MovieContainer::FirstFrameReady() {
     if (mPrepared || mPrepareFailed || IsClosed())
         return;
@@ -287,8 +366,12 @@ void MovieContainer::GoOnStage() {
     PlayerContainer::OnOpen(); // the segment's start time
     setGeometry(IntoViewRect());
     mLastStart = mFirstStart;
-    if (mStage)
-        mStage->Present(mFirstFrame, mFirstImage, true);
+    if (mStage) {
+        if (mFirstFrame.isValid())
+            mStage->Present(mFirstFrame, mFirstImage, true);
+        else
+            mStage->Clear(); // sound alone plays on black
+    }
     mFirstImage = QImage(); // the stage holds it now
     PlayAtSegmentVolume();
     Start();

@@ -19,10 +19,12 @@ class VideoStage;
 // failed tick instead of letting it escape.
 //
 // In the playback window a player is prepared ahead (Prepare): it opens its movie paused, out of
-// sight, and reports Prepared once its first frame is in hand, or PrepareFailed when the movie is
-// missing or does not open. Put on the window's stage (GoOnStage) it shows that first frame at
-// once and plays on from it; its frames go to the stage, never to a view of its own. Its movie is
-// over at EndOfMedia or one frame time after its last frame, whichever comes first.
+// sight, and reports Prepared once its first frame is in hand (or, for a movie with sound and no
+// picture, once it is loaded), or PrepareFailed when the movie is missing or does not open. Put
+// on the window's stage (GoOnStage) it shows that first frame at once (black for sound alone) and
+// plays on from it; its frames go to the stage, never to a view of its own. Its movie is over at
+// EndOfMedia or two frame times after its last frame by the declared duration, whichever comes
+// first; a frame after that one means the declaration was short, and only EndOfMedia ends it.
 class MovieContainer : public PlayerContainer {
     Q_OBJECT
 public:
@@ -48,6 +50,8 @@ public:
     bool IsOnStage() const { return mOnStage; }
     // The first frame's picture, as prepared (null on the gl path).
     QImage FirstImage() const { return mFirstImage; }
+    // The movie has sound and no picture.
+    bool IsSoundOnly() const { return mSoundOnly; }
 
     // How long preparing may take before the movie counts as one that does not open: the
     // give-up time, but never so short that a slow first frame on a busy machine counts.
@@ -86,7 +90,13 @@ private:
     // is on the screen.
     static constexpr int TeardownDelayMs = 100;
 
+    // The newest frame from the frame thread's mailbox.
+    void TakeFrame();
     void StagedFrame(const QVideoFrame& frame);
+    // Loaded with no picture to wait for: ready as it is.
+    void LoadedWithoutPicture();
+    // Whether `frame` looks like the movie's last, by the duration the movie declares.
+    void WatchForLastFrame(const QVideoFrame& frame);
     void FirstFrameReady();
     // The movie has played to its end: the segment is over, no earlier than the give-up time.
     void MovieEnded();
@@ -94,13 +104,20 @@ private:
     int mMoviePlayerVolume = -1;
     QPointer<VideoStage> mStage;
     QVideoSink* mTap = nullptr;
-    // Frames the sink has sent that StagedFrame has not yet taken.
-    std::shared_ptr<std::atomic<int>> mFramesQueued = std::make_shared<std::atomic<int>>(0);
+    // Where the frame thread leaves a prepared player's newest frame: one slot, so a busy
+    // interface thread never has more than one frame of this player waiting for it.
+    struct FrameMailbox;
+    std::shared_ptr<FrameMailbox> mMailbox;
     QVideoFrame mFirstFrame;
     QImage mFirstImage;
     qint64 mFirstStart = -1;
     qint64 mLastStart = -1;
     qint64 mFrameUs = 0;
+    // The start of the frame taken for the last one, by the declared duration; -1 before.
+    qint64 mLastFrameStart = -1;
+    // A frame came after that one: the declared duration is short, only EndOfMedia ends it.
+    bool mDurationTooShort = false;
+    bool mSoundOnly = false;
     bool mPrepared = false;
     bool mPrepareFailed = false;
     bool mOnStage = false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <array>
+#include <cstring>
 
 namespace Clips {
 
@@ -156,6 +157,73 @@ QString Counter(double seconds, int colour, int width, int height) {
             "-shortest",
         },
         file);
+}
+
+QString SoundOnly(double seconds) {
+    const QString file = folder() + QStringLiteral("/sound-only-%1s.m4a").arg(seconds);
+    if (QFile::exists(file))
+        return file;
+    return Ffmpeg({"-f", "lavfi", "-i",
+                   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                   "-c:a", "aac"},
+                  file);
+}
+
+QString Untimed(double seconds, int colour) {
+    const QString file =
+        folder() + QStringLiteral("/untimed-%1s-%2.mpjpeg").arg(seconds).arg(colour);
+    if (QFile::exists(file))
+        return file;
+    const QString counter = Counter(seconds, colour);
+    if (counter.isEmpty())
+        return {};
+    // A stream of JPEG parts, one a frame, with no time on any of them.
+    return Ffmpeg({"-i", counter, "-an", "-c:v", "mjpeg", "-q:v", "3", "-f", "mpjpeg"}, file);
+}
+
+QString ShortDurationHeader(double seconds) {
+    const QString file = folder() + QStringLiteral("/short-header-%1s.mkv").arg(seconds);
+    if (QFile::exists(file))
+        return file;
+    if (Ffmpeg({"-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=320x180:rate=25:duration=%1").arg(seconds), "-c:v",
+                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+               file)
+            .isEmpty())
+        return {};
+    // Two elements of the header, rewritten in place (big-endian, at the sizes ffmpeg writes):
+    // the segment's Duration (ID 0x4489, an 8-byte float) halved, and the track's
+    // DefaultDuration (ID 0x23E383, 4 bytes of nanoseconds) a frame of 1/30 s.
+    QFile movie(file);
+    if (!movie.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray bytes = movie.readAll();
+    const qsizetype duration = bytes.indexOf(QByteArray::fromHex("448988"));
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("23e38384"));
+    if (duration < 0 || frame < 0) {
+        movie.remove();
+        return {};
+    }
+    const auto field = [&bytes](qsizetype at, int size) {
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | quint8(bytes[at + i]);
+        return value;
+    };
+    const auto setField = [&bytes](qsizetype at, int size, quint64 value) {
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            bytes[at + i] = char(value & 0xFF);
+    };
+    double length;
+    quint64 bits = field(duration + 3, 8);
+    std::memcpy(&length, &bits, sizeof length);
+    length /= 2;
+    std::memcpy(&bits, &length, sizeof bits);
+    setField(duration + 3, 8, bits);
+    setField(frame + 4, 4, 1000000000 / 30);
+    movie.seek(0);
+    movie.write(bytes);
+    return file;
 }
 
 QString NotAMovie(const QString& name) {

@@ -23,6 +23,14 @@ constexpr int CounterColours = 6;
 QString Solid(quint32 rgb, double seconds, const QString& matrix = QStringLiteral("bt709"),
               int rate = 30);
 
+// Sound and no picture: an AAC .m4a of `seconds` seconds.
+QString SoundOnly(double seconds);
+// A counter clip (as Counter, no sound) as multipart JPEG: its frames carry no timestamps.
+QString Untimed(double seconds, int colour);
+// A Matroska movie of `seconds` seconds at 25 frames a second whose header claims half that
+// length and frames of 1/30 s: every frame is there, what the player reads of them is short.
+QString ShortDurationHeader(double seconds);
+
 // A file with a movie extension that holds no movie.
 QString NotAMovie(const QString& name = QStringLiteral("broken.mp4"));
 } // namespace Clips
