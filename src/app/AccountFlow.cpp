@@ -3,6 +3,7 @@
 #include "account/ConnectWindow.h"
 #include "account/LoginWindow.h"
 #include "account/UserAuthenticator.h"
+#include "base/OutsideText.h"
 #include "editor/MainWindow.h"
 #include "playback/BackdropWindow.h"
 #include "widgets/MessageBox.h"
@@ -53,7 +54,8 @@ void Install(const WindowContext& context, MainWindowHost* host, QObject* owner)
                              w = new MainWindow(context);
                          w->SetHost(host);
                          w->show();
-                         w->setWindowTitle(title);
+                         // The practice's name comes from the service.
+                         w->setWindowTitle(OutsideText::Shown(title));
                          w->raise();
                          w->activateWindow();
                      });

@@ -1,5 +1,6 @@
 #include "choosers/ChooserLists.h"
 
+#include "base/OutsideText.h"
 #include "net/ServiceRequest.h"
 #include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
@@ -56,7 +57,8 @@ QString FixedName(const QString& name) {
     return ServiceRequest::FixName(name);
 }
 
-QString ShownText(const QString& text) {
+QString ShownText(const QString& fullText) {
+    const QString text = OutsideText::Shown(fullText);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

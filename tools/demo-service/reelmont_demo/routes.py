@@ -15,6 +15,7 @@ import ssl
 import sys
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler
 
 from .store import (ACCESS_TOKEN_LIFETIME, ACCOUNTS, BENCH_RE, CATEGORIES, CLIENT_ID, EDUCATION,
@@ -278,15 +279,30 @@ class Handler(BaseHTTPRequestHandler):
 
     def send_override(self, rule):
         """An override's answer: its body, or `body_bytes` of filler sent in chunks; without
-        a Content-Length (`no_length`) the body ends when the connection closes."""
+        a Content-Length (`no_length`) the body ends when the connection closes. `gzip` sends
+        the body compressed (filler compresses about a thousand to one); `cut_after_bytes`
+        announces the whole body, sends only that many bytes of it and closes the
+        connection."""
         size = rule["body_bytes"]
         body = rule["body"].encode("utf-8") if not size else b""
+        if rule["gzip"]:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            parts, left = [], size
+            block = b"x" * CHUNK
+            while left > 0:
+                parts.append(packer.compress(block[:min(left, CHUNK)]))
+                left -= CHUNK
+            parts.append(packer.compress(body))
+            body, size = b"".join(parts) + packer.flush(), 0
+        cut = rule["cut_after_bytes"]
         self.send_response(rule["status"])
         self.send_header("Content-Type", rule["content_type"])
-        if rule["no_length"]:
+        if rule["gzip"]:
+            self.send_header("Content-Encoding", "gzip")
+        if rule["no_length"] or cut is not None:
             self.send_header("Connection", "close")
             self.close_connection = True
-        else:
+        if not rule["no_length"]:
             self.send_header("Content-Length", str(size or len(body)))
         for name, value in rule["headers"].items():
             self.send_header(name, value)
@@ -294,8 +310,10 @@ class Handler(BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
         if not size:
-            self.wfile.write(body)
+            self.wfile.write(body if cut is None else body[:cut])
             return
+        if cut is not None:
+            size = min(size, cut)
         block = b"x" * CHUNK
         while size > 0:
             self.wfile.write(block[:min(size, CHUNK)])
@@ -463,6 +481,9 @@ class Routes:
         body_bytes = p.get("body_bytes", 0)
         if not isinstance(body_bytes, int) or body_bytes < 0:
             return None, "body_bytes must be a whole number"
+        cut = p.get("cut_after_bytes")
+        if cut is not None and (not isinstance(cut, int) or cut < 0):
+            return None, "cut_after_bytes must be a whole number"
         return {
             "method": method.upper(),
             "path": path,
@@ -478,6 +499,8 @@ class Routes:
             "headers": headers,
             "body_bytes": body_bytes,
             "no_length": bool(p.get("no_length", False)),
+            "gzip": bool(p.get("gzip", False)),
+            "cut_after_bytes": cut,
         }, None
 
     # Routing --------------------------------------------------------------------------
