@@ -58,7 +58,8 @@ QString FixedName(const QString& name) {
 }
 
 QString ShownText(const QString& fullText) {
-    const QString text = OutsideText::Shown(fullText);
+    // Also called at every paint of a list: cut, but not logged each time.
+    const QString text = OutsideText::Cut(fullText, OutsideText::ShownLength);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -18,7 +18,8 @@ YouTubePage::YouTubePage(QWebEngineProfile* profile, const ServiceSettings& sett
                          QObject* parent)
     : QWebEnginePage(profile, parent), mSettings(settings) {
     // Nothing the page shows comes from a file, and no page may read one.
-    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    QWebEnginePage::settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
+                                             false);
     connect(this, &QWebEnginePage::certificateError, this, &YouTubePage::CertificateError);
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
