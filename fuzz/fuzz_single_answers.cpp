@@ -22,10 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int ownBuild = 250 + data[0];
     FUZZ_CHECK(!CheckForUpdates::NewerBuildUrl(404, body, ownBuild));
     if (const Outcome<QString> url = CheckForUpdates::NewerBuildUrl(200, body, ownBuild)) {
-        // Only a web page is ever opened, and only for a higher build.
+        // Only a secure web page is ever opened, and only for a higher build.
         const QUrl page(url.Value());
-        FUZZ_CHECK(page.scheme() == QLatin1String("https") ||
-                   page.scheme() == QLatin1String("http"));
+        FUZZ_CHECK(page.scheme() == QLatin1String("https"));
         FUZZ_CHECK(!page.host().isEmpty());
         FUZZ_CHECK(
             QJsonDocument::fromJson(body).object().value(QStringLiteral("build")).toDouble() >

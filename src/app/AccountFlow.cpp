@@ -4,6 +4,7 @@
 #include "account/EULAWindow.h"
 #include "account/LoginWindow.h"
 #include "account/UserAuthenticator.h"
+#include "base/OutsideText.h"
 #include "editor/MainWindow.h"
 #include "widgets/MessageBox.h"
 
@@ -78,7 +79,8 @@ void AccountFlow::ShowMain(const QString& title) {
         mMain = new MainWindow(mContext);
     mMain->SetHost(mHost);
     mMain->show();
-    mMain->setWindowTitle(title);
+    // The practice's name comes from the service.
+    mMain->setWindowTitle(OutsideText::Shown(title));
     mMain->raise();
     mMain->activateWindow();
 }

@@ -1,5 +1,6 @@
 #include "choosers/ChooseUserPlaylistWindow.h"
 
+#include "base/OutsideText.h"
 #include "base/Prefs.h"
 #include "base/ServiceContext.h"
 #include "choosers/CloudPlaylists.h"
@@ -65,7 +66,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
 
 QString PracticeDisplayName(const QString& fixedName) {
     // The fix-up leaves "&&", which menus show as one "&"; a combo box shows both.
-    QString shown = fixedName;
+    QString shown = OutsideText::Shown(fixedName);
     return shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 } // namespace
@@ -322,8 +323,8 @@ void ChooseUserPlaylistWindow::OnGetPlaylistsAnswer(const QUrl&, int status,
     const QList<CloudPlaylists::Playlist> playlists = read.ValueOr({});
     for (const CloudPlaylists::Playlist& playlist : playlists) {
         QList<QStandardItem*> row;
-        for (const QString& text :
-             {playlist.id, playlist.name, playlist.content, playlist.lastModified})
+        for (const QString& text : {playlist.id, OutsideText::Shown(playlist.name),
+                                    playlist.content, playlist.lastModified})
             row << new QStandardItem(text);
         mPlaylists->appendRow(row);
     }

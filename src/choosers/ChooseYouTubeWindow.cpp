@@ -1,5 +1,6 @@
 #include "choosers/ChooseYouTubeWindow.h"
 
+#include "base/OutsideText.h"
 #include "choosers/GetVideoTitle.h"
 #include "choosers/YouTubeLink.h"
 #include "playback/YouTubeAddress.h"
@@ -146,7 +147,8 @@ void ChooseYouTubeWindow::OnGetVideoTitleAnswer(GetVideoTitle* connection, int s
         MessageBox::Alert(QLatin1String(NotVerified), this, this, [this] { close(); });
         return;
     }
-    mYouTubeTitle = title.Value();
+    // Also the row's title: a few hundred characters are more than any real title.
+    mYouTubeTitle = OutsideText::Shown(title.Value());
     mPromptLabel->setPalette(mStandardPalette);
     mPromptLabel->setText(mYouTubeTitle);
     mOkButton->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "choosers/ChooserLists.h"
 
+#include "base/OutsideText.h"
 #include "net/ServiceRequest.h"
 #include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
@@ -56,7 +57,9 @@ QString FixedName(const QString& name) {
     return ServiceRequest::FixName(name);
 }
 
-QString ShownText(const QString& text) {
+QString ShownText(const QString& fullText) {
+    // Also called at every paint of a list: cut, but not logged each time.
+    const QString text = OutsideText::Cut(fullText, OutsideText::ShownLength);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

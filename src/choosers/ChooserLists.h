@@ -21,7 +21,8 @@ struct Entry {
 // "&amp;" becomes "&&", as the service's other programs write it.
 QString FixedName(const QString& name);
 // A stored name or title as popup menus and lists show it: each "&&" as one "&" (menus show
-// them so), a single "&" as it is. Only for showing: rows keep the stored text.
+// them so), a single "&" as it is, cut to a few hundred characters. Only for showing: rows keep
+// the stored text.
 QString ShownText(const QString& text);
 
 // "/api/list-edu" and "/api/list-greeting": objects with "name" and "slug" as strings.

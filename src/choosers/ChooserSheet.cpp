@@ -1,5 +1,6 @@
 #include "choosers/ChooserSheet.h"
 
+#include "base/OutsideText.h"
 #include "base/ServiceContext.h"
 #include "net/HttpConnection.h"
 #include "net/ServiceRequest.h"
@@ -44,7 +45,7 @@ HttpConnection* ChooserSheet::AddConnection(const QString& name, const QString& 
                 if (result.status != 200) {
                     QStringList alerts{alert};
                     if (alertBody)
-                        alerts.append(QString::fromUtf8(result.body));
+                        alerts.append(OutsideText::FromUtf8(result.body));
                     FailAndClose(alerts);
                     return;
                 }

@@ -1,5 +1,6 @@
 #include "choosers/CloudPlaylists.h"
 
+#include "base/OutsideText.h"
 #include "net/ServiceRequest.h"
 #include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
@@ -120,11 +121,11 @@ qint64 WholeNumber(const QString& text) {
 
 QString DeleteFailureDetails(int status, const QUrl& url, const QByteArray& body) {
     return QString::number(status) + QStringLiteral(" :: ") + url.toString() +
-           QStringLiteral(" :: ") + QString::fromUtf8(body);
+           QStringLiteral(" :: ") + OutsideText::FromUtf8(body);
 }
 
 QString RenameFailureDetails(int status, const QByteArray& body) {
-    return QString::number(status) + QStringLiteral(" :: ") + QString::fromUtf8(body);
+    return QString::number(status) + QStringLiteral(" :: ") + OutsideText::FromUtf8(body);
 }
 
 } // namespace CloudPlaylists

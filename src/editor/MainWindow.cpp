@@ -2,6 +2,7 @@
 
 #include "account/UserAuthenticator.h"
 #include "base/FileTypes.h"
+#include "base/OutsideText.h"
 #include "base/ServiceContext.h"
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
@@ -305,7 +306,8 @@ void MainWindow::PlaybackEnded(const QStringList& problems) {
     if (QWidget* bar = menuWidget())
         bar->setVisible(true);
     show();
-    mPlaybackProblems += problems;
+    for (const QString& problem : problems)
+        mPlaybackProblems << OutsideText::Shown(problem);
     if (mPlaybackProblems.isEmpty())
         return;
     // Non-modal: nobody may be there to answer it, and nothing waits for it.

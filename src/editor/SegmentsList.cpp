@@ -105,10 +105,9 @@ public:
             p->setFont(option.font);
             p->setPen(colour);
             const QRect text = r.adjusted(6, 0, -6, 0);
-            p->drawText(
-                text, Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(displayText(model->Cell(row, Segment::Title), {}),
-                                              Qt::ElideRight, text.width()));
+            p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                        option.fontMetrics.elidedText(displayText(index.data(), {}), Qt::ElideRight,
+                                                      text.width()));
         }
         p->restore();
     }

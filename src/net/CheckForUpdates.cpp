@@ -40,11 +40,11 @@ Outcome<QString> CheckForUpdates::NewerBuildUrl(int status, const QByteArray& bo
         return Result::Failed(QStringLiteral("\"build\" is not a whole number"));
     if (number <= static_cast<double>(ownBuild))
         return Result::Missing(QStringLiteral("no newer build"));
-    // The button opens this in the browser: a web page and nothing else.
+    // The button opens this in the browser: a secure web page and nothing else, so that nobody
+    // between the practice and the service can swap the download.
     const QUrl page(url.toString(), QUrl::StrictMode);
-    if (!page.isValid() || page.host().isEmpty() ||
-        (page.scheme() != QLatin1String("https") && page.scheme() != QLatin1String("http")))
-        return Result::Failed(QStringLiteral("\"url\" is not a web page"));
+    if (!page.isValid() || page.host().isEmpty() || page.scheme() != QLatin1String("https"))
+        return Result::Failed(QStringLiteral("\"url\" is not an https page"));
     return url.toString();
 }
 

@@ -238,15 +238,31 @@ void HttpConnection::Finished(QNetworkReply* reply) {
     Report(ResultOf(reply, body));
 }
 
+bool HttpConnection::EndedWhole(int status, int error) {
+    if (error == QNetworkReply::NoError)
+        return true;
+    // Qt flags a 4xx or 5xx answer with an error of its own once the whole body is in: one of
+    // the content, server or "invalid operation" (400) errors. Anything else, and any error on a
+    // lower status, means the answer broke off: the connection closed mid-body, the
+    // decompression guard stopped it, the chunks did not add up.
+    if (status < 400)
+        return false;
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError &&
+            error != QNetworkReply::ContentReSendError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError) ||
+           error == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
 RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& body) const {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = int(reply->error());
-    // An HTTP answer of any status is content; only a request that got no answer is an error.
-    // A 307 or 308 that a write could not follow is no answer: its body never went on.
-    const bool unfollowed =
-        reply->error() == QNetworkReply::ContentReSendError && status.toInt() / 100 == 3;
-    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError &&
-        !unfollowed && !mTimedOut)
+    // An HTTP answer of any status is content; a request that got no answer, or only part of
+    // one, is a failure. A 307 or 308 that a write could not follow is no answer: its body
+    // never went on.
+    if (status.isValid() && !mTimedOut && EndedWhole(status.toInt(), code))
         return RequestResult::Answer(reply->url(), status.toInt(), body, code);
     return RequestResult::Failure(FailureReason(reply), code, reply->url());
 }

@@ -16,9 +16,9 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // An asynchronous HTTPS request, owned by the window or module that needs it. It reports once, with
-// Completed(RequestResult): the server's answer (whatever the status) or why none came (no
-// network, time-out, TLS failure). OnResult hands the two cases to two handlers.
-// Certificates are always verified against the system's root certificates and, when the
+// Completed(RequestResult): the server's whole answer (whatever the status) or why none came (no
+// network, time-out, TLS failure, an answer that broke off). OnResult hands the two cases to two
+// handlers. Certificates are always verified against the system's root certificates and, when the
 // settings file names one, its extra CA file as well.
 //
 // A request and its headers (the bearer token) and body (the sign-in form) go to the origin it
@@ -94,8 +94,10 @@ protected:
     void Refuse(QNetworkReply* reply, const QString& reason);
     // Why `reply` got no (whole) answer, in words a person understands.
     QString FailureReason(const QNetworkReply* reply) const;
-    // How `reply` ended, with the body gathered so far.
+    // How `reply` ended, with the body gathered so far: an answer only when it came whole.
     RequestResult ResultOf(QNetworkReply* reply, const QByteArray& body) const;
+    // Whether an answer with HTTP `status` that ended with Qt's `error` came whole.
+    static bool EndedWhole(int status, int error);
     // Emits Completed.
     void Report(const RequestResult& result);
 

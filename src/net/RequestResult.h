@@ -9,7 +9,7 @@
 // server answered at all: then `status` is its HTTP status (any status) and `body` what it sent;
 // otherwise `status` is 0 and `reason` says why nothing came (readable, shown to the user).
 // `errorCode` is Qt's QNetworkReply::NetworkError, kept for the players' log lines: an answer
-// whose body broke off is answered but carries the code of the break.
+// carries the code Qt gives its status (4xx, 5xx); an answer whose body broke off is a failure.
 struct RequestResult {
     QUrl url;
     bool answered = false;

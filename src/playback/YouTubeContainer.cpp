@@ -6,9 +6,7 @@
 #include "playback/YouTubeAddress.h"
 #include "playback/YouTubePage.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -63,19 +61,10 @@ YouTubeContainer::~YouTubeContainer() {
 }
 
 void YouTubeContainer::OnWebViewOpen() {
-    // The start page comes from a file of its own, which is also the page's base.
-    mStartPageFile =
-        new QTemporaryFile(QDir::tempPath() + QStringLiteral("/reelmont-XXXXXX.html"), this);
-    if (mStartPageFile->open()) {
-        mStartPageFile->write(StartPage);
-        mStartPageFile->flush();
-        const QUrl start = QUrl::fromLocalFile(mStartPageFile->fileName());
-        mPage->SetStartPage(start);
-        mPage->load(start);
-    } else {
-        // No temporary folder: the same black page, without a file behind it.
-        mPage->setHtml(QString::fromLatin1(StartPage));
-    }
+    // From memory, on the service's origin, where the player page comes from.
+    mPage->ShowStartPage(
+        QString::fromLatin1(StartPage),
+        QUrl(QStringLiteral("https://") + mContext.settings.serviceHost + QLatin1Char('/')));
 }
 
 void YouTubeContainer::OnWebViewTitleChanged(const QString& title) {
@@ -150,6 +139,4 @@ void YouTubeContainer::ReleaseWebEngine() {
     mPage = nullptr;
     delete mProfile;
     mProfile = nullptr;
-    delete mStartPageFile;
-    mStartPageFile = nullptr;
 }

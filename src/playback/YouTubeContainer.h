@@ -8,7 +8,6 @@
 #include <optional>
 
 struct ServiceContext;
-class QTemporaryFile;
 class QWebEngineProfile;
 class QWebEngineView;
 class YouTubePage;
@@ -81,6 +80,5 @@ private:
     QWebEngineProfile* mProfile = nullptr;
     YouTubePage* mPage = nullptr;
     QWebEngineView* mWebView = nullptr;
-    QTemporaryFile* mStartPageFile = nullptr;
     QTimer* mLoadTimer;
 };

@@ -12,10 +12,14 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 YouTubePage::YouTubePage(QWebEngineProfile* profile, const ServiceSettings& settings,
                          QObject* parent)
     : QWebEnginePage(profile, parent), mSettings(settings) {
+    // Nothing the page shows comes from a file, and no page may read one.
+    QWebEnginePage::settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
+                                             false);
     connect(this, &QWebEnginePage::certificateError, this, &YouTubePage::CertificateError);
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -32,9 +36,25 @@ bool YouTubePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool 
     // them); what the view itself shows is ours to choose.
     if (!isMainFrame)
         return true;
+    // The start page only when we show it: the engine may name it by its base or as the data
+    // address it loads from memory.
+    if (mStartPending &&
+        (url.scheme() == QLatin1String("data") || YouTubeAddress::SamePage(url, mStartPage))) {
+        mStartPending = false;
+        return true;
+    }
     // Compared as addresses: the engine reports "https://host:443/..." without the port.
-    return YouTubeAddress::SamePage(url, mStartPage) || YouTubeAddress::SamePage(url, mPlayerPage);
+    return YouTubeAddress::SamePage(url, mPlayerPage);
 }
+
+void YouTubePage::ShowStartPage(const QString& html, const QUrl& base) {
+    mStartPage = base;
+    mStartPending = true;
+    setHtml(html, base);
+}
+
+void YouTubePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                           const QString&) {}
 
 QWebEnginePage* YouTubePage::createWindow(WebWindowType) {
     return nullptr; // no pop-ups

@@ -23,9 +23,14 @@ public:
     // `settings` (the extra trust) is kept by the maker for the page's life.
     YouTubePage(QWebEngineProfile* profile, const ServiceSettings& settings, QObject* parent);
 
-    // The addresses the main frame may show.
-    void SetStartPage(const QUrl& url) { mStartPage = url; }
-    void SetPlayerPage(const QUrl& url) { mPlayerPage = url; }
+    // Shows `html` from memory as the start page, with `base` as its address: nothing on disk
+    // behind it, and no file the page could reach.
+    void ShowStartPage(const QString& html, const QUrl& base);
+    // The player page, the one address the main frame may go to from then on.
+    void SetPlayerPage(const QUrl& url) {
+        mPlayerPage = url;
+        mStartPending = false;
+    }
 
     // How long the program's own check of a certificate may take.
     static constexpr int CertificateCheckMs = 10000;
@@ -39,11 +44,16 @@ protected:
                           const QString& defaultValue, QString* result) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
+    // The page's console lines are the page's business: they would fill the journal.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int lineNumber, const QString& sourceID) override;
 
 private:
     const ServiceSettings& mSettings;
     void CertificateError(const QWebEngineCertificateError& error);
 
     QUrl mStartPage;
+    // The start page was asked for and has not been shown yet.
+    bool mStartPending = false;
     QUrl mPlayerPage;
 };

@@ -1,5 +1,7 @@
 #include "playlist/PlaylistModel.h"
 
+#include "base/OutsideText.h"
+
 namespace Segment {
 
 double Number(const QString& cell) {
@@ -76,6 +78,9 @@ int PlaylistModel::columnCount(const QModelIndex& parent) const {
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    // A cell read from a file or the service may be megabytes long: views get its start.
+    if (role == Qt::DisplayRole)
+        return OutsideText::Cut(Cell(index.row(), index.column()), OutsideText::ShownLength);
     return Cell(index.row(), index.column());
 }
 
@@ -143,7 +148,7 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
             // The line's own CR (of CR LF) and any stray one: a cell never holds a line end,
             // which would come back as a line break once the playlist is stored and read again.
             line.remove(QLatin1Char('\r'));
-            rows.append(Normalised(line.split(QLatin1Char('\t'))));
+            rows.append(Cells(line));
         }
     }
     beginResetModel();
@@ -248,6 +253,24 @@ void PlaylistModel::DeleteAllRows() {
     mRows.clear();
     mLastAddedRow = -1;
     endResetModel();
+}
+
+QStringList PlaylistModel::Cells(QStringView line) {
+    // Only the first twelve tab-separated cells are kept; the rest of the line, however many
+    // tabs it holds, is never split.
+    QStringList cells;
+    cells.reserve(Segment::ColumnCount);
+    qsizetype from = 0;
+    while (cells.size() < Segment::ColumnCount) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
+        if (tab < 0) {
+            cells.append(line.mid(from).toString());
+            break;
+        }
+        cells.append(line.mid(from, tab - from).toString());
+        from = tab + 1;
+    }
+    return Normalised(cells);
 }
 
 QStringList PlaylistModel::Normalised(const QStringList& cells) {

@@ -88,6 +88,8 @@ public:
 
 private:
     static QStringList Normalised(const QStringList& cells);
+    // The cells of one line of playlist text (without its line end).
+    static QStringList Cells(QStringView line);
 
     QList<QStringList> mRows;
     int mLastAddedRow = -1;

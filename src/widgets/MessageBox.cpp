@@ -1,5 +1,7 @@
 #include "widgets/MessageBox.h"
 
+#include "base/OutsideText.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -50,9 +52,10 @@ void MessageBox::Open(QMessageBox* box, QObject* context,
     box->show();
 }
 
-void MessageBox::Alert(const QString& text, QWidget* parent, QObject* context,
+void MessageBox::Alert(const QString& fullText, QWidget* parent, QObject* context,
                        std::function<void()> then) {
     MessageBox* self = Self();
+    const QString text = OutsideText::Shown(fullText);
     emit self->Shown(text);
     if (self->mCapture) {
         self->mCaptured << text;
@@ -92,19 +95,20 @@ void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context
                      std::function<void(Answer)> then) {
     MessageBox* self = Self();
     self->mLastIcon = question.icon;
-    emit self->Shown(question.message);
+    const QString message = OutsideText::Shown(question.message);
+    emit self->Shown(message);
     if (self->mCapture) {
-        self->mCaptured << question.message;
+        self->mCaptured << message;
         const Answer answer = self->mAnswers.isEmpty() ? Cancel : self->mAnswers.takeFirst();
         if (then)
             then(answer);
         return;
     }
-    auto* box = new QMessageBox(
-        question.icon == Icon::Caution ? QMessageBox::Warning : QMessageBox::Question,
-        QStringLiteral("Reelmont"), question.message, QMessageBox::NoButton, parent);
+    auto* box = new QMessageBox(question.icon == Icon::Caution ? QMessageBox::Warning
+                                                               : QMessageBox::Question,
+                                QStringLiteral("Reelmont"), message, QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("Question"));
-    box->setInformativeText(question.explanation);
+    box->setInformativeText(OutsideText::Shown(question.explanation));
     QPushButton* action = box->addButton(question.actionCaption, QMessageBox::AcceptRole);
     QPushButton* cancel = question.cancelCaption.isEmpty()
                               ? nullptr

@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("url as number") << 200 << QByteArray("{\"build\":301,\"url\":7}") << false;
         QTest::newRow("url not a web page")
             << 200 << QByteArray("{\"build\":301,\"url\":\"file:///usr/bin/xterm\"}") << false;
+        QTest::newRow("url not https")
+            << 200 << QByteArray("{\"build\":301,\"url\":\"http://example.test/get\"}") << false;
     }
     void answerDecides() {
         QFETCH(int, status);
@@ -157,7 +159,7 @@ private slots:
                                   << QStringLiteral("Update check: not JSON");
         QTest::newRow("url not a web page")
             << 200 << QByteArray("{\"build\":301,\"url\":\"file:///usr/bin/xterm\"}")
-            << QStringLiteral("Update check: \"url\" is not a web page");
+            << QStringLiteral("Update check: \"url\" is not an https page");
         QTest::newRow("server error") << 500 << QByteArray() << QStringLiteral("Update check:");
     }
     void unusableAnswersAreLogged() {

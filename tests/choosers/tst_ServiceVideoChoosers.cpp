@@ -1,4 +1,6 @@
 #include "ChooserFixture.h"
+#include "base/OutsideText.h"
+#include "base/SystemLog.h"
 #include "choosers/ChooseEducationWindow.h"
 #include "choosers/ChooseGreetingWindow.h"
 #include "choosers/ChooseMarketingWindow.h"
@@ -16,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -251,6 +254,33 @@ private slots:
             }
         }
         QCOMPARE(rows(), before);
+    }
+
+    // A 4 MiB error page reaches the alert as its first few hundred characters (laid out whole
+    // it would hold the window for minutes); its start goes to the log.
+    void longErrorPageIsShownCut() {
+        RealAlerts real;
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        const auto logOff = qScopeGuard([] { SystemLog::SetCapture(false); });
+        QVERIFY(mService.setOverride(QJsonObject{{"path", "/api/list-edu"},
+                                                 {"status", 500},
+                                                 {"body_bytes", HttpConnection::MaxAnswerBytes}}));
+        QPointer<ChooseEducationWindow> sheet =
+            launch<ChooseEducationWindow>(&MainWindow::AddEducation);
+        QVERIFY(RealAlerts::press(RealAlerts::waitFor(ServiceVideoChooser::ListAlert())));
+        QMessageBox* page = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (page = RealAlerts::top()) && page->text().startsWith(u"xxx"_s); },
+            10000));
+        QVERIFY2(page->text().size() <= OutsideText::ShownLength,
+                 qPrintable(QString::number(page->text().size())));
+        QVERIFY(page->text().endsWith(u'\u2026'));
+        QVERIFY(RealAlerts::press(page));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10000);
+        const QStringList logged = SystemLog::Captured();
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged.first().size() <= OutsideText::LoggedLength + 100);
     }
 
     // An empty list: nothing to choose, OK stays off, nothing breaks.

@@ -363,6 +363,51 @@ private slots:
         QVERIFY(!player);
     }
 
+    // The start page comes from memory: no file in the temporary folder, no file address. What
+    // the player page writes to its console stays out of the program's output (the journal).
+    void startPageFromMemoryAndConsoleKeptOut() {
+        static QStringList probes;
+        static QtMessageHandler previous = nullptr;
+        probes.clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (message.contains(u"console-probe"_s))
+                    probes << message;
+                else if (previous)
+                    previous(type, context, message);
+            });
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+        QVERIFY(pageOverride(u"console.error('console-probe error');\n"
+                             "console.log('console-probe log');\n"
+                             "document.title = 'PLAYING';\n"_s));
+        const QStringList pagesBefore = QDir::temp().entryList({u"*.html"_s}, QDir::Files);
+
+        BackdropWindow* window = play({row(u"2"_s, u"hT5mK2pQx9A"_s), movieRow()});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 10000);
+        QPointer<YouTubeContainer> player = youTube(window);
+        QVERIFY(player);
+        const auto startShown = [this] {
+            for (const auto& entry : std::as_const(mTitles))
+                if (entry.first == u"READY"_s)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(startShown(), qPrintable(titles()), 10000);
+        QVERIFY2(player->HTMLViewer1()->url().scheme() != u"file"_s,
+                 qPrintable(player->HTMLViewer1()->url().toString()));
+        QCOMPARE(QDir::temp().entryList({u"*.html"_s}, QDir::Files), pagesBefore);
+
+        QTRY_VERIFY_WITH_TIMEOUT(player && YouTubeContainer::IsPlaying(player->YouTubeStatus()),
+                                 15000);
+        // One more console line, and its script's answer: the lines came before it.
+        bool answered = false;
+        player->HTMLViewer1()->page()->runJavaScript(
+            u"console.warn('console-probe warn'); 1"_s,
+            [&answered](const QVariant&) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QVERIFY2(probes.isEmpty(), qPrintable(probes.join(u" | "_s)));
+    }
+
     // Without the settings' extra CA the web engine meets a server it cannot trust: the page is
     // refused, never requested, and the segment is given up.
     void untrustedServerRefused() {

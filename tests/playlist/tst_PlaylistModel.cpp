@@ -1,6 +1,7 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QtTest>
+#include <sys/resource.h>
 
 class TestPlaylistModel : public QObject {
     Q_OBJECT
@@ -81,6 +82,37 @@ private slots:
         QVERIFY(m.Cell(0, Segment::QRText).isEmpty());
         QCOMPARE(m.Cell(1, Segment::QRText), QString("12")); // fields past the twelfth are dropped
         QCOMPARE(m.PlaylistText().split('\n')[1].count('\t'), 11);
+    }
+
+    // A line of millions of tabs gives its twelve cells without splitting the rest: the peak
+    // memory of the whole process grows by far less than one list entry per tab would take.
+    void lineOfTabsIsNotSplitWhole() {
+        constexpr qsizetype tabs = 8 * 1024 * 1024;
+        const QString line = QStringLiteral("0\tsrc\t\tTitle") + QString(tabs, '\t') + "end";
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        PlaylistModel m;
+        m.LoadPlaylistText(line);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(m.RowCount(), 1);
+        QCOMPARE(m.Row(0), (QStringList{"0", "src", "", "Title", "", "", "", "", "", "", "", ""}));
+        // Split whole, the list alone would take 24 bytes per tab (192 MiB here).
+        const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        QVERIFY2(grownKiB < 16 * 1024, qPrintable(QString::number(grownKiB)));
+    }
+
+    // Views get the start of a cell that a file or the service made megabytes long; editing and
+    // storing get all of it.
+    void viewsGetTheStartOfALongCell() {
+        PlaylistModel m;
+        const QString title(1024 * 1024, 'T');
+        m.AddSegment({"0", "file:///a.mp4", "", title, "100"});
+        const QString shown = m.index(0, Segment::Title).data(Qt::DisplayRole).toString();
+        QVERIFY(shown.size() <= 300);
+        QVERIFY(shown.startsWith("TTT"));
+        QCOMPARE(m.index(0, Segment::Title).data(Qt::EditRole).toString(), title);
+        QCOMPARE(m.Cell(0, Segment::Title), title);
     }
 
     void cellsCannotBreakRows() {

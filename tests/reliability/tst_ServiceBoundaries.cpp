@@ -220,6 +220,42 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // An answer that broke off is no answer: cut short by the connection closing, or stopped
+    // by Qt's guard against a small compressed body that unpacks to gigabytes. A whole error
+    // answer stays an answer, with its status and body.
+    void brokenAnswersAreFailures_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<int>("status"); // 0: a failure
+        QTest::newRow("200 cut short")
+            << QJsonObject{{"status", 200}, {"body_bytes", 200000}, {"cut_after_bytes", 1000}} << 0;
+        QTest::newRow("500 cut short")
+            << QJsonObject{{"status", 500}, {"body_bytes", 200000}, {"cut_after_bytes", 1000}} << 0;
+        QTest::newRow("gzip bomb")
+            << QJsonObject{{"status", 200}, {"body_bytes", 256 << 20}, {"gzip", true}} << 0;
+        QTest::newRow("whole 404")
+            << QJsonObject{{"status", 404}, {"body", "{\"message\":1}"}} << 404;
+        QTest::newRow("whole 418")
+            << QJsonObject{{"status", 418}, {"body", "{\"message\":1}"}} << 418;
+        QTest::newRow("whole 503")
+            << QJsonObject{{"status", 503}, {"body", "{\"message\":1}"}} << 503;
+    }
+    void brokenAnswersAreFailures() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(int, status);
+        rule.insert("path", "/api/list-edu");
+        QVERIFY(mService.setOverride(rule));
+        HttpConnection request(mService.context());
+        const RequestResult result = Run(request, "GET", At("/api/list-edu"), 60000);
+        if (status == 0) {
+            QVERIFY2(!result.answered, qPrintable(QString::number(result.status)));
+            QVERIFY(!result.reason.isEmpty());
+            return;
+        }
+        QVERIFY2(result.answered, qPrintable(result.reason));
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.body, QByteArray("{\"message\":1}"));
+    }
+
     // A write whose connection drops once the body is in reaches the service once, and the
     // caller hears that it failed.
     void droppedWriteIsNotSentAgain_data() {

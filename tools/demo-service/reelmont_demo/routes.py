@@ -15,6 +15,7 @@ import ssl
 import sys
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler
 
 from .store import (ACCESS_TOKEN_LIFETIME, ACCOUNTS, BENCH_RE, CATEGORIES, CLIENT_ID, EDUCATION,
@@ -309,11 +310,25 @@ class Handler(BaseHTTPRequestHandler):
         """An override's answer: its body, or `body_bytes` of filler sent in chunks; without
         a Content-Length (`no_length`) the body ends when the connection closes; `chunked`
         sends it in chunked transfer coding; `announce_length` announces that many bytes, sends
-        the body and closes the connection."""
+        the body and closes the connection. `gzip` sends the body compressed (filler compresses
+        about a thousand to one); `cut_after_bytes` announces the whole body, sends only that
+        many bytes of it and closes the connection."""
         size = rule["body_bytes"]
         body = rule["body"].encode("utf-8") if not size else b""
+        if rule["gzip"]:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            parts, left = [], size
+            block = b"x" * CHUNK
+            while left > 0:
+                parts.append(packer.compress(block[:min(left, CHUNK)]))
+                left -= CHUNK
+            parts.append(packer.compress(body))
+            body, size = b"".join(parts) + packer.flush(), 0
+        cut = rule["cut_after_bytes"]
         self.send_response(rule["status"])
         self.send_header("Content-Type", rule["content_type"])
+        if rule["gzip"]:
+            self.send_header("Content-Encoding", "gzip")
         if rule["chunked"]:
             self.send_header("Transfer-Encoding", "chunked")
         elif rule["no_length"]:
@@ -324,6 +339,9 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
         else:
             self.send_header("Content-Length", str(size or len(body)))
+        if cut is not None:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         for name, value in rule["headers"].items():
             self.send_header(name, value)
         self.end_headers()
@@ -332,13 +350,15 @@ class Handler(BaseHTTPRequestHandler):
         write = self.write_chunk if rule["chunked"] else self.wfile.write
         if not size:
             if body:
-                write(body)
+                write(body if cut is None else body[:cut])
         else:
+            if cut is not None:
+                size = min(size, cut)
             block = b"x" * CHUNK
             while size > 0:
                 write(block[:min(size, CHUNK)])
                 size -= CHUNK
-        if rule["chunked"]:
+        if rule["chunked"] and cut is None:
             self.wfile.write(b"0\r\n\r\n")
         if self.close_connection:
             self.end_connection()
@@ -540,6 +560,7 @@ class Routes:
             "announce_length": announce,
             "cut_after_bytes": cut_after,
             "trickle_ms": trickle_ms,
+            "gzip": bool(p.get("gzip", False)),
         }, None
 
     # Routing --------------------------------------------------------------------------

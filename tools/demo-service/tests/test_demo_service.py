@@ -1,5 +1,6 @@
 """Tests of the demo service over real HTTPS on loopback."""
 
+import gzip
 import http.client
 import json
 import os
@@ -426,6 +427,27 @@ class DemoServiceTest(unittest.TestCase):
         self.assertEqual(response.getheader("Content-Length"), str(1 << 40))
         self.assertEqual(response.read(3), b"abc")
         conn.close()
+
+    def test_override_cut_and_gzip_bodies(self):
+        svc = self.svc
+        # Cut short: the whole length is announced, less arrives, the connection closes.
+        svc.control("POST", "override", {"path": "/api/list-edu", "status": 200,
+                                         "body": "0123456789", "cut_after_bytes": 4})
+        conn = svc.connection()
+        conn.request("GET", "/api/list-edu")
+        response = conn.getresponse()
+        self.assertEqual(response.getheader("Content-Length"), "10")
+        with self.assertRaises(http.client.IncompleteRead) as cut:
+            response.read()
+        self.assertEqual(cut.exception.partial, b"0123")
+        conn.close()
+        # A gzip bomb: a small answer that unpacks to the whole filler.
+        svc.control("POST", "override", {"path": "/api/list-edu", "status": 200,
+                                         "body_bytes": 8 * 1024 * 1024, "gzip": True})
+        status, data, response = svc.request("GET", "/api/list-edu")
+        self.assertEqual((status, response.getheader("Content-Encoding")), (200, "gzip"))
+        self.assertLess(len(data), 64 * 1024)
+        self.assertEqual(gzip.decompress(data), b"x" * (8 * 1024 * 1024))
 
     def test_request_log(self):
         svc = self.svc
