@@ -418,7 +418,7 @@ void UserAuthenticator::OnRequestFailed(const QString& reason) {
     emit QuitRequested(0);
 }
 
-bool UserAuthenticator::LogOut() {
+Outcome<void> UserAuthenticator::LogOut() {
     if (mRetryTimer)
         mRetryTimer->stop();
     SetPref(PrefKey::AccessToken, QVariant());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "base/PrefKey.h"
 
 #include <QByteArray>
@@ -49,8 +50,8 @@ public:
     void RefreshUser();
     void ValidateUser();
     // Signing out (the main window's "Sign Out"): clears both tokens and saves the preferences.
-    // False when the save failed.
-    bool LogOut();
+    // Why not, when the save failed.
+    Outcome<void> LogOut();
     // Forgets the flow: no account, no password, no attempts, signed out (a new run).
     void Reset();
     // Ends the program (the connecting window's Cancel, and after the authenticator's alerts).

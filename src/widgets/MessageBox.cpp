@@ -52,10 +52,20 @@ void MessageBox::Open(QMessageBox* box, QObject* context,
 
 void MessageBox::Alert(const QString& text, QWidget* parent, QObject* context,
                        std::function<void()> then) {
+    AlertWithReason(text, QString(), parent, context, std::move(then));
+}
+
+void MessageBox::AlertWithReason(const QString& text, const QString& reason, QWidget* parent,
+                                 QObject* context, std::function<void()> then) {
     MessageBox* self = Self();
     emit self->Shown(text);
+    // A path and a system error fit easily; anything longer would only be laid out slowly.
+    constexpr qsizetype kMaxReason = 400;
+    const QString shownReason =
+        reason.size() > kMaxReason ? reason.left(kMaxReason) + QChar(0x2026) : reason;
     if (self->mCapture) {
         self->mCaptured << text;
+        self->mCapturedReasons << shownReason;
         if (then)
             then();
         return;
@@ -63,6 +73,7 @@ void MessageBox::Alert(const QString& text, QWidget* parent, QObject* context,
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelmont"), text,
                                 QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("Alert"));
+    box->setInformativeText(shownReason);
     Open(box, context, [then = std::move(then)](QMessageBox*) {
         if (then)
             then();
@@ -95,6 +106,7 @@ void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context
     emit self->Shown(question.message);
     if (self->mCapture) {
         self->mCaptured << question.message;
+        self->mCapturedReasons << question.explanation;
         const Answer answer = self->mAnswers.isEmpty() ? Cancel : self->mAnswers.takeFirst();
         if (then)
             then(answer);
@@ -161,7 +173,11 @@ void MessageBox::PushAnswer(Answer answer) {
 QStringList MessageBox::Captured() {
     return Self()->mCaptured;
 }
+QStringList MessageBox::CapturedReasons() {
+    return Self()->mCapturedReasons;
+}
 void MessageBox::ClearCaptured() {
     Self()->mCaptured.clear();
+    Self()->mCapturedReasons.clear();
     Self()->mAnswers.clear();
 }
