@@ -159,10 +159,7 @@ Prefs::PendingWrite Prefs::PrepareSave() {
                                           "left as it is.");
         return pending;
     }
-    QJsonObject o;
-    for (auto it = mPreferences.cbegin(); it != mPreferences.cend(); ++it)
-        o.insert(it.key(), toJson(it.value()));
-    pending.mJson = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    pending.mTable = mPreferences;
     pending.mGeneration = ++mGeneration;
     return pending;
 }
@@ -174,6 +171,10 @@ Outcome<void> Prefs::PendingWrite::Write() const {
     // A later table is on disk already (the quit-time save overtook a write in the background).
     if (mGeneration <= mOrder->written)
         return {};
+    QJsonObject o;
+    for (auto it = mTable.cbegin(); it != mTable.cend(); ++it)
+        o.insert(it.key(), toJson(it.value()));
+    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     const auto failed = [this](const QFileDevice& file) {
         return Outcome<void>::Failed(QDir::toNativeSeparators(mFile) + QStringLiteral(": ") +
                                      file.errorString());
@@ -184,7 +185,7 @@ Outcome<void> Prefs::PendingWrite::Write() const {
     if (!file.open(QIODevice::WriteOnly))
         return failed(file);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(mJson) != mJson.size()) {
+    if (file.write(json) != json.size()) {
         const Outcome<void> result = failed(file);
         file.cancelWriting();
         return result;

@@ -3,7 +3,6 @@
 #include "base/Outcome.h"
 #include "base/PrefKey.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -34,8 +33,9 @@ public:
     // Writes the whole table now; the reason names the file and what went wrong.
     Outcome<void> Save();
 
-    // The table as it is now, ready to be written later on any thread. Writes of one store never
-    // overlap, and one taken earlier never replaces one taken later that is already written.
+    // The table as it is now (a shared copy, so taking it costs nothing), ready to be turned into
+    // JSON and written later on any thread. Writes of one store never overlap, and one taken
+    // earlier never replaces one taken later that is already written.
     class PendingWrite {
     public:
         Outcome<void> Write() const;
@@ -44,7 +44,7 @@ public:
         friend class Prefs;
         struct Order;
         QString mFile;
-        QByteArray mJson;
+        QVariantMap mTable;
         quint64 mGeneration = 0;
         std::shared_ptr<Order> mOrder;
         // Set when there is nothing this store may write (no Load yet, an unreadable file).

@@ -9,8 +9,8 @@
 class Prefs;
 
 // Writes the store soon after it changes, so a power cut or a crash loses at most the last second
-// or so. A burst of changes is one write, made in a thread of its own: the interface thread only
-// puts the table into JSON, and a slow disk never holds up playback. A write that fails goes to
+// or so. A burst of changes is one write, made in a thread of its own (JSON and disk), so a big
+// playlist or a slow disk never holds up playback. A write that fails goes to
 // the log once (nobody may be watching, and playback may be full screen); the next success
 // re-arms that. The quit-time save stays the caller's, after Stop.
 class PrefsAutoSave : public QObject {

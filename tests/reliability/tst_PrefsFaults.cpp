@@ -170,6 +170,8 @@ private slots:
         // In the namespace: the folder is read-only from here on.
         QVERIFY(!writeAll(folder() + QStringLiteral("/probe"), "x"));
         QCOMPARE(startAndClose(), QStringList{kCannotSave});
+        const QString reason = MessageBox::CapturedReasons().value(0);
+        QVERIFY2(reason.contains(QStringLiteral("not writable")), qPrintable(reason));
         QCOMPARE(readAll(prefsFile()), old);
     }
 
