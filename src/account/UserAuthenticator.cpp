@@ -463,7 +463,7 @@ void UserAuthenticator::OnRequestFailed(const QString& reason) {
     EndAfterAlert(ConnectionFailureText(reason));
 }
 
-bool UserAuthenticator::LogOut() {
+Outcome<void> UserAuthenticator::LogOut() {
     if (mRetryTimer)
         mRetryTimer->stop();
     SetPref(PrefKey::AccessToken, QVariant());

@@ -53,8 +53,8 @@ public:
     void RefreshUser();
     void ValidateUser();
     // Signing out (the main window's "Sign Out"): clears both tokens and saves the preferences.
-    // False when the save failed.
-    bool LogOut();
+    // Why not, when the save failed.
+    Outcome<void> LogOut();
     // Forgets the flow: no account, no password, no attempts, signed out (a new run).
     void Reset();
     // Ends the program (the connecting window's Cancel, and once the authenticator's alert is

@@ -7,6 +7,7 @@
 #include "app/FileSocket.h"
 #include "app/QuitDuplicateAppTimer.h"
 #include "base/Prefs.h"
+#include "base/PrefsAutoSave.h"
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
@@ -196,6 +197,7 @@ void App::StartApp() {
     mFlow = new AccountFlow(Windows(), this, this);
 
     mPrefs.Load();
+    mPrefsAutoSave = std::make_unique<PrefsAutoSave>(mPrefs);
 
     ShowFirstWindow();
 
@@ -254,25 +256,32 @@ bool App::OnClose() {
             mMutex->Leave();
     };
     // A copy that never started (it gave way to another, or only waited) has no store to save.
-    if (mIsInitialRun || mPrefs.Save()) {
+    if (mIsInitialRun) {
         leave();
         return false;
     }
+    if (mPrefsAutoSave)
+        mPrefsAutoSave->Stop();
+    const Outcome<void> saved = mPrefs.Save();
+    if (saved) {
+        leave();
+        return false;
+    }
+    SystemLog::error(QStringLiteral("Could not save preferences. ") + saved.Error());
     // Nobody need be watching: after a termination signal, or with playback still full screen
     // (its window is normally closed by now), an alert would wait there for nobody.
     const bool playing = mFlow && mFlow->Main() && mFlow->Main()->IsPlaying();
     if (mUnattendedEnd || playing) {
-        SystemLog::error(QStringLiteral("Could not save preferences."));
         leave();
         return false;
     }
     // The lock stays taken until the alert is answered: the copy is still running.
     auto answered = std::make_shared<bool>(false);
-    MessageBox::Alert(QStringLiteral("Could not save preferences."), nullptr, this,
-                      [leave, answered] {
-                          *answered = true;
-                          leave();
-                          QCoreApplication::quit();
-                      });
+    MessageBox::AlertWithReason(QStringLiteral("Could not save preferences."), saved.Error(),
+                                nullptr, this, [leave, answered] {
+                                    *answered = true;
+                                    leave();
+                                    QCoreApplication::quit();
+                                });
     return !*answered;
 }

@@ -14,6 +14,7 @@
 class AccountFlow;
 class AppMenu;
 class FileSocket;
+class PrefsAutoSave;
 class QTimer;
 class QuitDuplicateAppTimer;
 class UserAuthenticator;
@@ -93,8 +94,11 @@ private:
 
     WindowContext Windows() const;
 
-    // Read when the program starts (not a second copy, nor --help), saved when it ends.
+    // Read when the program starts (not a second copy, nor --help), saved soon after every
+    // change and when it ends.
     Prefs mPrefs;
+    // Declared after the store it listens to, so it goes first.
+    std::unique_ptr<PrefsAutoSave> mPrefsAutoSave;
     ServiceContext mContext;
     UserAuthenticator* mAuthenticator;
     AppMenu* mMenu = nullptr;

@@ -8,7 +8,8 @@
 // What a reader gives back: the value it read, or a text that says why there is none. Missing
 // is the one kind of failure a caller may treat apart: there was nothing to read (no such
 // file), as opposed to something that could not be read. Both carry their text for the log.
-template <typename T> class Outcome {
+// Writers give back Outcome<void>: done, or why not. Dropping either unread loses the reason.
+template <typename T> class [[nodiscard]] Outcome {
 public:
     Outcome(T value) : mValue(std::move(value)) {}
     static Outcome Failed(QString error) { return Outcome(State::Failed, std::move(error)); }
@@ -41,7 +42,7 @@ private:
 };
 
 // A step with nothing to give back: done, or why not.
-template <> class Outcome<void> {
+template <> class [[nodiscard]] Outcome<void> {
 public:
     Outcome() = default;
     static Outcome Failed(QString error) {

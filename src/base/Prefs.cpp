@@ -7,10 +7,19 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-Prefs::Prefs(const QString& appName) : mAppName(appName) {}
+// Shared by the store and its pending writes: the lock that keeps two writes apart, and the
+// newest table on disk.
+struct Prefs::PendingWrite::Order {
+    QMutex mutex;
+    quint64 written = 0;
+};
+
+Prefs::Prefs(const QString& appName)
+    : mAppName(appName), mWriteOrder(std::make_shared<PendingWrite::Order>()) {}
 
 QString PrefKeyName(PrefKey key) {
     switch (key) {
@@ -35,10 +44,17 @@ QVariant Prefs::Get(PrefKey key) const {
 
 void Prefs::Set(PrefKey key, const QVariant& value) {
     // Ints from callers are widened so every number is stored and written as a 64-bit integer.
-    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt)
-        mPreferences.insert(PrefKeyName(key), value.toLongLong());
-    else
-        mPreferences.insert(PrefKeyName(key), value);
+    const bool narrow = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::UInt;
+    const QVariant stored = narrow ? QVariant(value.toLongLong()) : value;
+    const QString name = PrefKeyName(key);
+    const auto old = mPreferences.constFind(name);
+    // The playlist is stored at every selection change, mostly unchanged: no write for that.
+    if (old != mPreferences.cend() && old->typeId() == stored.typeId() &&
+        old->isNull() == stored.isNull() && *old == stored)
+        return;
+    mPreferences.insert(name, stored);
+    if (mChanged)
+        mChanged();
 }
 
 QString Prefs::FolderFor(const QString& appName) {
@@ -123,24 +139,59 @@ bool Prefs::Load() {
     return true;
 }
 
-bool Prefs::Save() {
-    if (mPreferencesFile.isEmpty())
-        return false;
+Outcome<void> Prefs::Save() {
+    return PrepareSave().Write();
+}
+
+Prefs::PendingWrite Prefs::PrepareSave() {
+    PendingWrite pending;
+    pending.mFile = mPreferencesFile;
+    pending.mOrder = mWriteOrder;
+    if (mPreferencesFile.isEmpty()) {
+        pending.mRefusal = QStringLiteral("The preferences were never loaded, so there is no "
+                                          "file to save them to.");
+        return pending;
+    }
     // The store on disk may hold more than this run has seen (the playlist, the tokens).
-    if (mUnreadable)
-        return false;
+    if (mUnreadable) {
+        pending.mRefusal = QDir::toNativeSeparators(mPreferencesFile) +
+                           QStringLiteral(" could not be read when the program started; it is "
+                                          "left as it is.");
+        return pending;
+    }
+    pending.mTable = mPreferences;
+    pending.mGeneration = ++mGeneration;
+    return pending;
+}
+
+Outcome<void> Prefs::PendingWrite::Write() const {
+    if (!mRefusal.isEmpty())
+        return Outcome<void>::Failed(mRefusal);
+    QMutexLocker lock(&mOrder->mutex);
+    // A later table is on disk already (the quit-time save overtook a write in the background).
+    if (mGeneration <= mOrder->written)
+        return {};
     QJsonObject o;
-    for (auto it = mPreferences.cbegin(); it != mPreferences.cend(); ++it)
+    for (auto it = mTable.cbegin(); it != mTable.cend(); ++it)
         o.insert(it.key(), toJson(it.value()));
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
-
+    const auto failed = [this](const QFileDevice& file) {
+        return Outcome<void>::Failed(QDir::toNativeSeparators(mFile) + QStringLiteral(": ") +
+                                     file.errorString());
+    };
     // Written beside the old file and moved over it, so a failed save never leaves a missing or
     // partial store. Owner-only: the store holds the service tokens.
-    QSaveFile file(mPreferencesFile);
+    QSaveFile file(mFile);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed(file);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(json) != json.size())
-        return false;
-    return file.commit();
+    if (file.write(json) != json.size()) {
+        const Outcome<void> result = failed(file);
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit())
+        return failed(file);
+    mOrder->written = mGeneration;
+    return {};
 }

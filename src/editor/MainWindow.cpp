@@ -411,10 +411,14 @@ void MainWindow::LogOut() {
         close();
         quitFunction()();
     };
-    if (mContext.authenticator.LogOut())
+    const Outcome<void> saved = mContext.authenticator.LogOut();
+    if (saved) {
         quit();
-    else
-        MessageBox::Alert(QStringLiteral("Could not save preferences."), this, this, quit);
+        return;
+    }
+    SystemLog::error(QStringLiteral("Could not save preferences. ") + saved.Error());
+    MessageBox::AlertWithReason(QStringLiteral("Could not save preferences."), saved.Error(), this,
+                                this, quit);
 }
 
 // The choosers open as sheets (window-modal) of this window, a fresh one for each opening; they

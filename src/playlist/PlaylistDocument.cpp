@@ -224,9 +224,15 @@ void PlaylistDocument::ExportPlaylist() {
     FileDialog::GetSaveFile(mWindow, QStringLiteral("Export Playlist"),
                             FileTypes::ReelmontPlaylist().Name, QStringLiteral("My Playlist"),
                             UserPaths::DocumentsFolder(), this, [this, text](const QString& path) {
-                                if (!path.isEmpty() && !PlaylistFiles::Write(path, text))
-                                    MessageBox::Alert(QStringLiteral("Could not export playlist."),
-                                                      mWindow);
+                                if (path.isEmpty())
+                                    return;
+                                const Outcome<void> written = PlaylistFiles::Write(path, text);
+                                if (written)
+                                    return;
+                                SystemLog::error(QStringLiteral("Export: ") + written.Error());
+                                MessageBox::AlertWithReason(
+                                    QStringLiteral("Could not export playlist."), written.Error(),
+                                    mWindow);
                             });
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/BoundedRead.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,18 +40,25 @@ bool WithinLimits(const QByteArray& utf8) {
     return utf8.size() <= MaxSize && qMax(utf8.count('\n'), utf8.count('\r')) <= MaxLines;
 }
 
-bool Write(const QString& path, const QString& text) {
+Outcome<void> Write(const QString& path, const QString& text) {
     QSaveFile file(path);
+    const auto failed = [&path, &file] {
+        return Outcome<void>::Failed(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                     file.errorString());
+    };
     // Where the folder refuses a temporary file but the file itself may be replaced.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed();
     const QByteArray bytes = text.toUtf8() + '\n';
     if (file.write(bytes) != bytes.size()) {
+        const Outcome<void> result = failed();
         file.cancelWriting();
-        return false;
+        return result;
     }
-    return file.commit();
+    if (!file.commit())
+        return failed();
+    return {};
 }
 
 } // namespace PlaylistFiles

@@ -15,8 +15,9 @@ Outcome<QString> Read(const QString& path);
 // Whether `utf8` is within MaxSize and MaxLines: the same bound for playlist text from anywhere
 // (a file, or the service's premade and cloud playlists).
 bool WithinLimits(const QByteArray& utf8);
-// Writes `text` and one line feed, replacing the file only once everything is written.
-bool Write(const QString& path, const QString& text);
+// Writes `text` and one line feed, replacing the file only once everything is written. The
+// reason names the file and what went wrong (no such folder, permission, disk full).
+Outcome<void> Write(const QString& path, const QString& text);
 
 inline constexpr qint64 MaxSize = 16 * 1024 * 1024;
 inline constexpr qsizetype MaxLines = 100000;

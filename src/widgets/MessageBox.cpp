@@ -52,13 +52,20 @@ void MessageBox::Open(QMessageBox* box, QObject* context,
     box->show();
 }
 
-void MessageBox::Alert(const QString& fullText, QWidget* parent, QObject* context,
+void MessageBox::Alert(const QString& text, QWidget* parent, QObject* context,
                        std::function<void()> then) {
+    AlertWithReason(text, QString(), parent, context, std::move(then));
+}
+
+void MessageBox::AlertWithReason(const QString& fullText, const QString& reason, QWidget* parent,
+                                 QObject* context, std::function<void()> then) {
     MessageBox* self = Self();
     const QString text = OutsideText::Shown(fullText);
     emit self->Shown(text);
+    const QString shownReason = OutsideText::Shown(reason);
     if (self->mCapture) {
         self->mCaptured << text;
+        self->mCapturedReasons << shownReason;
         if (then)
             then();
         return;
@@ -66,6 +73,7 @@ void MessageBox::Alert(const QString& fullText, QWidget* parent, QObject* contex
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reelmont"), text,
                                 QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("Alert"));
+    box->setInformativeText(shownReason);
     Open(box, context, [then = std::move(then)](QMessageBox*) {
         if (then)
             then();
@@ -99,6 +107,7 @@ void MessageBox::Ask(const Question& question, QWidget* parent, QObject* context
     emit self->Shown(message);
     if (self->mCapture) {
         self->mCaptured << message;
+        self->mCapturedReasons << question.explanation;
         const Answer answer = self->mAnswers.isEmpty() ? Cancel : self->mAnswers.takeFirst();
         if (then)
             then(answer);
@@ -165,7 +174,11 @@ void MessageBox::PushAnswer(Answer answer) {
 QStringList MessageBox::Captured() {
     return Self()->mCaptured;
 }
+QStringList MessageBox::CapturedReasons() {
+    return Self()->mCapturedReasons;
+}
 void MessageBox::ClearCaptured() {
     Self()->mCaptured.clear();
+    Self()->mCapturedReasons.clear();
     Self()->mAnswers.clear();
 }

@@ -25,6 +25,11 @@ public:
     // box itself, so it always runs).
     static void Alert(const QString& text, QWidget* parent = nullptr, QObject* context = nullptr,
                       std::function<void()> then = {});
+    // The same with the reason under the fixed text, as the box's informative text (cut to a
+    // few hundred characters; the whole reason belongs in the log).
+    static void AlertWithReason(const QString& text, const QString& reason,
+                                QWidget* parent = nullptr, QObject* context = nullptr,
+                                std::function<void()> then = {});
     // Alerts in turn, each opening when the one before is answered; then `then`.
     static void Alerts(const QStringList& texts, QWidget* parent, QObject* context,
                        std::function<void()> then = {});
@@ -52,6 +57,8 @@ public:
     static bool Capturing();
     static void PushAnswer(Answer answer);
     static QStringList Captured();
+    // The reason of each captured alert, in the same order (empty for an alert without one).
+    static QStringList CapturedReasons();
     static void ClearCaptured();
     // The icon of the last question asked.
     static Icon LastIcon();
@@ -74,6 +81,7 @@ private:
     bool mCapture = false;
     QList<Answer> mAnswers;
     QStringList mCaptured;
+    QStringList mCapturedReasons;
     Icon mLastIcon = Icon::Question;
     int mOpen = 0;
 };

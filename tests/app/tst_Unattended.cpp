@@ -139,8 +139,10 @@ private slots:
 
         QVERIFY(!app.OnClose());
         QCOMPARE(mAlerts.alerts(), QStringList());
-        QCOMPARE(SystemLog::Captured().filter("Could not save preferences."),
-                 QStringList{"Could not save preferences."});
+        // Logged with its reason: the file and what went wrong.
+        const QStringList logged = SystemLog::Captured().filter("Could not save preferences.");
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(prefsFile()), qPrintable(logged.first()));
         QVERIFY(window->isVisible());
 
         bool overPlayback = false;

@@ -19,6 +19,7 @@ class TestPrefs : public QObject {
 
 private slots:
     void init() {
+        QFile::remove(Prefs::FolderFor("Reelmont")); // left by a failed case
         QDir(Prefs::FolderFor("Reelmont")).removeRecursively();
         QVERIFY(!QFile::exists(file()));
     }
@@ -129,12 +130,74 @@ private slots:
         QCOMPARE(prefs.Get(PrefKey::Name).toString(), QString("kept"));
     }
 
-    void failedSaveReportsFalse() {
-        // A folder where the file should be: the save cannot succeed.
+    // A failed save says which file and what went wrong; root writes through permissions, so
+    // the failures are made with a folder where a file should be and a file where a folder
+    // should be.
+    void failedSaveSaysWhy_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a folder by the file's name") << "file is a folder"
+                                                     << "directory";
+        QTest::newRow("a file by the folder's name") << "folder is a file"
+                                                     << "Not a directory";
+        QTest::newRow("never loaded") << "no load"
+                                      << "never loaded";
+    }
+    void failedSaveSaysWhy() {
+        QFETCH(QString, fault);
+        QFETCH(QString, says);
+        Prefs prefs("Reelmont");
+        if (fault == "file is a folder") {
+            prefs.Load();
+            QVERIFY(QDir().mkpath(file()));
+        } else if (fault == "folder is a file") {
+            QVERIFY(QDir().mkpath(QFileInfo(Prefs::FolderFor("Reelmont")).path()));
+            QFile plain(Prefs::FolderFor("Reelmont"));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.close();
+            prefs.Load();
+        }
+        const Outcome<void> saved = prefs.Save();
+        QVERIFY(!saved);
+        QVERIFY2(saved.Error().contains(says), qPrintable(saved.Error()));
+        if (fault != "no load")
+            QVERIFY2(saved.Error().contains(QDir::toNativeSeparators(file())),
+                     qPrintable(saved.Error()));
+    }
+
+    // Writes taken at different times may finish out of order (one in the background, the
+    // quit-time save on the interface thread): the older table never replaces the newer one.
+    void anEarlierWriteNeverReplacesALaterOne() {
         Prefs prefs("Reelmont");
         prefs.Load();
-        QVERIFY(QDir().mkpath(file()));
-        QVERIFY(!prefs.Save());
+        prefs.Set(PrefKey::Name, "older");
+        const Prefs::PendingWrite older = prefs.PrepareSave();
+        prefs.Set(PrefKey::Name, "newer");
+        QVERIFY(prefs.Save());
+        QVERIFY(older.Write());
+        Prefs again("Reelmont");
+        QVERIFY(again.Load());
+        QCOMPARE(again.Get(PrefKey::Name).toString(), QString("newer"));
+    }
+
+    // The listener hears real changes only: the playlist stored again unchanged at every
+    // selection change, or an int stored again as the integer it became, is no change.
+    void onlyRealChangesAreHeard() {
+        Prefs prefs("Reelmont");
+        prefs.Load();
+        int heard = 0;
+        prefs.SetChangeListener([&heard] { ++heard; });
+        prefs.Set(PrefKey::Playlist, "1\ta");
+        prefs.Set(PrefKey::Playlist, "1\ta");
+        prefs.Set(PrefKey::WinTop, 10);
+        prefs.Set(PrefKey::WinTop, qint64(10));
+        QCOMPARE(heard, 2);
+        prefs.Set(PrefKey::Autoplay, false);
+        prefs.Set(PrefKey::Autoplay, 0); // another type: stored as given
+        prefs.Set(PrefKey::AccessToken, QVariant());
+        prefs.Set(PrefKey::AccessToken, QVariant());
+        prefs.Set(PrefKey::AccessToken, "t");
+        QCOMPARE(heard, 6);
     }
 };
 

@@ -450,6 +450,8 @@ private slots:
         MainWindow::SetQuitFunction([&] { ++quits; });
         w->LogOut();
         QCOMPARE(capture.alerts(), QStringList{"Could not save preferences."});
+        // The reason follows: which file, and what went wrong.
+        QVERIFY(MessageBox::CapturedReasons().value(0).contains(p.fileName()));
         QCOMPARE(quits, 1);
         QDir(p.fileName()).removeRecursively();
     }

@@ -172,6 +172,26 @@ private slots:
         QCOMPARE(capture.alerts().size(), 1);
     }
 
+    // The alert keeps its text and says why under it: the file and the system's reason. The
+    // chosen folder is a plain file, which stops root too.
+    void exportFailureSaysWhy() {
+        RealAlerts real;
+        write(mDir.filePath("notes"), "a file, not a folder");
+        openMainWindow();
+        Playlist()->LoadPlaylistText("1\ta\t\tA\t100");
+        const QString path = mDir.filePath("notes/out.rmpl");
+        FileDialog::PushAnswer(path);
+        MainWindow::existing()->Document()->ExportPlaylist();
+        QMessageBox* box = RealAlerts::waitFor("Could not export playlist.");
+        QVERIFY(box);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->informativeText(),
+                 QDir::toNativeSeparators(path) + QStringLiteral(": Not a directory"));
+        QVERIFY(RealAlerts::press(box));
+        QTRY_COMPARE(RealAlerts::open().size(), 0);
+        QCOMPARE(Playlist()->RowCount(), 1);
+    }
+
     void exportReplacesAnExistingFile() {
         openMainWindow();
         Playlist()->LoadPlaylistText("1\ta\t\tA\t100");

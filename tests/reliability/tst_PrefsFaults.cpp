@@ -1,16 +1,19 @@
 // The preferences file under faults: a folder that refuses the save at close, a file that is
-// garbage, a folder or huge, and the program killed while it saves.
+// garbage, a folder or huge, the program killed while it saves, and killed soon after a change.
 #include "app/App.h"
 #include "base/Prefs.h"
 #include "support/AlertCapture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextBrowser>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
@@ -54,6 +57,45 @@ int RunSaver() {
         std::fflush(stdout);
     }
 }
+
+QWidget* shownWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Child mode: starts the program, accepts the licence agreement as a person would (scrolls it,
+// presses "I Agree"), says so, and runs until it is killed.
+int RunAgreeing() {
+    App app;
+    app.OnOpen();
+    app.OnNewDocument();
+    QWidget* eula = shownWindow(QStringLiteral("EULAWindow"));
+    auto* text = eula ? eula->findChild<QTextBrowser*>(QStringLiteral("TextArea1")) : nullptr;
+    auto* agree = eula ? eula->findChild<QAbstractButton*>(QStringLiteral("PushButton1")) : nullptr;
+    if (!text || !agree)
+        return 3;
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    if (!QTest::qWaitFor([agree] { return agree->isEnabled(); }, 10000))
+        return 4;
+    QTest::mouseClick(agree, Qt::LeftButton);
+    std::printf("agreed\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// Child mode: starts the program and prints which first window it shows.
+int RunShowingFirstWindow() {
+    App app;
+    app.OnOpen();
+    app.OnNewDocument();
+    for (const char* name : {"EULAWindow", "LoginWindow", "ConnectWindow"})
+        if (shownWindow(QLatin1String(name)))
+            std::printf("%s\n", name);
+    std::fflush(stdout);
+    return 0;
+}
 } // namespace
 
 class PrefsFaultsTest : public QObject {
@@ -82,6 +124,7 @@ class PrefsFaultsTest : public QObject {
 
 private slots:
     void init() {
+        QFile::remove(folder()); // a file in its place, left by a failed case
         QDir(folder()).removeRecursively();
         QVERIFY(QDir().mkpath(folder()));
     }
@@ -127,7 +170,75 @@ private slots:
         // In the namespace: the folder is read-only from here on.
         QVERIFY(!writeAll(folder() + QStringLiteral("/probe"), "x"));
         QCOMPARE(startAndClose(), QStringList{kCannotSave});
+        const QString reason = MessageBox::CapturedReasons().value(0);
+        QVERIFY2(reason.contains(QStringLiteral("not writable")), qPrintable(reason));
         QCOMPARE(readAll(prefsFile()), old);
+    }
+
+    // The alert keeps its text; the reason (the file and what went wrong) follows under it as
+    // plain text. The data folder is a plain file here, which stops root too.
+    void reasonFollowsTheAlertAtClose() {
+        QVERIFY(QDir(folder()).removeRecursively());
+        QVERIFY(writeAll(folder(), "not a folder"));
+        RealAlerts real;
+        {
+            App app;
+            app.OnOpen();
+            app.OnNewDocument();
+            app.Context().prefs.Set(PrefKey::Autoplay, true);
+            QVERIFY(app.OnClose()); // the alert waits for its answer
+            QMessageBox* box = RealAlerts::waitFor(kCannotSave);
+            QVERIFY(box);
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            const QString reason = box->informativeText();
+            QVERIFY2(reason.contains(QDir::toNativeSeparators(prefsFile())), qPrintable(reason));
+            QVERIFY2(reason.contains(QStringLiteral("Not a directory")), qPrintable(reason));
+            QVERIFY(app.HoldsLock());
+            QVERIFY(RealAlerts::press(box));
+            QTRY_VERIFY(!app.HoldsLock());
+        }
+        QApplication::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A power cut soon after a change: the program accepts the licence, the change reaches the
+    // disk by itself within a second or two, the program is killed, and the next start goes on
+    // from there instead of asking for the agreement again.
+    void changeSurvivesAKill() {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("REELMONT_PREFS_CHILD"), QStringLiteral("agree"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(program.waitForStarted());
+        const bool answered = QTest::qWaitFor(
+            [&program] { return program.canReadLine() || program.state() == QProcess::NotRunning; },
+            60000);
+        QVERIFY2(answered && program.canReadLine(),
+                 qPrintable(QStringLiteral("no answer; exit code %1").arg(program.exitCode())));
+        QCOMPARE(program.readLine().trimmed(), QByteArray("agreed"));
+        QElapsedTimer since;
+        since.start();
+        const auto agreed = [] {
+            return QJsonDocument::fromJson(readAll(prefsFile()))
+                .object()
+                .value(QStringLiteral("eula_agree"))
+                .toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(agreed(), 15000);
+        qInfo("the change was on disk %lld ms after it was made", since.elapsed());
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+        QProcess again;
+        env.insert(QStringLiteral("REELMONT_PREFS_CHILD"), QStringLiteral("first window"));
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        again.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.readAllStandardOutput().trimmed(), QByteArray("LoginWindow"));
     }
 
     // A damaged store: the program starts (as on a first run), and the close writes a sound file
@@ -266,6 +377,11 @@ int main(int argc, char* argv[]) {
         return RunSaver();
     }
     QApplication app(argc, argv);
+    const QByteArray child = qgetenv("REELMONT_PREFS_CHILD");
+    if (child == "agree")
+        return RunAgreeing();
+    if (child == "first window")
+        return RunShowingFirstWindow();
     PrefsFaultsTest test;
     return QTest::qExec(&test, argc, argv);
 }
