@@ -3,20 +3,38 @@
 #include <algorithm>
 
 double Segment::Number(const QString& cell) {
-    // Like a BASIC Val(): leading blanks, an optional sign, digits and one decimal point.
-    const QString s = cell.trimmed();
+    // Like a BASIC Val(): leading blanks, an optional sign, digits and one decimal point. Read in
+    // place: every row loaded reads several of these.
+    const QStringView s = QStringView(cell).trimmed();
     int i = 0;
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
         ++i;
     const int digitsStart = i;
     bool dot = false;
+    bool plain = true; // ASCII digits only
+    double digits = 0; // every digit, the point left out
+    double scale = 1;  // 10 to the number of digits after the point
     while (i < s.size() && (s[i].isDigit() || (!dot && s[i] == QLatin1Char('.')))) {
-        if (s[i] == QLatin1Char('.'))
+        if (s[i] == QLatin1Char('.')) {
             dot = true;
+        } else if (s[i].unicode() <= '9') {
+            digits = digits * 10 + (s[i].unicode() - '0');
+            if (dot)
+                scale *= 10;
+        } else {
+            plain = false;
+        }
         ++i;
     }
-    if (i == digitsStart)
+    const int count = i - digitsStart - (dot ? 1 : 0);
+    if (count == 0)
         return 0;
+    // Up to 15 digits both parts are exact, so the one division rounds as a full parse would;
+    // every row loaded reads several cells, nearly all of them this short.
+    if (plain && count <= 15) {
+        const double value = digits / scale;
+        return s[0] == QLatin1Char('-') ? -value : value;
+    }
     bool ok = false;
     const double value = s.left(i).toDouble(&ok);
     return ok ? value : 0;

@@ -70,6 +70,27 @@ private slots:
         QCOMPARE(again.PlaylistText(), model.PlaylistText());
     }
 
+    // Short numbers are read without a full parse: the same value to the last bit.
+    void numbersAsAFullParse_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("number"); // the part a full parse reads
+        for (const char* n :
+             {"0.1", "0.70", "0.15", "-0.3", "+.5", "5.", "99.99999999999", "0", "123456789012345",
+              "1234567890123456789", "0.000000000000001", "3.14159265358979323846", "2147483648"})
+            QTest::newRow(n) << QString::fromLatin1(n) << QString::fromLatin1(n);
+        QTest::newRow("units after") << u" 12.5px"_s << u"12.5"_s;
+        QTest::newRow("second point") << u"1.2.3"_s << u"1.2"_s;
+        QTest::newRow("point alone") << u"-."_s << u"0"_s;
+        QTest::newRow("other digits") << u"\u0663"_s << u"0"_s;
+    }
+    void numbersAsAFullParse() {
+        QFETCH(QString, cell);
+        QFETCH(QString, number);
+        const double expected = number.toDouble();
+        QVERIFY2(Segment::Number(cell) == expected,
+                 qPrintable(QString::number(Segment::Number(cell), 'g', 17)));
+    }
+
     void rowsTheProgramMakes_data() {
         QTest::addColumn<Segment>("made");
         QTest::addColumn<QStringList>("cells");
