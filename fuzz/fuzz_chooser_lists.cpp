@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const QStringList& row : rows.Value()) {
             FUZZ_CHECK(row.size() == ChooserLists::VideoColumnCount);
             FUZZ_CHECK(ChooserLists::QRTypeOf(row) >= 0);
-            const QStringList segment = ChooserLists::MarketingSegment(row);
-            FUZZ_CHECK(segment.size() == 11 && segment.at(0) == QLatin1String("3"));
+            const Segment segment = ChooserLists::MarketingSegment(row);
+            FUZZ_CHECK(segment.KindType() == Segment::Type::Marketing &&
+                       segment.Cell(Segment::Kind) == QLatin1String("3"));
         }
         break;
     }

@@ -18,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Segment::Number(cell);
             Segment::Integer(cell);
         }
-        Segment::TypeOf(model.Cell(row, Segment::Kind));
+        // What the program acts on is what the text says.
+        const Segment& segment = model.At(row);
+        FUZZ_CHECK(segment.KindType() == Segment::TypeOf(model.Cell(row, Segment::Kind)));
+        FUZZ_CHECK(segment.VolumeLevel() == Segment::Integer(model.Cell(row, Segment::Volume)));
+        FUZZ_CHECK(segment.QR().type == Segment::Integer(model.Cell(row, Segment::QRType)));
+        FUZZ_CHECK(segment == Segment::FromCells(model.Row(row)));
     }
     // What is stored must read back as the same playlist.
     const QString stored = model.PlaylistText();

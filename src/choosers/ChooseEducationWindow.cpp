@@ -7,5 +7,4 @@ ChooseEducationWindow::ChooseEducationWindow(const ServiceContext& context,
     : ServiceVideoChooser(context, playlist, parent,
                           {QStringLiteral("ChooseZUNOWindow"), 500,
                            QStringLiteral("Choose a patient education video:"), 428, true,
-                           QStringLiteral("/api/list-edu"),
-                           QLatin1String(Segment::KindText::Education)}) {}
+                           QStringLiteral("/api/list-edu"), Segment::Type::Education}) {}

@@ -7,5 +7,4 @@ ChooseGreetingWindow::ChooseGreetingWindow(const ServiceContext& context, Playli
     : ServiceVideoChooser(context, playlist, parent,
                           {QStringLiteral("ChooseGreetingWindow"), 342,
                            QStringLiteral("Choose a holiday greeting:"), 270, false,
-                           QStringLiteral("/api/list-greeting"),
-                           QLatin1String(Segment::KindText::Marketing)}) {}
+                           QStringLiteral("/api/list-greeting"), Segment::Type::Marketing}) {}

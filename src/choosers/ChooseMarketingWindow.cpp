@@ -97,11 +97,11 @@ bool ChooseMarketingWindow::OnGetVideoListAnswer(const QByteArray& body) {
     return true;
 }
 
-QStringList ChooseMarketingWindow::PreviewRow(int row) const {
+Segment ChooseMarketingWindow::PreviewRow(int row) const {
     // A marketing row without its QR settings: a preview shows no QR code.
     const QStringList video = Video(row);
-    return {QLatin1String(Segment::KindText::Marketing), video.at(ChooserLists::Slug), QString(),
-            video.at(ChooserLists::Name), QStringLiteral("100")};
+    return Segment::ServiceVideo(Segment::Type::Marketing, video.at(ChooserLists::Slug),
+                                 video.at(ChooserLists::Name));
 }
 
 void ChooseMarketingWindow::OnOkButton() {

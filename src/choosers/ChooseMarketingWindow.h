@@ -35,7 +35,7 @@ private:
     bool OnGetCategoryListAnswer(const QByteArray& body);
     void OnListMenuChange() override;
     bool OnGetVideoListAnswer(const QByteArray& body);
-    QStringList PreviewRow(int row) const override;
+    Segment PreviewRow(int row) const override;
     void OnOkButton() override;
 
     QStandardItemModel* mVideos;

@@ -83,14 +83,13 @@ bool ChoosePlaylistWindow::OnGetPlaylistAnswer(const QByteArray& body) {
     return true;
 }
 
-QStringList ChoosePlaylistWindow::PreviewRow(int row) const {
+Segment ChoosePlaylistWindow::PreviewRow(int row) const {
     // Education videos come from the education folder, every other kind from the marketing one.
+    const Segment& segment = mSegments->At(row);
     const bool education =
-        mSegments->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::Education);
-    return {education ? QLatin1String(Segment::KindText::Education)
-                      : QLatin1String(Segment::KindText::Marketing),
-            mSegments->Cell(row, Segment::Source), QString(), mSegments->Cell(row, Segment::Title),
-            QStringLiteral("100")};
+        segment.Cell(Segment::Kind) == QLatin1String(Segment::KindText::Education);
+    return Segment::ServiceVideo(education ? Segment::Type::Education : Segment::Type::Marketing,
+                                 segment.SourceText(), segment.TitleText());
 }
 
 void ChoosePlaylistWindow::OnOkButton() {

@@ -24,7 +24,7 @@ private:
     bool OnGetPlaylistListAnswer(const QByteArray& body);
     void OnListMenuChange() override;
     bool OnGetPlaylistAnswer(const QByteArray& body);
-    QStringList PreviewRow(int row) const override;
+    Segment PreviewRow(int row) const override;
     void OnOkButton() override;
 
     PlaylistModel* mSegments;

@@ -165,8 +165,7 @@ void ChooseYouTubeWindow::OnOkButton() {
     if (!mOkButton->isEnabled())
         return;
     if (mPlaylist)
-        mPlaylist->AppendSegment({QLatin1String(Segment::KindText::YouTube), mYouTubeID, QString(),
-                                  mYouTubeTitle, QStringLiteral("100")});
+        mPlaylist->AppendSegment(Segment::YouTube(mYouTubeID, mYouTubeTitle));
     accept();
 }
 

@@ -169,18 +169,11 @@ int QRTypeOf(const QStringList& video) {
     return value > 0 ? Segment::Integer(video.value(QRType)) : 0;
 }
 
-QStringList MarketingSegment(const QStringList& video) {
-    return {QLatin1String(Segment::KindText::Marketing),
-            video.value(Slug),
-            QString(),
-            video.value(Name),
-            QStringLiteral("100"),
-            video.value(QRType),
-            video.value(QRLeft),
-            video.value(QRTop),
-            video.value(QRWidth),
-            video.value(QRForeColor),
-            video.value(QRBackColor)};
+Segment MarketingSegment(const QStringList& video) {
+    return Segment::Marketing(video.value(Slug), video.value(Name),
+                              {video.value(QRType), video.value(QRLeft), video.value(QRTop),
+                               video.value(QRWidth), video.value(QRForeColor),
+                               video.value(QRBackColor)});
 }
 
 } // namespace ChooserLists

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Outcome.h"
+#include "playlist/Segment.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,9 +53,9 @@ QString VideoListPath(const QString& tag);
 // A premade playlist's content: "/api/list-playlist/" and the tag as one segment.
 QString PlaylistPath(const QString& tag);
 
-// The eleven fields of the marketing segment for a video row: Kind "3", the slug, an empty
-// badge, the name, Volume "100", then columns 2 to 7 of the row.
-QStringList MarketingSegment(const QStringList& video);
+// The marketing segment for a video row: the slug, the name, full volume, and the QR code of
+// columns 2 to 7 of the row as the service wrote them.
+Segment MarketingSegment(const QStringList& video);
 // The QR type that decides which QR dialog follows (1 link, 2 Wi-Fi, anything else none): the
 // whole part of column 2 when it is positive, else 0.
 int QRTypeOf(const QStringList& video);

@@ -38,9 +38,9 @@ void ChooserPreview::mousePressEvent(QMouseEvent* event) {
     emit MouseDown();
 }
 
-void ChooserPreview::Play(const QStringList& row) {
+void ChooserPreview::Play(const Segment& segment) {
     Stop();
-    PlayerContainer* player = PlayerFactory::Create(mContext, row, PlayerFactory::Use::Preview);
+    PlayerContainer* player = PlayerFactory::Create(mContext, segment, PlayerFactory::Use::Preview);
     if (!player)
         return;
     mServiceVideoPlayer = player;

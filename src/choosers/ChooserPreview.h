@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/PlayerContainer.h"
+#include "playlist/Segment.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -23,9 +24,9 @@ public:
     bool Selected() const { return mSelected; }
     PictureCanvas* PlayButtonImage() const { return mPlayButtonImage; }
 
-    // Plays a preview of the service video of a segment row (Kind "1" education, "3" marketing
+    // Plays a preview of the service video of a segment (education, marketing
     // or greeting) over the box, replacing one that runs.
-    void Play(const QStringList& row);
+    void Play(const Segment& segment);
     // Ends a running preview: its movie stops and the player closes.
     void Stop();
     // The running preview player, or nullptr.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "choosers/ChooserSheet.h"
+#include "playlist/Segment.h"
 
 #include <QStringList>
 
@@ -41,7 +42,7 @@ protected:
 
     virtual void OnListMenuChange() = 0;
     // The segment row (Kind, Source, Badge, Title, Volume) the preview plays for list row `row`.
-    virtual QStringList PreviewRow(int row) const = 0;
+    virtual Segment PreviewRow(int row) const = 0;
     virtual void OnOkButton() = 0;
 
 private:

@@ -76,8 +76,8 @@ void ServiceVideoChooser::OnOkButton() {
         return;
     const QString suffix =
         mCaptionsBox && mCaptionsBox->isChecked() ? QStringLiteral("-en") : QString();
-    Playlist()->AppendSegment({mVariant.kind, mCategoryMenu->itemData(row).toString() + suffix,
-                               QString(), mCategoryMenu->itemData(row, StoredNameRole).toString(),
-                               QStringLiteral("100")});
+    Playlist()->AppendSegment(
+        Segment::ServiceVideo(mVariant.kind, mCategoryMenu->itemData(row).toString() + suffix,
+                              mCategoryMenu->itemData(row, StoredNameRole).toString()));
     accept();
 }

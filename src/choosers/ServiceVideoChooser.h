@@ -1,6 +1,7 @@
 #pragma once
 
 #include "choosers/ChooserSheet.h"
+#include "playlist/Segment.h"
 
 class HttpConnection;
 class ProgressWheel;
@@ -33,7 +34,7 @@ protected:
         int popupWidth;
         bool captions; // offers "Show Audio Captions"
         QString path;
-        QString kind;
+        Segment::Type kind;
     };
     ServiceVideoChooser(const ServiceContext& context, PlaylistEditing* playlist, QWidget* parent,
                         const Variant& variant);

@@ -51,8 +51,8 @@ void PreviewPane::SegmentSelected(int row) {
         update();
         return;
     }
-    const PlaylistModel* playlist = mDocument->Playlist();
-    switch (Segment::TypeOf(playlist->Cell(row, Segment::Kind))) {
+    const Segment& segment = mDocument->Playlist()->At(row);
+    switch (segment.KindType()) {
     case Segment::Type::MovieFile:
     case Segment::Type::Education:
     case Segment::Type::Marketing:
@@ -69,7 +69,7 @@ void PreviewPane::SegmentSelected(int row) {
     {
         // Showing the row's volume must not write it back (a cell like "abc" stays as it is).
         const QSignalBlocker quiet(mVolumeSlider);
-        mVolumeSlider->setValue(Segment::Integer(playlist->Cell(row, Segment::Volume)));
+        mVolumeSlider->setValue(segment.VolumeLevel());
     }
     mPlayButtonImage->show();
     update();
@@ -111,10 +111,9 @@ void PreviewPane::ShowSegment(int row) {
     ClosePlayers();
     if (row < 0 || row >= mDocument->Playlist()->RowCount())
         return;
-    const QStringList cells = mDocument->Playlist()->Row(row);
-    const SegmentSequence::Player which =
-        SegmentSequence::PlayerFor(Segment::TypeOf(cells[Segment::Kind]));
-    PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Preview);
+    const Segment& segment = mDocument->Playlist()->At(row);
+    const SegmentSequence::Player which = SegmentSequence::PlayerFor(segment.KindType());
+    PlayerContainer* player = PlayerFactory::Create(mContext, segment, PlayerFactory::Use::Preview);
     if (!player)
         return;
     mPlayers.Set(which, player);

@@ -158,8 +158,7 @@ void BackdropWindow::MatchWebViewSurface() {
     PlaylistModel* list = mPlaylist;
     bool youTube = false;
     for (int row = 0; list && row < list->RowCount() && !youTube; ++row)
-        youTube = SegmentSequence::PlayerFor(Segment::TypeOf(list->Cell(row, Segment::Kind))) ==
-                  Player::YouTube;
+        youTube = SegmentSequence::PlayerFor(list->At(row).KindType()) == Player::YouTube;
     if (!youTube)
         return;
     auto* quick = new QQuickWidget(this);
@@ -287,10 +286,10 @@ void BackdropWindow::StopDownloads() {
         mDownloads->StopAll();
 }
 
-int BackdropWindow::Prepare(int row, const QStringList& cells) {
+int BackdropWindow::Prepare(int row, const Segment& segment) {
     Q_UNUSED(row);
     auto* player = qobject_cast<MovieContainer*>(
-        PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback));
+        PlayerFactory::Create(mContext, segment, PlayerFactory::Use::Playback));
     if (!player)
         return 0;
     mPrepared = player;
@@ -338,13 +337,14 @@ void BackdropWindow::ShowPrepared(int serial, int row) {
     emit SegmentStarted(row, player);
 }
 
-void BackdropWindow::StartPlain(int row, const QStringList& cells) {
+void BackdropWindow::StartPlain(int row, const Segment& segment) {
     CloseQRWindow();
     mPlayers.CloseAll();
     if (mStage)
         mStage->Clear();
-    const Player which = SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
-    PlayerContainer* player = PlayerFactory::Create(mContext, cells, PlayerFactory::Use::Playback);
+    const Player which = SegmentSequence::PlayerFor(segment.KindType());
+    PlayerContainer* player =
+        PlayerFactory::Create(mContext, segment, PlayerFactory::Use::Playback);
     if (player) {
         mPlayers.Set(which, player);
         connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
@@ -363,12 +363,12 @@ void BackdropWindow::ShowBlack(int row) {
     emit SegmentStarted(row, nullptr);
 }
 
-void BackdropWindow::PassOver(int row, const QStringList& cells, bool missing) {
+void BackdropWindow::PassOver(int row, const Segment& segment, bool missing) {
     // A service video that is not in yet: its download's line says why (and goes when it
     // arrives).
     if (!missing) {
-        const QString source = cells.value(Segment::Source);
-        const QString title = cells.value(Segment::Title);
+        const QString& source = segment.SourceText();
+        const QString& title = segment.TitleText();
         mProblems.Note(source,
                        QStringLiteral("\u201c") + (title.isEmpty() ? source : title) +
                            QStringLiteral("\u201d could not be played"),
@@ -409,16 +409,16 @@ void BackdropWindow::WakeAfter(qint64 ms) {
     mWakeTimer->start(int(std::min<qint64>(ms, 24 * 3600 * 1000)));
 }
 
-bool BackdropWindow::VideoIn(const QStringList& cells) const {
-    const QString file = ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
-                                                cells.value(Segment::Source));
+bool BackdropWindow::VideoIn(const Segment& segment) const {
+    const QString file =
+        ContentCache::FilePath(ServiceVideoContainer::ContentFolder(), segment.SourceText());
     return !file.isEmpty() && QFileInfo::exists(file);
 }
 
-bool BackdropWindow::VideoFresh(const QStringList& cells) const {
-    return ContentCache::IsFresh(ContentCache::FilePath(ServiceVideoContainer::ContentFolder(),
-                                                        cells.value(Segment::Source)),
-                                 mContext.clock.WallNow());
+bool BackdropWindow::VideoFresh(const Segment& segment) const {
+    return ContentCache::IsFresh(
+        ContentCache::FilePath(ServiceVideoContainer::ContentFolder(), segment.SourceText()),
+        mContext.clock.WallNow());
 }
 
 bool BackdropWindow::ContentComing() const {

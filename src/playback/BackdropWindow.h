@@ -142,18 +142,18 @@ private:
     void ShowQRWindow(ServiceVideoContainer* player);
 
     // What the sequencer asks (PlaybackSequencer::Host).
-    int Prepare(int row, const QStringList& cells) override;
+    int Prepare(int row, const Segment& segment) override;
     void Drop(int serial) override;
     void ShowPrepared(int serial, int row) override;
-    void StartPlain(int row, const QStringList& cells) override;
+    void StartPlain(int row, const Segment& segment) override;
     void ShowBlack(int row) override;
-    void PassOver(int row, const QStringList& cells, bool missing) override;
+    void PassOver(int row, const Segment& segment, bool missing) override;
     void CloseCurrent() override;
     void ArmStep() override;
     void PrepareSoon() override;
     void WakeAfter(qint64 ms) override;
-    bool VideoIn(const QStringList& cells) const override;
-    bool VideoFresh(const QStringList& cells) const override;
+    bool VideoIn(const Segment& segment) const override;
+    bool VideoFresh(const Segment& segment) const override;
     bool ContentComing() const override;
 
     const ServiceContext& mContext;

@@ -58,11 +58,12 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
         return;
 
     for (int row = 0; row < playlist.RowCount(); ++row) {
-        const QString slug = playlist.Cell(row, Segment::Source);
+        const Segment& segment = playlist.At(row);
+        const QString& slug = segment.SourceText();
         // A slug that is not a plain file name gets no download; its player gives it up.
         if (!ContentCache::IsValidSlug(slug))
             continue;
-        const Segment::Type type = Segment::TypeOf(playlist.Cell(row, Segment::Kind));
+        const Segment::Type type = segment.KindType();
         if (!Segment::IsServiceVideo(type))
             continue;
         QStringList& ids =

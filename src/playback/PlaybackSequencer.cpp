@@ -104,13 +104,12 @@ void PlaybackSequencer::PrepareAhead() {
 }
 
 void PlaybackSequencer::PrepareRow(int row) {
-    QStringList cells;
+    Segment cells;
     const int count = RowCount();
     for (;;) {
-        cells = mPlaylist->Row(row);
+        cells = mPlaylist->At(row);
         mAhead.rows.append({row, cells});
-        const Player which =
-            SegmentSequence::PlayerFor(Segment::TypeOf(cells.value(Segment::Kind)));
+        const Player which = SegmentSequence::PlayerFor(cells.KindType());
         // YouTube pages are not prepared ahead: their title protocol starts playing when they
         // load.
         if (which != Player::File && which != Player::ZUNO) {
@@ -180,7 +179,7 @@ bool PlaybackSequencer::AheadHolds() const {
     const int count = list->RowCount();
     int row = SegmentSequence::NextRow(mCurrentSegment, count);
     for (const auto& [seen, cells] : mAhead.rows) {
-        if (seen != row || list->Row(row) != cells)
+        if (seen != row || list->At(row) != cells)
             return false;
         row = SegmentSequence::NextRow(row, count);
     }
@@ -217,7 +216,7 @@ void PlaybackSequencer::LookAgain(const QString& slug) {
     const bool passedOver =
         std::any_of(mAhead.rows.cbegin(), mAhead.rows.cend(), [&](const auto& r) {
             return slug.isEmpty() ? mAhead.missingRows.contains(r.first)
-                                  : r.second.value(Segment::Source) == slug;
+                                  : r.second.SourceText() == slug;
         });
     if (passedOver && !mWaiting) {
         DropAhead();

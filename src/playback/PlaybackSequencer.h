@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "playlist/Segment.h"
+
 class Clock;
 class PlaylistModel;
 
@@ -34,19 +36,19 @@ public:
         virtual ~Host() = default;
         // Opens a movie player for `row` paused on its first frame, out of sight. Its serial:
         // Prepared or PrepareFailed with that serial follows. 0 when no movie player was made.
-        virtual int Prepare(int row, const QStringList& cells) = 0;
+        virtual int Prepare(int row, const Segment& segment) = 0;
         // Closes and deletes the prepared player `serial`; its reports still on their way are
         // stale.
         virtual void Drop(int serial) = 0;
         // Puts the prepared player `serial` on the stage: `row` is playing.
         virtual void ShowPrepared(int serial, int row) = 0;
         // Starts `row` without preparing it (a YouTube row, or a kind without a player).
-        virtual void StartPlain(int row, const QStringList& cells) = 0;
+        virtual void StartPlain(int row, const Segment& segment) = 0;
         // Nothing plays: every player closed and the screen black; `row` counts as current.
         virtual void ShowBlack(int row) = 0;
         // `row` was passed over. `missing`: its service video is not in (or the service is
         // offline); its download, not the row, says why.
-        virtual void PassOver(int row, const QStringList& cells, bool missing) = 0;
+        virtual void PassOver(int row, const Segment& segment, bool missing) = 0;
         // Closes the current player (and its QR code): the right arrow.
         virtual void CloseCurrent() = 0;
         // Runs Step() after NextSegmentTimer's period.
@@ -56,10 +58,10 @@ public:
         virtual void PrepareSoon() = 0;
         // Calls TimeReached() after about `ms`; a later call replaces an earlier one.
         virtual void WakeAfter(qint64 ms) = 0;
-        // The service video of `cells` is in the content folder.
-        virtual bool VideoIn(const QStringList& cells) const = 0;
+        // The service video of `segment` is in the content folder.
+        virtual bool VideoIn(const Segment& segment) const = 0;
         // ... and young enough that the download step will not fetch it again.
-        virtual bool VideoFresh(const QStringList& cells) const = 0;
+        virtual bool VideoFresh(const Segment& segment) const = 0;
         // The content is still coming in (the first download step, its token included): there
         // is nothing to skip yet.
         virtual bool ContentComing() const = 0;
@@ -117,7 +119,7 @@ private:
     struct Ahead {
         bool started = false;
         int from = -1;
-        QList<QPair<int, QStringList>> rows;
+        QList<QPair<int, Segment>> rows;
         int serial = 0;
         bool done = false;
         bool allFailed = false;

@@ -9,38 +9,36 @@
 
 namespace PlayerFactory {
 
-PlayerContainer* Create(const ServiceContext& context, const QStringList& row, Use use) {
-    const auto cell = [&row](int column) { return row.value(column); };
+PlayerContainer* Create(const ServiceContext& context, const Segment& segment, Use use) {
     const bool preview = use == Use::Preview;
-    const Segment::Type type = Segment::TypeOf(cell(Segment::Kind));
+    const Segment::Type type = segment.KindType();
     PlayerContainer* player = nullptr;
     switch (SegmentSequence::PlayerFor(type)) {
     case SegmentSequence::Player::File: {
         auto* file = new FileContainer();
         file->SetMovieStatus(MovieWatch::NotStarted);
-        file->SetFilePath(cell(Segment::Source));
+        file->SetFilePath(segment.SourceText());
         player = file;
         break;
     }
     case SegmentSequence::Player::ZUNO: {
         auto* zuno = new ServiceVideoContainer(context);
         zuno->SetMovieStatus(MovieWatch::NotStarted);
-        zuno->SetVideoID(cell(Segment::Source));
+        zuno->SetVideoID(segment.SourceText());
         if (type == Segment::Type::Marketing) {
             zuno->SetMarketing(true);
             // A preview shows no QR code; only a segment with a QR type carries its settings.
-            const int qrType = Segment::Integer(cell(Segment::QRType));
-            if (!preview && qrType > 0) {
+            const Segment::QRCode& code = segment.QR();
+            if (!preview && code.type > 0) {
                 QRSettings qr;
-                qr.type = qrType;
-                qr.left = Segment::Number(cell(Segment::QRLeft));
-                qr.top = Segment::Number(cell(Segment::QRTop));
-                qr.width = Segment::Number(cell(Segment::QRWidth));
-                const QRColor::Pair colours =
-                    QRColor::ParsePair(cell(Segment::QRForeColor), cell(Segment::QRBackColor));
+                qr.type = code.type;
+                qr.left = code.left;
+                qr.top = code.top;
+                qr.width = code.width;
+                const QRColor::Pair colours = QRColor::ParsePair(code.foreColor, code.backColor);
                 qr.foreColor = colours.fore;
                 qr.backColor = colours.back;
-                qr.content = cell(Segment::QRText);
+                qr.content = code.text;
                 zuno->SetQR(qr);
             }
         }
@@ -49,7 +47,7 @@ PlayerContainer* Create(const ServiceContext& context, const QStringList& row, U
     }
     case SegmentSequence::Player::YouTube: {
         auto* youTube = new YouTubeContainer(context);
-        youTube->SetVideoID(cell(Segment::Source));
+        youTube->SetVideoID(segment.SourceText());
         player = youTube;
         break;
     }
@@ -58,7 +56,7 @@ PlayerContainer* Create(const ServiceContext& context, const QStringList& row, U
     }
     player->SetClock(context.clock);
     player->SetIsPreview(preview);
-    player->SetVolume(Segment::Integer(cell(Segment::Volume)));
+    player->SetVolume(segment.VolumeLevel());
     return player;
 }
 

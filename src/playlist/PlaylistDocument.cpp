@@ -54,7 +54,7 @@ void PlaylistDocument::RefreshMissingFiles() {
     QStringList sources;
     for (int row = 0; row < mPlaylist->RowCount(); ++row)
         if (mPlaylist->Cell(row, Segment::Kind) == QLatin1String(Segment::KindText::MovieFile))
-            sources << mPlaylist->Cell(row, Segment::Source);
+            sources << mPlaylist->At(row).SourceText();
     if (sources.isEmpty()) {
         if (!mMissing.isEmpty()) {
             mMissing.clear();
@@ -130,8 +130,8 @@ void PlaylistDocument::SelectLastAdded() {
     SelectRow(mPlaylist->LastAddedRow());
 }
 
-int PlaylistDocument::AppendSegment(const QStringList& fields) {
-    const int row = mPlaylist->AddSegment(fields);
+int PlaylistDocument::AppendSegment(const Segment& segment) {
+    const int row = mPlaylist->AddSegment(segment);
     SelectRow(row);
     return row;
 }
@@ -171,14 +171,13 @@ void PlaylistDocument::DuplicateSelectedRow() {
     if (row < 0)
         return;
     // The copy leaves the QR columns empty: an overlay is set up for one segment only.
-    QStringList cells = mPlaylist->Row(row).mid(0, Segment::Volume + 1);
-    mPlaylist->InsertRow(row + 1, cells);
+    mPlaylist->InsertRow(row + 1, mPlaylist->At(row).WithoutQR());
     SelectRow(row + 1);
 }
 
 void PlaylistDocument::AddMovieFile(const QString& path) {
-    mPlaylist->AddSegment({QLatin1String(Segment::KindText::MovieFile), MovieFiles::SourceFor(path),
-                           QString(), QFileInfo(path).fileName(), QStringLiteral("100")});
+    mPlaylist->AddSegment(
+        Segment::MovieFile(MovieFiles::SourceFor(path), QFileInfo(path).fileName()));
     SelectLastAdded();
 }
 

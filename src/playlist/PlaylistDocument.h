@@ -39,7 +39,7 @@ public:
     void SelectLastAdded();
 
     // What the choosers and the cloud playlist manager use.
-    int AppendSegment(const QStringList& fields) override;
+    int AppendSegment(const Segment& segment) override;
     void ReplacePlaylist(const QString& text) override;
     QString PlaylistText() const override;
     int RowCount() const override;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "playlist/Segment.h"
+
 // The playlist as the choosers and the cloud playlist manager see it: what they read and change,
 // and nothing of the window that shows it. The playlist document implements it; a chooser is
 // handed one by the launcher that opens it.
@@ -10,9 +12,8 @@ class PlaylistEditing {
 public:
     virtual ~PlaylistEditing() = default;
 
-    // Appends a row filled from column 0 with `fields` (5 or 11 of them, as AddSegment takes
-    // them) and makes it the selected row; returns its index.
-    virtual int AppendSegment(const QStringList& fields) = 0;
+    // Appends a row and makes it the selected row; returns its index.
+    virtual int AppendSegment(const Segment& segment) = 0;
     // Replaces every row by the rows of the playlist text `text`, then drops the empty rows.
     virtual void ReplacePlaylist(const QString& text) = 0;
     // The rows as playlist text (cells joined by tabs, rows by line feeds).

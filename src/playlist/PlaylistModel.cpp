@@ -2,69 +2,6 @@
 
 #include "base/OutsideText.h"
 
-namespace Segment {
-
-double Number(const QString& cell) {
-    // Like a BASIC Val(): leading blanks, an optional sign, digits and one decimal point.
-    const QString s = cell.trimmed();
-    int i = 0;
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
-        ++i;
-    const int digitsStart = i;
-    bool dot = false;
-    while (i < s.size() && (s[i].isDigit() || (!dot && s[i] == QLatin1Char('.')))) {
-        if (s[i] == QLatin1Char('.'))
-            dot = true;
-        ++i;
-    }
-    if (i == digitsStart)
-        return 0;
-    bool ok = false;
-    const double value = s.left(i).toDouble(&ok);
-    return ok ? value : 0;
-}
-
-int Integer(const QString& cell) {
-    const double value = Number(cell);
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return int(value);
-}
-
-QString Clean(const QString& cell) {
-    QString out = cell;
-    for (QChar& c : out)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    return out;
-}
-
-QString NormalizeLineEnds(const QString& text) {
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
-
-Type TypeOf(const QString& kindCell) {
-    switch (Integer(kindCell)) {
-    case 0:
-        return Type::MovieFile;
-    case 1:
-        return Type::Education;
-    case 2:
-        return Type::YouTube;
-    case 3:
-        return Type::Marketing;
-    default:
-        return Type::Unknown;
-    }
-}
-
-} // namespace Segment
-
 PlaylistModel::PlaylistModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int PlaylistModel::rowCount(const QModelIndex& parent) const {
@@ -106,7 +43,7 @@ bool PlaylistModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
         return false; // no movement
     if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild))
         return false;
-    const QList<QStringList> moving = mRows.mid(sourceRow, count);
+    const QList<Segment> moving = mRows.mid(sourceRow, count);
     mRows.remove(sourceRow, count);
     const int insertAt = destinationChild > sourceRow ? destinationChild - count : destinationChild;
     for (int i = 0; i < count; ++i)
@@ -127,20 +64,20 @@ bool PlaylistModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
 QString PlaylistModel::PlaylistText() const {
     QString out;
     qsizetype size = 0;
-    for (const QStringList& row : mRows)
-        for (const QString& cell : row)
+    for (const Segment& row : mRows)
+        for (const QString& cell : row.Cells())
             size += cell.size() + 1;
     out.reserve(size);
     for (qsizetype r = 0; r < mRows.size(); ++r) {
         if (r > 0)
             out += QLatin1Char('\n');
-        out += mRows[r].join(QLatin1Char('\t'));
+        out += mRows[r].Line();
     }
     return out;
 }
 
 void PlaylistModel::LoadPlaylistText(const QString& text) {
-    QList<QStringList> rows;
+    QList<Segment> rows;
     if (!text.isEmpty()) {
         const QStringList lines = text.split(QLatin1Char('\n'));
         rows.reserve(lines.size());
@@ -148,7 +85,7 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
             // The line's own CR (of CR LF) and any stray one: a cell never holds a line end,
             // which would come back as a line break once the playlist is stored and read again.
             line.remove(QLatin1Char('\r'));
-            rows.append(Cells(line));
+            rows.append(Segment::FromCells(Cells(line)));
         }
     }
     beginResetModel();
@@ -158,18 +95,18 @@ void PlaylistModel::LoadPlaylistText(const QString& text) {
 }
 
 bool PlaylistModel::HasSegments() const {
-    for (const QStringList& row : mRows)
-        if (!row.at(Segment::Kind).isEmpty())
+    for (const Segment& row : mRows)
+        if (row.HasKind())
             return true;
     return false;
 }
 
 void PlaylistModel::RemoveEmptyRows() {
-    QList<QStringList> kept;
+    QList<Segment> kept;
     kept.reserve(mRows.size());
     int lastAdded = -1;
     for (qsizetype r = 0; r < mRows.size(); ++r) {
-        if (mRows[r].at(Segment::Kind).isEmpty())
+        if (!mRows[r].HasKind())
             continue;
         if (r == mLastAddedRow)
             lastAdded = int(kept.size());
@@ -182,7 +119,7 @@ void PlaylistModel::RemoveEmptyRows() {
     // removing rows singly from a long list costs time in proportion to its square.
     if (removed <= 16) {
         for (int r = int(mRows.size()) - 1; r >= 0; --r)
-            if (mRows[r].at(Segment::Kind).isEmpty())
+            if (!mRows[r].HasKind())
                 RemoveRow(r);
         return;
     }
@@ -192,11 +129,8 @@ void PlaylistModel::RemoveEmptyRows() {
     endResetModel();
 }
 
-int PlaylistModel::AddSegment(const QStringList& fields) {
-    QStringList cells;
-    for (const QString& f : fields)
-        cells << Segment::Clean(f);
-    InsertRow(int(mRows.size()), cells);
+int PlaylistModel::AddSegment(const Segment& segment) {
+    InsertRow(int(mRows.size()), segment);
     mLastAddedRow = int(mRows.size()) - 1;
     return mLastAddedRow;
 }
@@ -204,33 +138,31 @@ int PlaylistModel::AddSegment(const QStringList& fields) {
 QString PlaylistModel::Cell(int row, int column) const {
     if (row < 0 || row >= mRows.size() || column < 0 || column >= Segment::ColumnCount)
         return {};
-    return mRows[row].at(column);
+    return mRows[row].Cell(column);
 }
 
 void PlaylistModel::SetCell(int row, int column, const QString& text) {
     if (row < 0 || row >= mRows.size() || column < 0 || column >= Segment::ColumnCount)
         return;
     const QString cleaned = Segment::Clean(text);
-    if (mRows[row][column] == cleaned)
+    if (mRows[row].Cell(column) == cleaned)
         return;
-    mRows[row][column] = cleaned;
+    mRows[row].SetCell(column, cleaned);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
 }
 
-QStringList PlaylistModel::Row(int row) const {
+const Segment& PlaylistModel::At(int row) const {
+    static const Segment empty;
     if (row < 0 || row >= mRows.size())
-        return Normalised({});
+        return empty;
     return mRows[row];
 }
 
-void PlaylistModel::InsertRow(int position, const QStringList& cells) {
+void PlaylistModel::InsertRow(int position, const Segment& segment) {
     position = qBound(0, position, int(mRows.size()));
-    QStringList clean;
-    for (const QString& c : cells)
-        clean << Segment::Clean(c);
     beginInsertRows({}, position, position);
-    mRows.insert(position, Normalised(clean));
+    mRows.insert(position, segment);
     if (mLastAddedRow >= position)
         ++mLastAddedRow;
     endInsertRows();
@@ -270,12 +202,6 @@ QStringList PlaylistModel::Cells(QStringView line) {
         cells.append(line.mid(from, tab - from).toString());
         from = tab + 1;
     }
-    return Normalised(cells);
+    return cells;
 }
 
-QStringList PlaylistModel::Normalised(const QStringList& cells) {
-    QStringList out = cells.mid(0, Segment::ColumnCount);
-    while (out.size() < Segment::ColumnCount)
-        out.append(QString());
-    return out;
-}

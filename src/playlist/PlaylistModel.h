@@ -4,54 +4,10 @@
 #include <QList>
 #include <QStringList>
 
-// The columns of a segment row.
-namespace Segment {
-enum Column {
-    Kind = 0,
-    Source,
-    Badge,
-    Title,
-    Volume,
-    QRType,
-    QRLeft,
-    QRTop,
-    QRWidth,
-    QRForeColor,
-    QRBackColor,
-    QRText,
-    ColumnCount
-};
+#include "playlist/Segment.h"
 
-// Segment kinds as they stand in the Kind cell.
-namespace KindText {
-inline constexpr const char* MovieFile = "0";
-inline constexpr const char* Education = "1";
-inline constexpr const char* YouTube = "2";
-inline constexpr const char* Marketing = "3";
-} // namespace KindText
-
-// What a segment is, for everything that acts on it (players, downloads, previews).
-enum class Type { Unknown, MovieFile, Education, YouTube, Marketing };
-// The Kind cell read as a number (so "" and "abc" are a movie file, as any number cell reads 0);
-// a number other than 0 to 3 is Unknown.
-Type TypeOf(const QString& kindCell);
-// Education videos and marketing videos (greetings among them) come from the service.
-inline bool IsServiceVideo(Type type) {
-    return type == Type::Education || type == Type::Marketing;
-}
-
-// The number at the start of a cell ("12.5px" -> 12.5, "abc" -> 0).
-double Number(const QString& cell);
-// The same, cut toward zero.
-int Integer(const QString& cell);
-// A cell as it may be stored: tabs and line ends would break the row, so each becomes a space.
-QString Clean(const QString& cell);
-// Every line end (CR LF, lone CR, LF) as one LF.
-QString NormalizeLineEnds(const QString& text);
-} // namespace Segment
-
-// The playlist: ordered segment rows of twelve text cells each. The list in the main window shows
-// it; every other part reads and writes rows by row and column.
+// The playlist: ordered segment rows. The list in the main window shows their twelve text cells as
+// columns; the rest of the program reads a row as a Segment, or a cell by row and column.
 class PlaylistModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -74,23 +30,29 @@ public:
     void RemoveEmptyRows();
     // Some row has a Kind: loading these rows (which drops the empty ones) leaves a playlist.
     bool HasSegments() const;
-    // Appends a row filled from column 0 with `fields` (5 or 11 of them); returns its index.
-    int AddSegment(const QStringList& fields);
+    // Appends a row; returns its index.
+    int AddSegment(const Segment& segment);
+    // The same for a row given as the cells of its playlist text (Segment::FromCells).
+    int AddSegment(const QStringList& cells) { return AddSegment(Segment::FromCells(cells)); }
     int LastAddedRow() const { return mLastAddedRow; }
 
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
-    QStringList Row(int row) const;
-    void InsertRow(int position, const QStringList& cells);
+    QStringList Row(int row) const { return At(row).Cells(); }
+    // The row at `row`; an empty one past either end.
+    const Segment& At(int row) const;
+    void InsertRow(int position, const Segment& segment);
+    void InsertRow(int position, const QStringList& cells) {
+        InsertRow(position, Segment::FromCells(cells));
+    }
     void RemoveRow(int row);
     void DeleteAllRows();
     int RowCount() const { return int(mRows.size()); }
 
 private:
-    static QStringList Normalised(const QStringList& cells);
     // The cells of one line of playlist text (without its line end).
     static QStringList Cells(QStringView line);
 
-    QList<QStringList> mRows;
+    QList<Segment> mRows;
     int mLastAddedRow = -1;
 };

@@ -122,10 +122,10 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0], (QStringList{u"refer-a-friend"_s, u"Refer a Friend && Save"_s, u"1"_s,
                                        u"0.70"_s, u"0.10"_s, u"0.20"_s, u"0"_s, u"16777215"_s}));
-        QCOMPARE(ChooserLists::MarketingSegment(rows[0]),
+        QCOMPARE(ChooserLists::MarketingSegment(rows[0]).Cells(),
                  (QStringList{u"3"_s, u"refer-a-friend"_s, QString(), u"Refer a Friend && Save"_s,
                               u"100"_s, u"1"_s, u"0.70"_s, u"0.10"_s, u"0.20"_s, u"0"_s,
-                              u"16777215"_s}));
+                              u"16777215"_s, QString()}));
         // Wrong-typed members make the list unusable.
         QCOMPARE(into(ChooserLists::Videos(R"([{"name":"A","slug":"a","qr_type":"1","qr_left":"0",
             "qr_top":"0","qr_width":"0","qr_forecolor":"0","qr_backcolor":"0"}])"),

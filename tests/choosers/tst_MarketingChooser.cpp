@@ -325,8 +325,9 @@ private slots:
         QFETCH(bool, confirm);
         QFETCH(QString, qrText);
         PlaylistDocument* list = OpenWindow<MainWindow>()->Document();
-        list->AppendSegment({u"3"_s, u"guest-wifi-lounge"_s, QString(), u"Wi-Fi"_s, u"100"_s,
-                             u"2"_s, u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s});
+        list->AppendSegment(
+            Segment::Marketing(u"guest-wifi-lounge"_s, u"Wi-Fi"_s,
+                               {u"2"_s, u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s}));
         list->SetSelectedCell(Segment::QRText, u"before"_s);
         QPointer<QRWifiWindow> dialog = new QRWifiWindow(list, OpenWindow<MainWindow>());
         dialog->open();
@@ -372,8 +373,8 @@ private slots:
     // The link dialog on its own: an empty link writes an empty QR text.
     void hyperlinkDialog() {
         PlaylistDocument* list = OpenWindow<MainWindow>()->Document();
-        list->AppendSegment({u"3"_s, u"smile-club"_s, QString(), u"Club"_s, u"100"_s, u"1"_s,
-                             u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s});
+        list->AppendSegment(Segment::Marketing(
+            u"smile-club"_s, u"Club"_s, {u"1"_s, u"0.8"_s, u"0.6"_s, u"0.15"_s, u"0"_s, u"0"_s}));
         list->SetSelectedCell(Segment::QRText, u"before"_s);
         QPointer<QRHyperlinkWindow> dialog = new QRHyperlinkWindow(list, OpenWindow<MainWindow>());
         dialog->open();

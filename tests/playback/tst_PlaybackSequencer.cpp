@@ -17,7 +17,7 @@ public:
     bool coming = false;
     int serials = 0;
 
-    int Prepare(int row, const QStringList&) override {
+    int Prepare(int row, const Segment&) override {
         log << QStringLiteral("prepare %1").arg(row);
         return ++serials;
     }
@@ -25,22 +25,22 @@ public:
     void ShowPrepared(int serial, int row) override {
         log << QStringLiteral("show %1#%2").arg(row).arg(serial);
     }
-    void StartPlain(int row, const QStringList&) override {
+    void StartPlain(int row, const Segment&) override {
         log << QStringLiteral("plain %1").arg(row);
     }
     void ShowBlack(int row) override { log << QStringLiteral("black %1").arg(row); }
-    void PassOver(int row, const QStringList&, bool missing) override {
+    void PassOver(int row, const Segment&, bool missing) override {
         log << (missing ? QStringLiteral("miss %1") : QStringLiteral("pass %1")).arg(row);
     }
     void CloseCurrent() override { log << QStringLiteral("close"); }
     void ArmStep() override { log << QStringLiteral("arm"); }
     void PrepareSoon() override { log << QStringLiteral("soon"); }
     void WakeAfter(qint64 ms) override { log << QStringLiteral("wake %1").arg(ms); }
-    bool VideoIn(const QStringList& cells) const override {
-        return in.contains(cells.value(Segment::Source));
+    bool VideoIn(const Segment& segment) const override {
+        return in.contains(segment.SourceText());
     }
-    bool VideoFresh(const QStringList& cells) const override {
-        return fresh.contains(cells.value(Segment::Source));
+    bool VideoFresh(const Segment& segment) const override {
+        return fresh.contains(segment.SourceText());
     }
     bool ContentComing() const override { return coming; }
 };
