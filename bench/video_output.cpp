@@ -16,9 +16,9 @@
 // raster fallback), mpv, gst.
 // The same program as a Wayland client of a weston of the benchmark's own (headless, 1920x1080,
 // compositing in software as it would on this machine's screen): wl-gl, wl-raster, wl-auto,
-// wl-raster-egl (the plain widget with Qt's EGL integration still loaded, as before the probe
-// covered Wayland) and wl-mpv (mpv --vo=wlshm). For these the compositor's CPU-seconds over the
-// same window are shown as well: on Wayland every frame is composited once more.
+// wl-raster-shm (the plain widget with Qt's EGL integration turned off, which costs the
+// windows their title bars) and wl-mpv (mpv --vo=wlshm). For these the compositor's CPU-seconds
+// over the same window are shown as well: on Wayland every frame is composited once more.
 #include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/ServiceContext.h"
@@ -378,7 +378,7 @@ int main(int argc, char* argv[]) {
         {"gst", {}}};
     auto wanted = [&only](const QString& name) { return only.isEmpty() || only.contains(name); };
     Compositor compositor;
-    if (wanted("wl-gl") || wanted("wl-raster") || wanted("wl-auto") || wanted("wl-raster-egl") ||
+    if (wanted("wl-gl") || wanted("wl-raster") || wanted("wl-auto") || wanted("wl-raster-shm") ||
         wanted("wl-mpv")) {
         if (compositor.Start()) {
             const QStringList wl = compositor.Environment();
@@ -386,10 +386,10 @@ int main(int argc, char* argv[]) {
                        << Candidate{"wl-raster", wl + QStringList{"REELMONT_VIDEO_OUTPUT=raster"},
                                     true}
                        << Candidate{"wl-auto", wl, true}
-                       << Candidate{"wl-raster-egl",
+                       << Candidate{"wl-raster-shm",
                                     wl + QStringList{"REELMONT_VIDEO_OUTPUT=raster",
                                                      "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="
-                                                     "wayland-egl"},
+                                                     "none"},
                                     true}
                        << Candidate{"wl-mpv", wl, true};
         } else {

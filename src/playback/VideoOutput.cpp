@@ -228,13 +228,15 @@ Path PrepareProcess() {
         path = ForRenderer(*renderer, QString());
     }
     if (path == Path::Raster) {
-        // Qt's OpenGL off on either platform (only the one in use reads its variable): neither
-        // GLX nor EGL loads Mesa's driver, which costs some 60 MB even when nothing draws with
-        // it. On Wayland the windows then go to the compositor as shared-memory buffers.
+        // Qt's OpenGL off on X11: GLX then never loads Mesa's driver, which costs some 60 MB of
+        // memory even when nothing draws with it. Not on Wayland: there Qt 6.4 draws the
+        // windows' title bars only while its EGL integration is loaded, and GNOME and weston
+        // leave the frames to the program, so without it no window could be moved or closed
+        // with the mouse. Nothing draws with EGL there either (the windows still reach the
+        // compositor as shared-memory buffers and Qt Quick draws in software); its cost is
+        // memory, 16 MB private and 45 MB of shared library pages, and 40 ms of CPU at start.
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
-        if (qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
-            qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
         if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
             qputenv("QT_QUICK_BACKEND", "software");
     }

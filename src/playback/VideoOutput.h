@@ -21,8 +21,9 @@ class QVideoSink;
 //
 // The program decides before its application object exists (PrepareProcess): on the X11 and
 // Wayland platforms it asks a short-lived copy of itself for the OpenGL renderer, and where
-// that is software it turns Qt's OpenGL off for the whole process and has Qt Quick (the web
-// engine's view) draw in software too; so Mesa is never loaded, which saves its memory as well.
+// that is software it has Qt Quick (the web engine's view) draw in software and, on X11, turns
+// Qt's OpenGL off for the whole process, so Mesa is not loaded there, which saves its memory
+// as well. On Wayland Qt keeps its EGL integration, which draws the windows' title bars.
 // Where that was not decided (another platform, a probe that failed, a test), each player is
 // given the view for the renderer that this process has when it is created (Chosen).
 namespace VideoOutput {
@@ -30,8 +31,8 @@ enum class Path { Gl, Raster };
 
 // Call before the QApplication exists. Probes the renderer unless REELMONT_VIDEO_OUTPUT,
 // QT_XCB_GL_INTEGRATION or QT_WAYLAND_CLIENT_BUFFER_INTEGRATION already decide; for the raster
-// path sets QT_XCB_GL_INTEGRATION=none, QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none and
-// QT_QUICK_BACKEND=software (each unless already set). Returns the path it chose.
+// path sets QT_XCB_GL_INTEGRATION=none and QT_QUICK_BACKEND=software (each unless already
+// set). Returns the path it chose.
 Path PrepareProcess();
 
 // The path for an OpenGL renderer name (empty when no OpenGL context could be made) and the

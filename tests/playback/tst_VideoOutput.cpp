@@ -115,7 +115,8 @@ private slots:
     void choiceBeforeTheApplication_data() {
         QTest::addColumn<QString>("forced");
         QTest::addColumn<QString>("expected");
-        const QString off = "QT_XCB_GL_INTEGRATION=none QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "
+        // Wayland's integration stays: Qt draws the windows' title bars only with it.
+        const QString off = "QT_XCB_GL_INTEGRATION=none QT_WAYLAND_CLIENT_BUFFER_INTEGRATION= "
                             "QT_QUICK_BACKEND=software";
         QTest::newRow("software renderer") << ""
                                            << "raster " + off;
