@@ -181,7 +181,7 @@ private slots:
         Playlist()->LoadPlaylistText("1\ta\t\tA\t100");
         const QString path = mDir.filePath("notes/out.rmpl");
         FileDialog::PushAnswer(path);
-        MainWindow::existing()->Document()->ExportPlaylist();
+        OpenWindow<MainWindow>()->Document()->ExportPlaylist();
         QMessageBox* box = RealAlerts::waitFor("Could not export playlist.");
         QVERIFY(box);
         QCOMPARE(box->textFormat(), Qt::PlainText);
