@@ -14,6 +14,7 @@
 #include "support/Clips.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
+#include "support/OpenWindow.h"
 #include "support/TestWindows.h"
 
 #include <QApplication>
@@ -346,7 +347,7 @@ private slots:
     }
     // A test that ended early leaves no main window (nor its chooser) over what follows.
     void cleanup() {
-        if (MainWindow* main = MainWindow::existing())
+        if (MainWindow* main = OpenWindow<MainWindow>())
             main->close();
     }
     void cleanupTestCase() {
