@@ -204,4 +204,3 @@ QStringList PlaylistModel::Cells(QStringView line) {
     }
     return cells;
 }
-
