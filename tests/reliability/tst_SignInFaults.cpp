@@ -253,8 +253,9 @@ private slots:
         QVERIFY(mService.setOverride(QStringLiteral("GET"), QStringLiteral("/api/user-zunotv"), 200,
                                      QStringLiteral(R"({"name":"","zunotv":false,"id":1})")));
         QTRY_COMPARE_WITH_TIMEOUT(mAuth->state(), State::SignedOut, 5000);
-        QCOMPARE(driver.events, QStringList({"validate", "offline", "main", "online", "show login",
-                                             "close main"}));
+        // Every step is queued now, the refresh and the second validation among them.
+        QCOMPARE(driver.events, QStringList({"validate", "offline", "main", "refresh", "validate",
+                                             "online", "show login", "close main"}));
         QVERIFY(!mAuth->IsOffline());
         QVERIFY(!prefs().HasValue(PrefKey::AccessToken));
         QVERIFY(!prefs().HasValue(PrefKey::RefreshToken));
