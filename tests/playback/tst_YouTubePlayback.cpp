@@ -393,7 +393,13 @@ private slots:
         BackdropWindow* window = play({counter(0), row(u"2"_s, u"hT5mK2pQx9A"_s), counter(1)});
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
 
+        // Anything that is neither counter clip nor black (an error page) is a fault. Black is
+        // counted in samples in a row: one lone black sample was seen once in six runs as the
+        // web view joined the window (its native surface made anew), so a flash is tolerated
+        // and a gap is not.
         QStringList faults;
+        int blackRun = 0;
+        int longestBlack = 0;
         bool inView = false;
         int lastColour = -2;
         QTimer sampler;
@@ -402,8 +408,12 @@ private slots:
             if (auto* player = youTube(window); player && player->geometry().top() >= 0)
                 inView = true;
             const CounterScreen::Seen seen = CounterScreen::ReadScreen();
-            if (seen.colour != 0 && seen.colour != 1 && faults.size() < 5)
-                faults << u"screen %1 at step %2"_s.arg(seen.colour).arg(mSteps.size());
+            blackRun = seen.colour == -1 ? blackRun + 1 : 0;
+            longestBlack = std::max(longestBlack, blackRun);
+            if (seen.colour != -1 && seen.colour != 0 && seen.colour != 1 && faults.size() < 5)
+                faults << u"screen %1 at step %2, %3 s in"_s.arg(seen.colour)
+                              .arg(mSteps.size())
+                              .arg(Clock::System().MonotonicMs() / 1000.0 - mSteps.last().at);
             lastColour = seen.colour;
         });
         sampler.start();
@@ -412,6 +422,7 @@ private slots:
         QTRY_COMPARE(lastColour, 1);
         sampler.stop();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s)));
+        QVERIFY2(longestBlack <= 2, qPrintable(QString::number(longestBlack)));
         QVERIFY(!inView);
         for (int i : {1, 4}) {
             QCOMPARE(mSteps[i].row, 1);
