@@ -131,13 +131,28 @@ void YouTubeContainer::OnPageLoading(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !info.isErrorPage())
         return; // stopped by the program itself: the player is closing
     QString reason;
-    if (httpError)
-        reason =
-            QStringLiteral("the server answered with status ") + QString::number(info.errorCode());
-    else if (!info.errorString().isEmpty())
-        reason = info.errorString();
-    else
-        reason = QStringLiteral("error ") + QString::number(info.errorCode());
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        reason = QStringLiteral("the server answered with status ");
+        break;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        reason = QStringLiteral("the connection to the server failed: ");
+        break;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        reason = QStringLiteral("the server gave no usable answer: ");
+        break;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        reason = QStringLiteral("the server's certificate was not accepted: ");
+        break;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        reason = QStringLiteral("the server's name was not found: ");
+        break;
+    default:
+        break;
+    }
+    // The engine's own code name, which support can look up.
+    reason += httpError || info.errorString().isEmpty() ? QString::number(info.errorCode())
+                                                        : info.errorString();
     PlayerPageFailed(QStringLiteral("its YouTube page did not load (") + reason +
                      QStringLiteral(")"));
 }

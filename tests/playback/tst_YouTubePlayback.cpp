@@ -378,7 +378,8 @@ private slots:
                            {u"content_type"_s, u"text/html"_s}}
             << u"(the server answered with status 500)"_s;
         QTest::newRow("no answer")
-            << QJsonObject{{u"path"_s, u"/youtube/*"_s}, {u"drop"_s, true}} << QString();
+            << QJsonObject{{u"path"_s, u"/youtube/*"_s}, {u"drop"_s, true}}
+            << u"(the server gave no usable answer: net::ERR_EMPTY_RESPONSE)"_s;
     }
     void failedPageNeverShown() {
         QFETCH(QJsonObject, answer);
