@@ -13,6 +13,7 @@
 #include "playback/ServiceVideoContainer.h"
 #include "playback/VideoOutput.h"
 #include "playback/VideoStage.h"
+#include "playback/YouTubeContainer.h"
 #include "playlist/PlaylistModel.h"
 
 #include <QCloseEvent>
@@ -34,7 +35,8 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
       mSequencer(*this, context.clock), mNextSegmentTimer(new QTimer(this)),
       mWakeTimer(new QTimer(this)), mKeys(new KeyboardState(this)),
       mVideoDownloadProgressTimer(new QTimer(this)), mHeapTrimTimer(new QTimer(this)),
-      mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)) {
+      mVideoDownloadProgressBar(new QProgressBar(this)), mDownloadingLabel(new QLabel(this)),
+      mEmptyPlaylistLabel(new QLabel(this)) {
     setObjectName(QStringLiteral("BackdropWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Brenlow"));
@@ -70,6 +72,11 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
     grey.setColor(QPalette::WindowText, QColor(0x70, 0x70, 0x70));
     mDownloadingLabel->setPalette(grey);
     mDownloadingLabel->hide();
+    mEmptyPlaylistLabel->setObjectName(QStringLiteral("EmptyPlaylistLabel"));
+    mEmptyPlaylistLabel->setText(QStringLiteral("The playlist is empty \u2014 press Escape"));
+    mEmptyPlaylistLabel->setAlignment(Qt::AlignCenter);
+    mEmptyPlaylistLabel->setPalette(grey);
+    mEmptyPlaylistLabel->hide();
 
     mWakeTimer->setSingleShot(true);
     mWakeTimer->setTimerType(Qt::PreciseTimer);
@@ -220,7 +227,7 @@ void BackdropWindow::DownloadAllVideos() {
     if (!mDownloads) {
         mDownloads = new ContentDownloads(mContext, this);
         connect(mDownloads, &ContentDownloads::DownloadStarted, this, [this] {
-            mVideoDownloadProgressBar->setMaximum(mDownloads->StartedCount());
+            ShowDownloadProgress();
             mVideoDownloadProgressBar->show();
             mDownloadingLabel->show();
         });
@@ -233,10 +240,15 @@ void BackdropWindow::DownloadAllVideos() {
         });
         connect(mDownloads, &ContentDownloads::Failed, this, &BackdropWindow::OnDownloadsFailed);
     }
+    mDownloadMeter.Reset();
     PlaylistModel* list = mPlaylist;
     if (!list)
         return;
-    // With an empty playlist this asks nothing and nothing will play.
+    // With an empty playlist this asks nothing and nothing will play: a black screen that only
+    // Escape leaves, which nobody would guess.
+    mEmptyPlaylistLabel->setVisible(list->RowCount() == 0);
+    if (list->RowCount() == 0)
+        mEmptyPlaylistLabel->raise();
     mDownloads->Start(*list, ServiceVideoContainer::ContentFolder(), ContentCache::IsWide(width()));
     // Offline, the token may come only after its time limit, and no service video could play
     // anyway: the local movies start now, the download step goes on behind them.
@@ -247,9 +259,13 @@ void BackdropWindow::DownloadAllVideos() {
 void BackdropWindow::OnVideoDownloadProgressTimer() {
     if (!mDownloads)
         return;
-    mDownloadingLabel->setText(
-        QStringLiteral("Downloading Content From Brenlow: ") +
-        QString::number(double(mDownloads->VideoBytesReceived) / 1e9, 'f', 3));
+    // The speed counts every byte (a retry's too); the amounts are the first round's.
+    mDownloadMeter.Add(mContext.clock.MonotonicMs(), mDownloads->VideoBytesReceived);
+    const qint64 total = mDownloads->FirstRoundTotal();
+    mDownloadingLabel->setText(DownloadMeter::Text(total >= 0 ? mDownloads->FirstRoundReceived()
+                                                              : mDownloads->VideoBytesReceived,
+                                                   total, mDownloadMeter.BytesPerSecond()));
+    ShowDownloadProgress();
     if (mDownloads->EndedCount() != mDownloads->StartedCount())
         return;
     mVideoDownloadProgressTimer->stop();
@@ -258,16 +274,28 @@ void BackdropWindow::OnVideoDownloadProgressTimer() {
     mSequencer.BeginPlayback();
 }
 
+void BackdropWindow::ShowDownloadProgress() {
+    const qint64 total = mDownloads->FirstRoundTotal();
+    if (total > 0) {
+        // In thousandths: a byte count does not fit the bar's int.
+        mVideoDownloadProgressBar->setRange(0, 1000);
+        mVideoDownloadProgressBar->setValue(int(mDownloads->FirstRoundEnded() * 1000 / total));
+    } else {
+        mVideoDownloadProgressBar->setRange(0, mDownloads->StartedCount());
+        mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
+    }
+}
+
 void BackdropWindow::OnDownloadsFailed(const QString& reason, const QString& slug) {
     // Playback goes on without the video; it is tried again in the background. Nobody may be
     // watching: the log and the notice at the end say what happened, never an alert.
-    mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
+    ShowDownloadProgress();
     mProblems.Note(slug, TitleOf(slug) + QStringLiteral(" could not be downloaded: ") + reason,
                    true);
 }
 
 void BackdropWindow::OnDownloadsFinished(const QString& slug) {
-    mVideoDownloadProgressBar->setValue(mDownloads->EndedCount());
+    ShowDownloadProgress();
     mProblems.Forget(slug);
     mSequencer.VideoArrived(slug);
 }
@@ -340,14 +368,28 @@ void BackdropWindow::ShowPrepared(int serial, int row) {
 void BackdropWindow::StartPlain(int row, const Segment& segment) {
     CloseQRWindow();
     mPlayers.CloseAll();
-    if (mStage)
-        mStage->Clear();
     const Player which = SegmentSequence::PlayerFor(segment.KindType());
+    // A YouTube page covers the picture once it has loaded; until then, and when it cannot load,
+    // the picture before stays, as for a movie that fails.
+    if (mStage && which != Player::YouTube)
+        mStage->Clear();
     PlayerContainer* player =
         PlayerFactory::Create(mContext, segment, PlayerFactory::Use::Playback);
     if (player) {
         mPlayers.Set(which, player);
         connect(player, &PlayerContainer::HandedBack, this, &BackdropWindow::PlayerHandedBack);
+        if (auto* youTube = qobject_cast<YouTubeContainer*>(player)) {
+            const QString source = segment.SourceText();
+            const QString title = segment.TitleText();
+            connect(youTube, &YouTubeContainer::PageFailed, this,
+                    [this, source, title](const QString& reason) {
+                        mProblems.Note(source,
+                                       QStringLiteral("\u201c") +
+                                           (title.isEmpty() ? source : title) +
+                                           QStringLiteral("\u201d could not be played: ") + reason,
+                                       false);
+                    });
+        }
         player->EmbedOutOfView(this);
         player->Start();
     }
@@ -499,6 +541,7 @@ void BackdropWindow::resizeEvent(QResizeEvent* event) {
     // Anchored to the left, right and bottom edges.
     mVideoDownloadProgressBar->setGeometry(0, height() - 20, width(), 20);
     mDownloadingLabel->setGeometry(0, height() - 58, width(), 20);
+    mEmptyPlaylistLabel->setGeometry(0, height() / 2 - 20, width(), 40);
     if (mStage)
         mStage->setGeometry(rect());
 }

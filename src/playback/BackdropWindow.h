@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/DownloadMeter.h"
 #include "playback/PlaybackProblems.h"
 #include "playback/PlaybackSequencer.h"
 #include "playback/PlayerContainer.h"
@@ -84,6 +85,8 @@ public:
     QTimer* VideoDownloadProgressTimer() const { return mVideoDownloadProgressTimer; }
     QProgressBar* VideoDownloadProgressBar() const { return mVideoDownloadProgressBar; }
     QLabel* DownloadingLabel() const { return mDownloadingLabel; }
+    // Says how to leave when the playlist handed to Play has no row; hidden otherwise.
+    QLabel* EmptyPlaylistLabel() const { return mEmptyPlaylistLabel; }
 
     // Brings the playlist's service videos into the content folder, then arms NextSegmentTimer.
     // Called once, from the opening.
@@ -132,6 +135,8 @@ private:
     void StopDownloads();
     // The download watcher, every 200 ms while VideoDownloadProgressTimer runs.
     void OnVideoDownloadProgressTimer();
+    // The bar in bytes once every file's length is known, else in files.
+    void ShowDownloadProgress();
     // A download failed; it is tried again in the background.
     void OnDownloadsFailed(const QString& reason, const QString& slug);
     // A video is in the content folder (first round or retry).
@@ -183,6 +188,8 @@ private:
     QTimer* mHeapTrimTimer;
     QProgressBar* mVideoDownloadProgressBar;
     QLabel* mDownloadingLabel;
+    DownloadMeter mDownloadMeter;
+    QLabel* mEmptyPlaylistLabel;
     // Held from the opening to the closing: the desktop does not blank the programme.
     ScreenAwake* mScreenAwake;
 };

@@ -47,6 +47,7 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     MarkVideoIDsToDownload.clear();
     VideoFileDownloaders.clear();
     VideoBytesReceived = 0;
+    mFirstRound.clear();
     mStarted = 0;
     mFinished = 0;
     mFailed = 0;
@@ -190,10 +191,21 @@ void ContentDownloads::StartDownload(const QString& slug, bool marketing, const 
     } else {
         VideoFileDownloaders.append(download);
     }
-    connect(download, &GetVideoFiles::ReceivingProgressed, this, [this](qint64 bytes) {
-        VideoBytesReceived += bytes;
-        emit BytesReceived(VideoBytesReceived);
-    });
+    connect(download, &GetVideoFiles::ReceivingProgressed, this,
+            [this, slug](qint64 bytes, qint64 total) {
+                VideoBytesReceived += bytes;
+                auto first = mFirstRound.find(slug);
+                if (first != mFirstRound.end()) {
+                    // The first answer is for the whole file; a resumed one announces the rest.
+                    if (first->length < 0 && total >= 0)
+                        first->length = first->received + total;
+                    first->received += bytes;
+                    // A try that starts over brings the same bytes again.
+                    if (first->length >= 0)
+                        first->received = std::min(first->received, first->length);
+                }
+                emit BytesReceived(VideoBytesReceived);
+            });
     connect(download, &GetVideoFiles::FileReceived, this,
             [this, slug, firstRound](const QUrl&, int status, const QString&) {
                 // An error answer is no video: nothing was kept, and it is tried again.
@@ -213,6 +225,7 @@ void ContentDownloads::StartDownload(const QString& slug, bool marketing, const 
     download->Start(ContentCache::AssetAddress(mContext.settings, marketing, mWide, slug, token),
                     path, resumeTotal);
     if (firstRound) {
+        mFirstRound.insert(slug, Sizes{});
         ++mStarted;
         emit DownloadStarted(slug);
     }
@@ -220,14 +233,40 @@ void ContentDownloads::StartDownload(const QString& slug, bool marketing, const 
 
 void ContentDownloads::DownloadEnded(const QString& slug, const QString& failure, bool firstRound) {
     mRunning.remove(slug);
-    if (firstRound)
+    if (firstRound) {
         ++(failure.isEmpty() ? mFinished : mFailed);
+        mFirstRound[slug].ended = true;
+    }
     if (!failure.isEmpty()) {
         RetryLater(slug, failure);
         return;
     }
     mPending.removeAll(slug);
     emit DownloadFinished(slug);
+}
+
+qint64 ContentDownloads::FirstRoundTotal() const {
+    qint64 total = 0;
+    for (const Sizes& file : mFirstRound) {
+        if (file.length < 0 && !file.ended)
+            return -1;
+        total += file.Length();
+    }
+    return total;
+}
+
+qint64 ContentDownloads::FirstRoundReceived() const {
+    qint64 received = 0;
+    for (const Sizes& file : mFirstRound)
+        received += file.received;
+    return received;
+}
+
+qint64 ContentDownloads::FirstRoundEnded() const {
+    qint64 ended = 0;
+    for (const Sizes& file : mFirstRound)
+        ended += file.ended ? file.Length() : file.received;
+    return ended;
 }
 
 void ContentDownloads::RetryLater(const QString& slug, const QString& reason) {

@@ -2,6 +2,7 @@
 
 #include "playback/GetVideoFiles.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -61,8 +62,15 @@ public:
     int StartedCount() const { return mStarted; }
     int FinishedCount() const { return mFinished; }
     int FailedCount() const { return mFailed; }
-    // First-round downloads that are over, either way: the progress bar's value.
+    // First-round downloads that are over, either way: the progress bar's value when a length
+    // is not known.
     int EndedCount() const { return mFinished + mFailed; }
+    // The first round in bytes: the sum of the files' lengths, or -1 while one still running has
+    // not told its length (a failed one counts with what it had brought); what has arrived of
+    // them; and what is over, a failed file counting in full.
+    qint64 FirstRoundTotal() const;
+    qint64 FirstRoundReceived() const;
+    qint64 FirstRoundEnded() const;
     // From Start until Ready (the first token answer).
     bool IsAskingForToken() const { return mAskingFirstToken; }
     // The videos still missing that will be tried again, in the order they failed.
@@ -107,6 +115,14 @@ private:
     int mFinished = 0;
     int mFailed = 0;
     QStringList mPending;
+    // The first round's downloads by slug: bytes arrived, the file's length (-1: not told yet).
+    struct Sizes {
+        qint64 received = 0;
+        qint64 length = -1;
+        bool ended = false;
+        qint64 Length() const { return length >= 0 ? length : received; }
+    };
+    QHash<QString, Sizes> mFirstRound;
     // Videos with a transfer under way.
     QSet<QString> mRunning;
     int mRetryDelay = 0;

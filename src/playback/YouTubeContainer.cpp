@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -39,6 +40,7 @@ YouTubeContainer::YouTubeContainer(const ServiceContext& context, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mWebView);
     connect(mPage, &QWebEnginePage::titleChanged, this, &YouTubeContainer::OnWebViewTitleChanged);
+    connect(mPage, &QWebEnginePage::loadingChanged, this, &YouTubeContainer::OnPageLoading);
     connect(mPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
@@ -81,19 +83,80 @@ void YouTubeContainer::Start() {
 }
 
 void YouTubeContainer::OnRepositionTimer() {
-    PlayerContainer::OnRepositionTimer();
+    mIntoViewDue = true;
+    if (mPageLoaded)
+        PlayerContainer::OnRepositionTimer();
     mLoadTimer->start();
 }
 
 void YouTubeContainer::OnLoadTimer() {
-    // A video ID that is not one is never sent anywhere; the page stays "READY" and the segment
-    // is given up like a video that does not start.
+    // A video ID that is not one is never sent anywhere.
     const QUrl page = PlayerPageAddress();
-    if (page.isValid() && mPage) {
+    if (!page.isValid())
+        PlayerPageFailed(QStringLiteral("\u201c") + mVideoID +
+                         QStringLiteral("\u201d is not a YouTube video ID"));
+    else if (mPage) {
         mPage->SetPlayerPage(page);
         mPage->load(page);
     }
     StatusCheckTimer()->start();
+}
+
+void YouTubeContainer::OnPageLoading(const QWebEngineLoadingInfo& info) {
+    if (mPageFailed || !YouTubeAddress::SamePage(info.url(), PlayerPageAddress()) ||
+        info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    // The web engine's own page for a failed load, or the server's page for an error status:
+    // neither is something to show in a waiting room.
+    const bool httpError = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain &&
+                           info.errorCode() >= 400;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage() &&
+        !httpError) {
+        mPageLoaded = true;
+        if (mIntoViewDue)
+            PlayerContainer::OnRepositionTimer();
+        return;
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !info.isErrorPage())
+        return; // stopped by the program itself: the player is closing
+    QString reason;
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        reason = QStringLiteral("the server answered with status ");
+        break;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        reason = QStringLiteral("the connection to the server failed: ");
+        break;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        reason = QStringLiteral("the server gave no usable answer: ");
+        break;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        reason = QStringLiteral("the server's certificate was not accepted: ");
+        break;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        reason = QStringLiteral("the server's name was not found: ");
+        break;
+    default:
+        break;
+    }
+    // The engine's own code name, which support can look up.
+    reason += httpError || info.errorString().isEmpty() ? QString::number(info.errorCode())
+                                                        : info.errorString();
+    PlayerPageFailed(QStringLiteral("its YouTube page did not load (") + reason +
+                     QStringLiteral(")"));
+}
+
+void YouTubeContainer::PlayerPageFailed(const QString& reason) {
+    if (mPageFailed)
+        return;
+    mPageFailed = true;
+    mPageLoaded = false;
+    // Never painted over the picture, even where it had come into view before.
+    if (mWebView)
+        mWebView->hide();
+    if (!IsPreview() && geometry().top() >= 0)
+        move(-width(), -height());
+    emit PageFailed(reason);
 }
 
 bool YouTubeContainer::IsPlaying(const QString& title) {
@@ -112,6 +175,10 @@ Outcome<void> YouTubeContainer::Tick() {
         mRendererEnded.reset();
         mPageGone = true;
         return PlaybackError::Failed(ended.first, ended.second);
+    }
+    if (mPageFailed && !IsPreview()) {
+        Finish();
+        return {};
     }
     if (IsPreview()) {
         if (IsVolume(mYouTubeStatus))

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct ServiceContext;
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
 class YouTubePage;
@@ -15,9 +16,12 @@ class YouTubePage;
 // Plays one YouTube segment: shows the service's player page for the video in an embedded web
 // view (HTMLViewer1) and follows what the page reports through its document title.
 //
-// Started by RepositionTimer (single): 500 ms later it comes into view (unless a preview) and
-// arms LoadTimer; 2 s later the player page is loaded and StatusCheckTimer runs every 100 ms. In
-// the playback window the segment ends at the first tick whose title is not "PLAYING" (any
+// Started by RepositionTimer (single): 500 ms later it arms LoadTimer; 2 s later the player page
+// is loaded and StatusCheckTimer runs every 100 ms. It comes into view (unless a preview) only
+// once the player page has loaded: until then the screen keeps what it showed. A player page
+// that does not load (no connection, an error status, a refused certificate, a video ID that is
+// not one) is never shown: the segment ends at the next tick, after PageFailed. Otherwise, in
+// the playback window, the segment ends at the first tick whose title is not "PLAYING" (any
 // letter case) once 10 s have passed since embedding. A preview never ends by itself; a number
 // the page reports as its title is the volume the viewer chose, announced by VolumeReported.
 //
@@ -58,6 +62,9 @@ signals:
     // Preview: the page's title is a volume the viewer set with its controls, as the page wrote
     // it; reported at every status tick while it stands.
     void VolumeReported(const QString& volume);
+    // The player page could not be loaded; `reason` is readable, in lower case ("its YouTube
+    // page did not load (...)"). The segment ends at the next tick.
+    void PageFailed(const QString& reason);
 
 protected:
     void OnRepositionTimer() override;
@@ -68,6 +75,8 @@ private:
     void OnWebViewOpen();
     void OnWebViewTitleChanged(const QString& title);
     void OnLoadTimer();
+    void OnPageLoading(const QWebEngineLoadingInfo& info);
+    void PlayerPageFailed(const QString& reason);
     Outcome<void> Tick() override;
     void ReleaseWebEngine();
 
@@ -76,6 +85,10 @@ private:
     // A renderer that ended under the page, reported by the next tick.
     std::optional<QPair<QString, int>> mRendererEnded;
     bool mPageGone = false;
+    // RepositionTimer has fired; the player page has loaded, or failed to.
+    bool mIntoViewDue = false;
+    bool mPageLoaded = false;
+    bool mPageFailed = false;
 
     QWebEngineProfile* mProfile = nullptr;
     YouTubePage* mPage = nullptr;

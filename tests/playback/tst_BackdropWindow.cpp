@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QScreen>
@@ -458,12 +459,31 @@ private slots:
         QVERIFY(mSkipped.count(0) >= 2 && mSkipped.count(2) >= 2);
     }
 
-    void emptyPlaylistStaysBlack() {
+    // Nothing plays, and the screen says how to leave; Escape does.
+    void emptyPlaylistSaysPressEscape() {
         BackdropWindow* window = play({});
+        QSignalSpy ended(window, &BackdropWindow::PlaybackEnded);
         QSignalSpy steps(window, &BackdropWindow::SegmentStarted);
         QVERIFY(!steps.wait(300));
         QCOMPARE(window->CurrentSegment(), -1);
         QVERIFY(window->isVisible());
+        QLabel* label = window->EmptyPlaylistLabel();
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("The playlist is empty \u2014 press Escape"));
+        QTRY_VERIFY(window->isFullScreen());
+        QTRY_VERIFY(std::abs(label->geometry().center().y() - window->height() / 2) <= 1);
+        QCOMPARE(label->width(), window->width());
+        QVERIFY(!window->DownloadingLabel()->isVisible());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!OpenPlayback());
+        QCOMPARE(ended.size(), 1);
+    }
+
+    // With rows to play the message never shows.
+    void playlistWithRowsShowsNoEmptyMessage() {
+        BackdropWindow* window = play({fileRow(Clips::Make(1))});
+        QTRY_COMPARE(mSteps.size(), 1);
+        QVERIFY(!window->EmptyPlaylistLabel()->isVisible());
     }
 
     // The playing clip is on the screen as soon as its step has run.

@@ -354,6 +354,45 @@ private slots:
         QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList());
     }
 
+    // The first round in bytes, for the progress bar: unknown while a running download has not
+    // told its length; a body without a length counts with what it brought once it ended, an
+    // error answer with nothing; at the end what arrived, what is over and the total agree with
+    // the files.
+    void firstRoundInBytes() {
+        const QString slow = "/zunotv/education/1080p/root-canal-treatment.mp4";
+        const qint64 slowSize = clipSize(slow);
+        QVERIFY(slowSize > 10000);
+        // Its first byte only after the others are over, then about three seconds of transfer.
+        QVERIFY(mService.setOverride(QJsonObject{
+            {"method", "GET"}, {"path", slow}, {"delay_ms", 2000}, {"rate_bps", slowSize / 3}}));
+        QVERIFY(
+            mService.setOverride(QJsonObject{{"method", "GET"},
+                                             {"path", "/zunotv/marketing/1080p/refer-a-friend.mp4"},
+                                             {"status", 200},
+                                             {"body_bytes", 250000},
+                                             {"no_length", true},
+                                             {"content_type", "video/mp4"}}));
+        QVERIFY(mService.setOverride("GET", "/zunotv/marketing/1080p/smile-club.mp4", 500));
+        PlaylistModel playlist;
+        add(playlist, "1", "root-canal-treatment");
+        add(playlist, "3", "refer-a-friend");
+        add(playlist, "3", "smile-club");
+        ContentDownloads downloads(mService.context());
+        run(downloads, playlist);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.EndedCount(), 2, 10000);
+        QCOMPARE(downloads.FirstRoundTotal(), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.FirstRoundReceived() > 250000, 10000);
+        QCOMPARE(downloads.FirstRoundTotal(), slowSize + 250000);
+        QVERIFY(downloads.FirstRoundEnded() < downloads.FirstRoundTotal());
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.EndedCount(), 3, 15000);
+        QCOMPARE(downloads.FinishedCount(), 2);
+        QCOMPARE(QFileInfo(path("root-canal-treatment.mp4")).size(), slowSize);
+        QCOMPARE(QFileInfo(path("refer-a-friend.mp4")).size(), 250000);
+        QCOMPARE(downloads.FirstRoundTotal(), slowSize + 250000);
+        QCOMPARE(downloads.FirstRoundReceived(), slowSize + 250000);
+        QCOMPARE(downloads.FirstRoundEnded(), slowSize + 250000);
+    }
+
     // More videos than the network manager opens connections to one host, each taking longer
     // than the 30-second limit but never silent: every one arrives, the queued ones included.
     void slowDownloadsBeyondTheConnectionLimitAllArrive() {

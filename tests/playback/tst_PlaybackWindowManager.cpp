@@ -220,8 +220,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(coversTheScreen(window), 5000);
         QPointer<PlayerContainer> player = window->YouTubePlayer();
         QVERIFY(qobject_cast<YouTubeContainer*>(player.data()));
-        // In view, with its page.
-        QTRY_COMPARE_WITH_TIMEOUT(player->geometry(), window->rect(), 5000);
+        // In view once its page has loaded.
+        QTRY_COMPARE_WITH_TIMEOUT(player->geometry(), window->rect(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(
             !qobject_cast<YouTubeContainer*>(player.data())->YouTubeStatus().isEmpty(), 15000);
         QCOMPARE(window->winId(), surface);

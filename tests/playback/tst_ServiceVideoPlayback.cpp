@@ -26,6 +26,7 @@
 #include "support/TestWindows.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
@@ -230,14 +232,25 @@ private slots:
         QVERIFY(bar && label);
         QTRY_VERIFY(bar->isVisible());
         QVERIFY(label->isVisible());
-        QCOMPARE(bar->maximum(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 1, 5000); // the greeting is small
-        QTRY_VERIFY(label->text().startsWith("Downloading Content From Brenlow: 0."));
+        // In bytes (thousandths of the whole) once both files have told their lengths; the
+        // line gives the amounts with their unit, then the speed and the time left.
+        QTRY_COMPARE_WITH_TIMEOUT(bar->maximum(), 1000, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Downloads()->EndedCount(), 1, 5000); // a small greeting
+        QVERIFY(bar->value() > 0 && bar->value() < 1000);
+        static const QRegularExpression line(
+            "^Downloading Content From Brenlow: \\d+\\.\\d MB of \\d+\\.\\d MB \u2014 "
+            "\\d+(\\.\\d)? [kM]B/s, (less than a minute|about \\d+ min) left$");
+        QTRY_VERIFY_WITH_TIMEOUT(line.match(label->text()).hasMatch(), 5000);
         QCOMPARE(bar->geometry(), QRect(0, window->height() - 20, window->width(), 20));
         QVERIFY(mSteps.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
         QVERIFY(!bar->isVisible());
         QVERIFY(!label->isVisible());
+        // The lengths the bar counted are the files' own.
+        const qint64 onDisk = QFileInfo(folder() + "/dental-implants-explained.mp4").size() +
+                              QFileInfo(folder() + "/greeting-halloween.mp4").size();
+        QCOMPARE(window->Downloads()->FirstRoundTotal(), onDisk);
+        QCOMPARE(window->Downloads()->FirstRoundReceived(), onDisk);
         QCOMPARE(window->Downloads()->MarkVideoIDsToDownload, QStringList{"greeting-halloween"});
         QStringList requested = assetRequests();
         requested.sort();
@@ -329,8 +342,9 @@ private slots:
             rows << row("1", s);
         BackdropWindow* window = play(rows);
         QProgressBar* bar = window->findChild<QProgressBar*>("VideoDownloadProgressBar");
-        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 2, 15000);
-        QCOMPARE(bar->maximum(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Downloads()->EndedCount(), 2, 15000);
+        QCOMPARE(window->Downloads()->StartedCount(), 5);
+        QVERIFY(bar->isVisible() && bar->value() < bar->maximum());
         QTRY_COMPARE(QDir(folder()).entryList({"*.part"}, QDir::Files).size(), 3);
         // A skip while downloading is ignored: playback starts once, when they are done.
         tap(Qt::Key_Right);

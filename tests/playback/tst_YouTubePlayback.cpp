@@ -12,6 +12,7 @@
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "support/Clips.h"
+#include "support/CounterScreen.h"
 #include "support/DemoService.h"
 #include "support/OpenPlayback.h"
 #include "support/OpenWindow.h"
@@ -146,8 +147,8 @@ private slots:
         SystemLog::SetCapture(false);
     }
 
-    // The stand-in's page with its real 15-second video: black and out of view at first, in view
-    // after half a second, the page (volume 80, no controls) 2.5 s after embedding; while the
+    // The stand-in's page with its real 15-second video: out of view at first, the page (volume
+    // 80, no controls) 2.5 s after embedding, in view once it has loaded; while the
     // title is "PLAYING" the segment goes on; when it leaves "PLAYING" (and the give-up
     // time has passed) the next segment starts, and the page's process ends with the player.
     void playsThenHandsBack() {
@@ -164,11 +165,11 @@ private slots:
         QCOMPARE(player->LoadTimer()->interval(), 2000);
         QCOMPARE(player->StatusCheckTimer()->interval(), 100);
         QCOMPARE(player->RepositionTimer()->interval(), 500);
-        QTRY_COMPARE(player->geometry(), QRect(QPoint(0, 0), window->size()));
-        QCOMPARE(player->HTMLViewer1()->geometry(), player->rect());
-        // The start page says READY until the player page replaces it; on a busy machine it may
-        // still be loading when the view moves in.
+        // The start page says READY until the player page replaces it, all out of view.
         QTRY_COMPARE_WITH_TIMEOUT(player->YouTubeStatus(), u"READY"_s, 5000);
+        QVERIFY(player->geometry().top() < 0);
+        QTRY_COMPARE_WITH_TIMEOUT(player->geometry(), QRect(QPoint(0, 0), window->size()), 10000);
+        QCOMPARE(player->HTMLViewer1()->geometry(), player->rect());
 
         QTRY_VERIFY_WITH_TIMEOUT(!player || YouTubeContainer::IsPlaying(player->YouTubeStatus()),
                                  15000);
@@ -406,6 +407,85 @@ private slots:
             [&answered](const QVariant&) { answered = true; });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY2(probes.isEmpty(), qPrintable(probes.join(u" | "_s)));
+    }
+
+    // A player page that cannot load is a failed segment: the player never comes into view, the
+    // screen keeps the movie before (never the engine's or the server's error page, never
+    // black) until the next movie's first frame, which follows at once rather than at the
+    // give-up time; the notice lists it once, and the log says it once, however often the loop
+    // comes round.
+    void failedPageNeverShown_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("error status")
+            << QJsonObject{{u"path"_s, u"/youtube/*"_s},
+                           {u"status"_s, 500},
+                           {u"body"_s, u"<html><body bgcolor=white>Server error</body></html>"_s},
+                           {u"content_type"_s, u"text/html"_s}}
+            << u"(the server answered with status 500)"_s;
+        QTest::newRow("no answer")
+            << QJsonObject{{u"path"_s, u"/youtube/*"_s}, {u"drop"_s, true}}
+            << u"(the server gave no usable answer: net::ERR_EMPTY_RESPONSE)"_s;
+    }
+    void failedPageNeverShown() {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, reason);
+        QVERIFY(mService.setOverride(answer));
+        SystemLog::SetCapture(true);
+        SystemLog::ClearCaptured();
+        PlaybackTiming::SetGiveUpMs(15000);
+        const auto counter = [](int colour) {
+            return row(u"0"_s, QUrl::fromLocalFile(Clips::Counter(1, colour)).toString());
+        };
+        BackdropWindow* window = play({counter(0), row(u"2"_s, u"hT5mK2pQx9A"_s), counter(1)});
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 2, 15000);
+
+        // Anything that is neither counter clip nor black (an error page) is a fault. Black is
+        // counted in samples in a row: one lone black sample was seen once in six runs as the
+        // web view joined the window (its native surface made anew), so a flash is tolerated
+        // and a gap is not.
+        QStringList faults;
+        int blackRun = 0;
+        int longestBlack = 0;
+        bool inView = false;
+        int lastColour = -2;
+        QTimer sampler;
+        sampler.setInterval(5);
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (auto* player = youTube(window); player && player->geometry().top() >= 0)
+                inView = true;
+            const CounterScreen::Seen seen = CounterScreen::ReadScreen();
+            blackRun = seen.colour == -1 ? blackRun + 1 : 0;
+            longestBlack = std::max(longestBlack, blackRun);
+            if (seen.colour != -1 && seen.colour != 0 && seen.colour != 1 && faults.size() < 5)
+                faults << u"screen %1 at step %2, %3 s in"_s.arg(seen.colour)
+                              .arg(mSteps.size())
+                              .arg(Clock::System().MonotonicMs() / 1000.0 - mSteps.last().at);
+            lastColour = seen.colour;
+        });
+        sampler.start();
+        // Twice round the loop: two failed pages.
+        QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 6, 40000);
+        QTRY_COMPARE(lastColour, 1);
+        sampler.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s)));
+        QVERIFY2(longestBlack <= 2, qPrintable(QString::number(longestBlack)));
+        QVERIFY(!inView);
+        for (int i : {1, 4}) {
+            QCOMPARE(mSteps[i].row, 1);
+            const double lasted = mSteps[i + 1].at - mSteps[i].at;
+            QVERIFY2(lasted < 8.0, qPrintable(QString::number(lasted)));
+        }
+        const QStringList problems = window->Problems();
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].startsWith(u"\u201ctitle\u201d could not be played: its YouTube page "
+                                        "did not load ("_s) &&
+                     problems[0].endsWith(reason),
+                 qPrintable(problems[0]));
+        int logged = 0;
+        for (const QString& line : SystemLog::Captured())
+            logged += line.contains(u"YouTube page did not load"_s);
+        QCOMPARE(logged, 1);
     }
 
     // Without the settings' extra CA the web engine meets a server it cannot trust: the page is
