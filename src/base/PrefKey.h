@@ -17,7 +17,8 @@
     KEY(WinTop, "winTop")     /* the main window's frame */                                        \
     KEY(WinLeft, "winLeft")                                                                        \
     KEY(WinWidth, "winWidth")                                                                      \
-    KEY(WinHeight, "winHeight")
+    KEY(WinHeight, "winHeight")                                                                    \
+    KEY(OpeningHours, "opening_hours") /* when the practice is open; none: always */
 
 enum class PrefKey {
 #define REELMONT_PREF_KEY_ENUMERATOR(key, name) key,
