@@ -430,6 +430,24 @@ void ChooseUserPlaylistWindow::OnUpdateButton() {
     const QString id = SelectedPlaylistId();
     if (mPlaylist->RowCount() == 0 || id.isEmpty() || Busy())
         return;
+    if (!CloudPlaylists::HoldsLocalFiles(mPlaylist->PlaylistText())) {
+        UpdateSelectedPlaylist(id);
+        return;
+    }
+    MessageBox::Ask({QStringLiteral("This playlist holds movie files from this computer."),
+                     QStringLiteral("The practice's other computers cannot play them. Update the "
+                                    "cloud playlist all the same?"),
+                     QStringLiteral("Update"), QStringLiteral("Cancel"), QString(),
+                     MessageBox::Icon::Caution},
+                    this, this, [this, id](MessageBox::Answer answer) {
+                        // The list may have reloaded meanwhile: the playlist asked about, or none.
+                        if (answer == MessageBox::Action && !Busy() && SelectedPlaylistId() == id &&
+                            mPlaylist->RowCount() > 0)
+                            UpdateSelectedPlaylist(id);
+                    });
+}
+
+void ChooseUserPlaylistWindow::UpdateSelectedPlaylist(const QString& id) {
     ServiceRequest::AddApiHeaders(*mUpdateSelectedPlaylist, mContext.prefs);
     mUpdateSelectedPlaylist->SetRequestContent(
         CloudPlaylists::UpdateBody(mPlaylist->PlaylistText()), "application/json");

@@ -66,6 +66,8 @@ private:
     void OnDoneButton();
     void OnLoadButton();
     void OnUpdateButton();
+    // Overwrites the playlist `id` with the main playlist.
+    void UpdateSelectedPlaylist(const QString& id);
     void OnNewButton();
     void OnUpdateSelectedPlaylistAnswer(const QUrl& url, int status, const QByteArray& body);
     void OnDeleteSelectedPlaylistAnswer(const QUrl& url, int status, const QByteArray& body);

@@ -98,6 +98,14 @@ Outcome<QList<Playlist>> ReadPlaylists(const QByteArray& body) {
     return read;
 }
 
+bool HoldsLocalFiles(const QString& content) {
+    const QLatin1String movieFile(Segment::KindText::MovieFile);
+    for (QStringView line : QStringView(content).split(QLatin1Char('\n')))
+        if (line.left(line.indexOf(QLatin1Char('\t'))) == movieFile)
+            return true;
+    return false;
+}
+
 QByteArray UpdateBody(const QString& content) {
     return Compact({{QStringLiteral("content"), content}});
 }

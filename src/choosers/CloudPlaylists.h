@@ -42,6 +42,10 @@ Outcome<QList<Practice>> ReadPractices(const QByteArray& body);
 // string "name" and "content" ("updated_at" may be missing or null: no date is shown then).
 Outcome<QList<Playlist>> ReadPlaylists(const QByteArray& body);
 
+// Whether the playlist text has a row of a movie file on this computer, which the practice's
+// other computers cannot play.
+bool HoldsLocalFiles(const QString& content);
+
 // Compact JSON bodies of the three writes.
 QByteArray UpdateBody(const QString& content);
 QByteArray NewPlaylistBody(const QString& name, const QString& content, const QJsonValue& practice,

@@ -178,6 +178,7 @@ MainWindow::MainWindow(const WindowContext& context)
     connect(mAutoplayTimer, &QTimer::timeout, this, &MainWindow::OnAutoplayTimer);
 
     AppMenu* menu = &mContext.menu;
+    menu->SetUndoStack(mDocument->UndoStack());
     connect(menu->Item(MenuItem::FileImportPlaylist), &QAction::triggered, mDocument,
             &PlaylistDocument::ImportPlaylist);
     connect(menu->Item(MenuItem::FileExportPlaylist), &QAction::triggered, mDocument,

@@ -250,12 +250,13 @@ void SegmentsList::ContextualMenuAction(const QString& text) {
 void SegmentsList::DropObject(const QList<QUrl>& urls) {
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
+    QStringList paths;
     for (const QUrl& url : urls) {
         const QString path = url.toLocalFile();
-        if (!url.isLocalFile() || !FileTypes::AllMovieTypes().matches(path))
-            continue;
-        mDocument->AddMovieFile(path);
+        if (url.isLocalFile() && FileTypes::AllMovieTypes().matches(path))
+            paths << path;
     }
+    mDocument->AddMovieFiles(paths); // one drop, one step to undo
 }
 
 QByteArray SegmentsList::DragToken() const {

@@ -5,6 +5,7 @@
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "playlist/MovieFiles.h"
+#include "playlist/PlaylistCommands.h"
 #include "playlist/PlaylistFiles.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/FileDialog.h"
@@ -15,12 +16,17 @@
 #include <QItemSelectionModel>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWidget>
+#include <algorithm>
 
 PlaylistDocument::PlaylistDocument(Prefs& prefs, QWidget* window)
     : QObject(window), mPrefs(prefs), mWindow(window), mPlaylist(new PlaylistModel(this)),
-      mSelection(new QItemSelectionModel(mPlaylist, this)), mMissingFilesTimer(new QTimer(this)) {
+      mSelection(new QItemSelectionModel(mPlaylist, this)), mUndoStack(new QUndoStack(this)),
+      mMissingFilesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("PlaylistDocument"));
+    // Months of running: the oldest steps go, each may hold a whole playlist.
+    mUndoStack->setUndoLimit(100);
 
     mMissingFilesTimer->setObjectName(QStringLiteral("MissingFilesTimer"));
     mMissingFilesTimer->setInterval(3000);
@@ -131,14 +137,42 @@ void PlaylistDocument::SelectLastAdded() {
 }
 
 int PlaylistDocument::AppendSegment(const Segment& segment) {
-    const int row = mPlaylist->AddSegment(segment);
-    SelectRow(row);
+    const int row = mPlaylist->RowCount();
+    mUndoStack->push(new RowSetCommand(*this, QStringLiteral("Add"),
+                                       RowSetCommand::Direction::PutIn, {row}, {segment}));
     return row;
 }
 
 void PlaylistDocument::ReplacePlaylist(const QString& text) {
-    mPlaylist->LoadPlaylistText(text);
-    mPlaylist->RemoveEmptyRows();
+    Replace(QStringLiteral("Load Playlist"), text);
+}
+
+void PlaylistDocument::Replace(const QString& name, const QString& text) {
+    PlaylistModel rows;
+    rows.LoadPlaylistText(text);
+    rows.RemoveEmptyRows();
+    mUndoStack->push(new ReplaceRowsCommand(*this, name, rows.Rows()));
+}
+
+void PlaylistDocument::ChangeQuietly(const std::function<void()>& change,
+                                     const QList<int>& select) {
+    mQuiet = true;
+    change();
+    QItemSelection selection;
+    int current = -1;
+    for (int row : select) {
+        if (row < 0 || row >= mPlaylist->RowCount())
+            continue;
+        selection.select(mPlaylist->index(row, 0), mPlaylist->index(row, Segment::ColumnCount - 1));
+        if (current < 0)
+            current = row;
+    }
+    if (current >= 0) // the views scroll to the current row
+        mSelection->setCurrentIndex(mPlaylist->index(current, Segment::Title),
+                                    QItemSelectionModel::NoUpdate);
+    mSelection->select(selection, QItemSelectionModel::ClearAndSelect);
+    mQuiet = false;
+    SelectionChange();
 }
 
 QString PlaylistDocument::PlaylistText() const {
@@ -157,13 +191,12 @@ void PlaylistDocument::SetSelectedCell(int column, const QString& text) {
 
 void PlaylistDocument::RemoveSelectedRows() {
     const QList<int> rows = SelectedRows();
-    // One store of the playlist at the end instead of one per removed row.
-    mQuiet = true;
-    for (int i = int(rows.size()) - 1; i >= 0; --i)
-        mPlaylist->RemoveRow(rows[i]);
-    mSelection->clearSelection();
-    mQuiet = false;
-    SelectionChange();
+    if (rows.isEmpty()) {
+        SelectionChange();
+        return;
+    }
+    mUndoStack->push(new RowSetCommand(*this, QStringLiteral("Delete"),
+                                       RowSetCommand::Direction::TakeOut, rows));
 }
 
 void PlaylistDocument::DuplicateSelectedRow() {
@@ -171,14 +204,22 @@ void PlaylistDocument::DuplicateSelectedRow() {
     if (row < 0)
         return;
     // The copy leaves the QR columns empty: an overlay is set up for one segment only.
-    mPlaylist->InsertRow(row + 1, mPlaylist->At(row).WithoutQR());
-    SelectRow(row + 1);
+    mUndoStack->push(new RowSetCommand(*this, QStringLiteral("Duplicate"),
+                                       RowSetCommand::Direction::PutIn, {row + 1},
+                                       {mPlaylist->At(row).WithoutQR()}));
 }
 
-void PlaylistDocument::AddMovieFile(const QString& path) {
-    mPlaylist->AddSegment(
-        Segment::MovieFile(MovieFiles::SourceFor(path), QFileInfo(path).fileName()));
-    SelectLastAdded();
+void PlaylistDocument::AddMovieFiles(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    QList<int> positions;
+    QList<Segment> segments;
+    for (const QString& path : paths) {
+        positions << mPlaylist->RowCount() + int(positions.size());
+        segments << Segment::MovieFile(MovieFiles::SourceFor(path), QFileInfo(path).fileName());
+    }
+    mUndoStack->push(new RowSetCommand(*this, QStringLiteral("Add"),
+                                       RowSetCommand::Direction::PutIn, positions, segments));
 }
 
 void PlaylistDocument::MoveSelectedRowsTo(int destination) {
@@ -186,7 +227,7 @@ void PlaylistDocument::MoveSelectedRowsTo(int destination) {
     const int count = mPlaylist->RowCount();
     if (moving.isEmpty() || destination < 0 || destination > count)
         return;
-    // The wanted order, then single-row moves from the top until the rows stand that way.
+    // The old index of each row in the wanted order.
     QList<int> wanted;
     wanted.reserve(count);
     for (int row = 0; row < destination; ++row)
@@ -197,24 +238,17 @@ void PlaylistDocument::MoveSelectedRowsTo(int destination) {
     for (int row = destination; row < count; ++row)
         if (!moving.contains(row))
             wanted << row;
+    QList<int> selectAfter;
+    for (int i = 0; i < int(moving.size()); ++i)
+        selectAfter << firstMoved + i;
 
-    QList<int> order(count);
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
-    mQuiet = true;
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == wanted[i])
-            continue;
-        const int from = int(order.indexOf(wanted[i], i));
-        mPlaylist->moveRows({}, from, 1, {}, i);
-        order.move(from, i);
-    }
-    QItemSelection selection(
-        mPlaylist->index(firstMoved, 0),
-        mPlaylist->index(firstMoved + int(moving.size()) - 1, Segment::ColumnCount - 1));
-    mSelection->select(selection, QItemSelectionModel::ClearAndSelect);
-    mQuiet = false;
-    SelectionChange();
+    bool inPlace = true;
+    for (int i = 0; i < count && inPlace; ++i)
+        inPlace = wanted[i] == i;
+    if (inPlace) // dropped where they stood: nothing to undo
+        ChangeQuietly([] {}, selectAfter);
+    else
+        mUndoStack->push(new MoveRowsCommand(*this, wanted, selectAfter));
 }
 
 void PlaylistDocument::ExportPlaylist() {
@@ -244,15 +278,22 @@ void PlaylistDocument::ImportPlaylist() {
                 return;
             const Outcome<QString> read = PlaylistFiles::Read(path);
             if (read) {
-                mPlaylist->LoadPlaylistText(Segment::NormalizeLineEnds(read.Value()));
-            } else if (read.IsMissing()) {
+                Replace(QStringLiteral("Import Playlist"),
+                        Segment::NormalizeLineEnds(read.Value()));
+                return;
+            }
+            if (read.IsMissing()) {
                 // Gone between the dialog and now: nothing to tell the user about.
                 SystemLog::error(QStringLiteral("Import: ") + read.Error());
             } else {
                 SystemLog::error(QStringLiteral("Import: ") + read.Error());
                 MessageBox::Alert(QStringLiteral("Error accessing file."), mWindow);
             }
-            mPlaylist->RemoveEmptyRows();
+            // The empty rows go all the same; through the history, which counts rows by place.
+            const QList<Segment>& rows = mPlaylist->Rows();
+            if (std::any_of(rows.begin(), rows.end(),
+                            [](const Segment& r) { return !r.HasKind(); }))
+                Replace(QStringLiteral("Import Playlist"), mPlaylist->PlaylistText());
         });
 }
 
@@ -263,8 +304,7 @@ bool PlaylistDocument::OpenHandedOver(const QString& path) {
         isPlaylist ? PlaylistFiles::Read(path)
                    : Outcome<QString>::Failed(QStringLiteral("not a playlist: ") + path);
     if (read) {
-        mPlaylist->LoadPlaylistText(read.Value());
-        mPlaylist->RemoveEmptyRows();
+        Replace(QStringLiteral("Open Playlist"), read.Value());
         return true;
     }
     SystemLog::error(QStringLiteral("Handed-over document: ") + read.Error());

@@ -8,17 +8,20 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class PlaylistModel;
 class Prefs;
 class QItemSelectionModel;
 class QTimer;
+class QUndoStack;
 class QWidget;
 
 // The playlist being edited: its rows and which of them are selected, kept in the preferences
-// on every change of selection; import and export; documents handed to the program; and what
-// the disk says about the movie files. Views show it and choosers change it through
-// PlaylistEditing; the window that holds it lends its dialogs and alerts a parent.
+// on every change of selection; the undo history of its changes; import and export; documents
+// handed to the program; and what the disk says about the movie files. Views show it and choosers
+// change it through PlaylistEditing; the window that holds it lends its dialogs and alerts a
+// parent.
 class PlaylistDocument : public QObject, public PlaylistEditing {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ public:
 
     PlaylistModel* Playlist() const { return mPlaylist; }
     QItemSelectionModel* Selection() const { return mSelection; }
+    // Every change of the rows below goes through it, so each can be undone.
+    QUndoStack* UndoStack() const { return mUndoStack; }
 
     // The selected row (the first one when several are selected), or -1.
     int SelectedRow() const;
@@ -50,7 +55,9 @@ public:
     // Puts a copy of the selected row below it and selects the copy.
     void DuplicateSelectedRow();
     // Appends a movie file segment for the file at `path` and selects it.
-    void AddMovieFile(const QString& path);
+    void AddMovieFile(const QString& path) { AddMovieFiles({path}); }
+    // The same for several files, as one change; the last one is selected.
+    void AddMovieFiles(const QStringList& paths);
     // Moves the selected rows, in their order, in front of `destination` (a row index before the
     // move; the row count puts them at the end) and keeps them selected.
     void MoveSelectedRowsTo(int destination);
@@ -79,12 +86,19 @@ signals:
     void MissingFilesChanged();
 
 private:
+    friend class PlaylistCommand;
+
     void SelectionChange();
+    // Runs `change` without a store per row, selects `select` (the rows that exist), then stores.
+    void ChangeQuietly(const std::function<void()>& change, const QList<int>& select);
+    // Every row replaced by `text`'s rows less the empty ones, as one change named `name`.
+    void Replace(const QString& name, const QString& text);
 
     Prefs& mPrefs;
     QPointer<QWidget> mWindow;
     PlaylistModel* mPlaylist;
     QItemSelectionModel* mSelection;
+    QUndoStack* mUndoStack;
     QTimer* mMissingFilesTimer;
     QSet<QString> mMissing;
     bool mCheckingFiles = false;

@@ -180,6 +180,13 @@ void PlaylistModel::RemoveRow(int row) {
         --mLastAddedRow;
 }
 
+void PlaylistModel::SetRows(const QList<Segment>& rows) {
+    beginResetModel();
+    mRows = rows;
+    mLastAddedRow = -1;
+    endResetModel();
+}
+
 void PlaylistModel::DeleteAllRows() {
     beginResetModel();
     mRows.clear();

@@ -47,6 +47,9 @@ public:
     }
     void RemoveRow(int row);
     void DeleteAllRows();
+    // Every row at once, as a whole playlist is swapped (loading one, taking that back).
+    const QList<Segment>& Rows() const { return mRows; }
+    void SetRows(const QList<Segment>& rows);
     int RowCount() const { return int(mRows.size()); }
 
 private:

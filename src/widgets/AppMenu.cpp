@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <initializer_list>
@@ -32,9 +33,9 @@ const Entries kFile = {MenuItem::FileImportPlaylist,
                        MenuItem::FileSignOut,
                        std::nullopt,
                        MenuItem::FileQuit};
-const Entries kEdit = {MenuItem::EditUndo, std::nullopt,           MenuItem::EditCut,
-                       MenuItem::EditCopy, MenuItem::EditPaste,    MenuItem::EditClear,
-                       std::nullopt,       MenuItem::EditSelectAll};
+const Entries kEdit = {MenuItem::EditUndo,  MenuItem::EditRedo, std::nullopt,
+                       MenuItem::EditCut,   MenuItem::EditCopy, MenuItem::EditPaste,
+                       MenuItem::EditClear, std::nullopt,       MenuItem::EditSelectAll};
 const Entries kHelp = {MenuItem::HelpOnlineSupport, std::nullopt,
                        MenuItem::HelpZUNOFacebook,  MenuItem::HelpZUNOTwitter,
                        MenuItem::HelpZUNOInstagram, std::nullopt,
@@ -42,8 +43,9 @@ const Entries kHelp = {MenuItem::HelpOnlineSupport, std::nullopt,
 
 const MenuItem kPlaylistItems[] = {MenuItem::FileImportPlaylist, MenuItem::FileExportPlaylist,
                                    MenuItem::FileStartPlaylist, MenuItem::FileSignOut};
-const MenuItem kEditItems[] = {MenuItem::EditUndo,  MenuItem::EditCut,   MenuItem::EditCopy,
-                               MenuItem::EditPaste, MenuItem::EditClear, MenuItem::EditSelectAll};
+const MenuItem kEditItems[] = {MenuItem::EditUndo,     MenuItem::EditRedo,  MenuItem::EditCut,
+                               MenuItem::EditCopy,     MenuItem::EditPaste, MenuItem::EditClear,
+                               MenuItem::EditSelectAll};
 
 struct ItemText {
     const char* name;
@@ -87,6 +89,7 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     quit->setShortcutContext(Qt::ApplicationShortcut); // also from windows without a menu bar
     quit->setMenuRole(QAction::QuitRole);
     Item(MenuItem::EditUndo)->setShortcut(shortcut(Qt::Key_Z));
+    Item(MenuItem::EditRedo)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     Item(MenuItem::EditCut)->setShortcut(shortcut(Qt::Key_X));
     Item(MenuItem::EditCopy)->setShortcut(shortcut(Qt::Key_C));
     Item(MenuItem::EditPaste)->setShortcut(shortcut(Qt::Key_V));
@@ -200,6 +203,21 @@ void AppMenu::SetPlaylistWindow(QWidget* window) {
     UpdateEnabling();
 }
 
+void AppMenu::SetUndoStack(QUndoStack* stack) {
+    if (mUndoStack)
+        disconnect(mUndoStack, nullptr, this, nullptr);
+    mUndoStack = stack;
+    // A disabled item's shortcut does nothing: the items follow every step at once.
+    if (stack)
+        connect(stack, &QUndoStack::indexChanged, this, &AppMenu::UpdateEnabling);
+    UpdateEnabling();
+}
+
+QUndoStack* AppMenu::playlistHistory() const {
+    const bool playlistActive = mPlaylistWindow && mPlaylistWindow->isActiveWindow();
+    return playlistActive && !isText(QApplication::focusWidget()) ? mUndoStack.data() : nullptr;
+}
+
 void AppMenu::UpdateEnabling() {
     const bool playlistActive = mPlaylistWindow && mPlaylistWindow->isActiveWindow();
     for (MenuItem item : kPlaylistItems)
@@ -208,18 +226,21 @@ void AppMenu::UpdateEnabling() {
     // What the focused field can do now, as its own context menu would offer it.
     QWidget* focus = QApplication::focusWidget();
     const bool editable = isEditable(focus);
-    bool undo = false, selection = false, copyable = true, paste = false, any = false;
+    bool undo = false, redo = false, selection = false, copyable = true, paste = false, any = false;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         undo = line->isUndoAvailable();
+        redo = line->isRedoAvailable();
         selection = line->hasSelectedText();
         copyable = line->echoMode() == QLineEdit::Normal;
         any = !line->text().isEmpty();
     } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
         undo = text->document()->isUndoAvailable();
+        redo = text->document()->isRedoAvailable();
         selection = text->textCursor().hasSelection();
         any = !text->document()->isEmpty();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
         undo = plain->document()->isUndoAvailable();
+        redo = plain->document()->isRedoAvailable();
         selection = plain->textCursor().hasSelection();
         any = !plain->document()->isEmpty();
     }
@@ -227,7 +248,22 @@ void AppMenu::UpdateEnabling() {
         const QClipboard* clipboard = QGuiApplication::clipboard();
         paste = clipboard && !clipboard->text().isEmpty();
     }
-    Item(MenuItem::EditUndo)->setEnabled(editable && undo);
+    // The items say which playlist change they take back or do again.
+    const auto step = [](const char* caption, const QString& what) {
+        return what.isEmpty() ? QLatin1String(caption)
+                              : QLatin1String(caption) + QLatin1Char(' ') + what;
+    };
+    if (QUndoStack* history = playlistHistory()) {
+        Item(MenuItem::EditUndo)->setEnabled(history->canUndo());
+        Item(MenuItem::EditUndo)->setText(step("&Undo", history->undoText()));
+        Item(MenuItem::EditRedo)->setEnabled(history->canRedo());
+        Item(MenuItem::EditRedo)->setText(step("&Redo", history->redoText()));
+    } else {
+        Item(MenuItem::EditUndo)->setEnabled(editable && undo);
+        Item(MenuItem::EditUndo)->setText(step("&Undo", {}));
+        Item(MenuItem::EditRedo)->setEnabled(editable && redo);
+        Item(MenuItem::EditRedo)->setText(step("&Redo", {}));
+    }
     Item(MenuItem::EditCut)->setEnabled(editable && selection && copyable);
     Item(MenuItem::EditCopy)->setEnabled(selection && copyable);
     Item(MenuItem::EditPaste)->setEnabled(paste);
@@ -236,6 +272,14 @@ void AppMenu::UpdateEnabling() {
 }
 
 void AppMenu::editCommand(MenuItem item) {
+    if (QUndoStack* history = playlistHistory()) {
+        if (item == MenuItem::EditUndo)
+            history->undo();
+        else if (item == MenuItem::EditRedo)
+            history->redo();
+        if (item == MenuItem::EditUndo || item == MenuItem::EditRedo)
+            return;
+    }
     QWidget* focus = QApplication::focusWidget();
     if (!isText(focus))
         return;
@@ -253,6 +297,9 @@ void AppMenu::editCommand(MenuItem item) {
         return;
     case MenuItem::EditUndo:
         command = "undo";
+        break;
+    case MenuItem::EditRedo:
+        command = "redo";
         break;
     case MenuItem::EditCut:
         command = "cut";

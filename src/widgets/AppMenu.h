@@ -10,6 +10,7 @@ class QAction;
 class QMainWindow;
 class QMenuBar;
 class QSize;
+class QUndoStack;
 class QWidget;
 
 // Every item of the menu bar, written once: its enumerator and its object name (the same text),
@@ -21,6 +22,7 @@ class QWidget;
     ITEM(FileSignOut, "Sign Out")                                                                  \
     ITEM(FileQuit, "&Quit")                                                                        \
     ITEM(EditUndo, "&Undo")                                                                        \
+    ITEM(EditRedo, "&Redo")                                                                        \
     ITEM(EditCut, "Cu&t")                                                                          \
     ITEM(EditCopy, "&Copy")                                                                        \
     ITEM(EditPaste, "&Paste")                                                                      \
@@ -43,7 +45,8 @@ enum class MenuItem {
 //   menu.InstallOn(mainWindow)             for a QMainWindow
 //   layout->setMenuBar(menu.MenuBarFor(w)) for any other window
 // The four playlist items of the File menu are enabled only while the window registered with
-// SetPlaylistWindow is the active window; the Edit items follow the focused text field.
+// SetPlaylistWindow is the active window; the Edit items follow the focused text field, and
+// Undo and Redo, outside a text field, the playlist's history while that window is active.
 // The program's root object makes the one menu (it needs the QApplication) and hands it to the
 // windows that show it.
 class AppMenu : public QObject {
@@ -62,6 +65,8 @@ public:
 
     // The window that handles the playlist items (the main window).
     void SetPlaylistWindow(QWidget* window);
+    // The playlist's history, which Undo and Redo step through in the playlist window.
+    void SetUndoStack(QUndoStack* stack);
     void UpdateEnabling();
 
     static QString AboutText();
@@ -90,6 +95,8 @@ protected:
 private:
     QMenuBar* build(QWidget* parent);
     void editCommand(MenuItem item);
+    // The playlist's history when Undo and Redo act on it now, else null.
+    QUndoStack* playlistHistory() const;
 
     static constexpr int ItemCount = 0
 #define REELMONT_MENU_ITEM_COUNT(item, caption) +1
@@ -98,4 +105,5 @@ private:
         ;
     std::array<QAction*, ItemCount> mItems{};
     QPointer<QWidget> mPlaylistWindow;
+    QPointer<QUndoStack> mUndoStack;
 };

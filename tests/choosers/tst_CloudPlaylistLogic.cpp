@@ -114,6 +114,15 @@ private slots:
         QCOMPARE(WholeNumber(QString()), 0);
     }
 
+    void localFiles() {
+        QVERIFY(CloudPlaylists::HoldsLocalFiles("1\ta\t\tA\t100\n0\tfile:///x.mp4\t\tX\t100"));
+        QVERIFY(CloudPlaylists::HoldsLocalFiles("0"));
+        // Service videos only, a "0" in another cell, no rows.
+        QVERIFY(!CloudPlaylists::HoldsLocalFiles("1\t0\t\t0\t100\n2\tdQw4w9WgXcQ\t\tT\t100"));
+        QVERIFY(!CloudPlaylists::HoldsLocalFiles("10\tx"));
+        QVERIFY(!CloudPlaylists::HoldsLocalFiles(""));
+    }
+
     void failureDetails() {
         QCOMPARE(DeleteFailureDetails(500, QUrl(QStringLiteral("https://h:1/api/user-playlist/9")),
                                       "oops"),

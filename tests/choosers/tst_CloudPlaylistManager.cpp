@@ -261,6 +261,27 @@ private slots:
         QCOMPARE(m.selectedRow(), 0);
     }
 
+    // Local movie files cannot play elsewhere: Update asks first, and Cancel sends nothing.
+    void updateWithLocalFilesAsksFirst() {
+        const QString playlist = "0\tfile:///home/office/Smile.mp4\t\tSmile\t100\n" + twoRows();
+        RealAlerts real;
+        Manager m = openReady(playlist);
+        m.select(1);
+        const QString question = "This playlist holds movie files from this computer.";
+        m.update()->click();
+        QVERIFY(RealAlerts::press(RealAlerts::waitFor(question), "Cancel"));
+        QTRY_VERIFY(RealAlerts::open().isEmpty());
+        QVERIFY(m.ready());
+        QCOMPARE(f.logged("PUT", "/").size(), 0);
+
+        m.update()->click();
+        QVERIFY(RealAlerts::press(RealAlerts::waitFor(question), "Update"));
+        QTRY_VERIFY(m.ready());
+        QTRY_COMPARE(f.logged("PUT", "/").size(), 1);
+        QCOMPARE(f.storedById(101, 5002).value("content").toString(), f.mainList()->PlaylistText());
+        QVERIFY(f.mainList()->PlaylistText().startsWith("0\tfile:///home/office/Smile.mp4"));
+    }
+
     void grows() {
         Manager m = openReady();
         auto now = [&](const char* name) {

@@ -85,8 +85,9 @@ private slots:
                                                       "Sign Out", "-", "&Quit [Ctrl+Q]"}));
             QCOMPARE(menus[1]->title(), "&Edit");
             QCOMPARE(describe(menus[1]),
-                     (QStringList{"&Undo [Ctrl+Z]", "-", "Cu&t [Ctrl+X]", "&Copy [Ctrl+C]",
-                                  "&Paste [Ctrl+V]", "&Delete", "-", "Select &All [Ctrl+A]"}));
+                     (QStringList{"&Undo [Ctrl+Z]", "&Redo [Ctrl+Shift+Z]", "-", "Cu&t [Ctrl+X]",
+                                  "&Copy [Ctrl+C]", "&Paste [Ctrl+V]", "&Delete", "-",
+                                  "Select &All [Ctrl+A]"}));
             QCOMPARE(menus[2]->title(), "Help");
             QCOMPARE(describe(menus[2]),
                      (QStringList{"Reelmont Support", "-", "Brenlow Facebook", "Brenlow Twitter",
