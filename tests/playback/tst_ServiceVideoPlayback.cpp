@@ -220,10 +220,11 @@ private slots:
     // Missing files come in while the bar and the line show the progress; then the first
     // segment plays its file from the content folder and comes into view.
     void downloadsThenPlaysFromContentFolder() {
+        // Slow enough that the line still has a time left once the speed has been measured.
         QVERIFY(mService.setOverride(
             QJsonObject{{"method", "GET"},
                         {"path", "/zunotv/education/1080p/dental-implants-explained.mp4"},
-                        {"rate_bps", 150000}}));
+                        {"rate_bps", 60000}}));
         BackdropWindow* window =
             play({row("1", "dental-implants-explained", 50), row("3", "greeting-halloween"),
                   row("1", "dental-implants-explained")});
@@ -240,7 +241,8 @@ private slots:
         static const QRegularExpression line(
             "^Downloading Content From Brenlow: \\d+\\.\\d MB of \\d+\\.\\d MB \u2014 "
             "\\d+(\\.\\d)? [kM]B/s, (less than a minute|about \\d+ min) left$");
-        QTRY_VERIFY_WITH_TIMEOUT(line.match(label->text()).hasMatch(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(line.match(label->text()).hasMatch(), qPrintable(label->text()),
+                                  15000);
         QCOMPARE(bar->geometry(), QRect(0, window->height() - 20, window->width(), 20));
         QVERIFY(mSteps.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(mSteps.size(), 1, 15000);
