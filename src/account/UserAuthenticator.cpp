@@ -79,7 +79,13 @@ int UserAuthenticator::NextCheckInMs() const {
 }
 
 UserAuthenticator::UserAuthenticator(const ServiceContext& context, QObject* parent)
-    : QObject(parent), mContext(context) {}
+    : QObject(parent), mContext(context) {
+    // Direct: heard while the answering request is still running, so the check's own answer
+    // arrives while that check is under way and cannot start another.
+    if (mContext.answers)
+        connect(mContext.answers.get(), &ServiceAnswers::Answered, this,
+                &UserAuthenticator::CheckNow, Qt::DirectConnection);
+}
 
 QUrl UserAuthenticator::PasswordResetAddress() const {
     return ServiceRequest::Address(mContext, QStringLiteral("/password/reset"));
@@ -280,6 +286,7 @@ void UserAuthenticator::SignOut(bool keepUserId) {
     const bool mainWindowUp = mInBackground;
     mInBackground = false;
     mCheckingStoredTokens = false;
+    mEarlyCheck = false;
     if (mRetryTimer)
         mRetryTimer->stop();
     SetOffline(false);
@@ -294,14 +301,21 @@ void UserAuthenticator::GoOffline(const QString& reason) {
     const bool opening = !mInBackground;
     mInBackground = false;
     mAuthAttempts = 0;
-    mRetryMs = mOffline ? std::min(2 * mRetryMs, LongestRetryInterval()) : FirstRetryInterval();
+    if (!mOffline)
+        mRetryMs = FirstRetryInterval();
+    else if (!mEarlyCheck)
+        mRetryMs = std::min(2 * mRetryMs, LongestRetryInterval());
+    mEarlyCheck = false;
     if (!mRetryTimer) {
         mRetryTimer = new QTimer(this);
         mRetryTimer->setSingleShot(true);
         // A coarse timer may be set up to 5% later than asked, and the main window shows the
         // wait it reports: 60 s would read "2 min".
         mRetryTimer->setTimerType(Qt::PreciseTimer);
-        connect(mRetryTimer, &QTimer::timeout, this, &UserAuthenticator::RetryCheck);
+        connect(mRetryTimer, &QTimer::timeout, this, [this] {
+            mEarlyCheck = false;
+            StartCheck();
+        });
     }
     mRetryTimer->start(mRetryMs);
     SystemLog::error(QStringLiteral("Sign-in check: the service could not be reached (%1); "
@@ -326,7 +340,17 @@ void UserAuthenticator::SetOffline(bool offline) {
     emit OfflineChanged(offline);
 }
 
-void UserAuthenticator::RetryCheck() {
+void UserAuthenticator::CheckNow() {
+    // While a check runs the state is Validating or Refreshing.
+    if (!mOffline || mState != State::SignedIn || mInBackground)
+        return;
+    if (mRetryTimer)
+        mRetryTimer->stop();
+    mEarlyCheck = true;
+    StartCheck();
+}
+
+void UserAuthenticator::StartCheck() {
     if (!mOffline || mState != State::SignedIn)
         return;
     if (!HasPref(PrefKey::AccessToken) || !HasPref(PrefKey::RefreshToken)) {
@@ -482,6 +506,7 @@ void UserAuthenticator::Reset() {
     mInBackground = false;
     mOffline = false;
     mRetryMs = 0;
+    mEarlyCheck = false;
     if (mRetryTimer)
         mRetryTimer->stop();
 }

@@ -78,6 +78,10 @@ public:
     bool IsOffline() const { return mOffline; }
     // Milliseconds until the next check while offline; 0 while a check is under way.
     int NextCheckInMs() const;
+    // Offline with no check under way: checks at once instead of waiting (the mark's "Try now",
+    // or any real answer from the service). Otherwise nothing: checks never run two at a time.
+    // A check asked for early that fails keeps the current interval.
+    void CheckNow();
 
     // What the token endpoint answered: both tokens; Missing when the answer is JSON without both
     // (a refusal; the error says why when the JSON is not an object, else it is empty); Failed
@@ -148,7 +152,7 @@ private:
     // The stored tokens could not be checked: open as signed in, or stay so, and check later.
     void GoOffline(const QString& reason);
     void SetOffline(bool offline);
-    void RetryCheck();
+    void StartCheck();
     void QueueStep(Step step);
     // A person's sign-in could not reach the service: the alert, then the end.
     void EndAfterAlert(const QString& text);
@@ -168,5 +172,7 @@ private:
     bool mInBackground = false;
     bool mOffline = false;
     int mRetryMs = 0;
+    // The running check was asked for before its time: if it fails, the wait does not grow.
+    bool mEarlyCheck = false;
     QTimer* mRetryTimer = nullptr;
 };

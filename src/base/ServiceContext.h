@@ -2,7 +2,10 @@
 
 #include "base/Clock.h"
 #include "base/Prefs.h"
+#include "base/ServiceAnswers.h"
 #include "base/ServiceSettings.h"
+
+#include <memory>
 
 // What the parts that reach the service are handed by whoever builds them (the application
 // object, or a test pointing them at the stand-in) instead of looking it up. The builder keeps it
@@ -16,6 +19,9 @@ struct ServiceContext {
     Prefs& prefs;
     // Where every part reads the time; a test hands in one it moves itself.
     const Clock& clock = Clock::System();
+    // Told of every real answer from the service's host. Shared by copies of the context: they
+    // talk to the same service.
+    std::shared_ptr<ServiceAnswers> answers = std::make_shared<ServiceAnswers>();
 
     // A context over `store` with the settings file as it is now (all defaults when there is
     // none).

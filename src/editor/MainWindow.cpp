@@ -147,7 +147,7 @@ MainWindow::MainWindow(const WindowContext& context)
 
     // Shown only while the sign-in could not be checked (the service unreachable).
     mOfflineLabel = new OfflineLabel(&mContext.authenticator, canvas);
-    mOfflineLabel->setGeometry(16, 460, 234, 20);
+    mOfflineLabel->setGeometry(16, 436, 234, 2 * OfflineLabel::LineHeight + 4);
 
     // The update corner stays hidden until the service reports a newer build.
     mUpdateIcon =
@@ -253,8 +253,8 @@ void MainWindow::ResizeLayout() {
     mVersionLabel->setGeometry(l.VersionLabel);
     mUpdateIcon->setGeometry(l.UpdateIcon);
     mUpdateLabel->setGeometry(l.UpdateLabel);
-    mOfflineLabel->setGeometry(l.UpdateLabel.left(), l.UpdateIcon.top() - 28, l.UpdateLabel.width(),
-                               20);
+    mOfflineLabel->setGeometry(l.UpdateLabel.left(), l.UpdateIcon.top() - 52, l.UpdateLabel.width(),
+                               2 * OfflineLabel::LineHeight + 4);
     mUpdateButton->setGeometry(l.UpdateButton);
     mPreviewPane->ClosePlayers();
 }

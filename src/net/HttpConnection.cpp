@@ -1,6 +1,7 @@
 #include "net/HttpConnection.h"
 
 #include "base/ServiceSettings.h"
+#include "net/ServiceRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -268,5 +269,11 @@ RequestResult HttpConnection::ResultOf(QNetworkReply* reply, const QByteArray& b
 }
 
 void HttpConnection::Report(const RequestResult& result) {
+    // The service answered: whoever waits for it to come back (the sign-in check) hears it
+    // before this request's own handler runs, so the check never takes its own answer for news.
+    if (result.answered && mContext.answers &&
+        SameOrigin(result.url, ServiceRequest::Address(mContext, QStringLiteral("/"))) &&
+        ServiceRequest::IsServiceAnswer(result.status, result.body))
+        mContext.answers->Report();
     emit Completed(result);
 }

@@ -28,6 +28,13 @@ void AddApiHeaders(HttpConnection& connection, const Prefs& prefs) {
     connection.SetRequestHeader("Authorization", "Bearer " + token.toUtf8());
 }
 
+bool IsServiceAnswer(int status, const QByteArray& body) {
+    if (status >= 500)
+        return false;
+    const Outcome<QJsonDocument> doc = ParseJson(body);
+    return doc && (doc.Value().isObject() || doc.Value().isArray());
+}
+
 QByteArray FormBody(const QList<QPair<QString, QString>>& fields) {
     QByteArray body;
     for (const auto& field : fields) {

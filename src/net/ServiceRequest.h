@@ -35,6 +35,10 @@ QByteArray FormBody(const QList<QPair<QString, QString>>& fields);
 void SetFormContent(HttpConnection& connection, const QList<QPair<QString, QString>>& fields);
 // A body parsed as JSON; a failure when it is not valid JSON.
 Outcome<QJsonDocument> ParseJson(const QByteArray& body);
+// Whether an answer is the service's own: a status below 500 with a JSON object or array (the
+// shapes of all its answers). An error page of the service or of a proxy between says nothing
+// of whether the service is up, as in the sign-in check.
+bool IsServiceAnswer(int status, const QByteArray& body);
 // Display names may carry "&amp;": the first "amp;" (any case) becomes "&".
 QString FixName(const QString& name);
 } // namespace ServiceRequest
