@@ -203,13 +203,24 @@ void SegmentsList::DeleteSelectedRows() {
 }
 
 void SegmentsList::keyPressEvent(QKeyEvent* event) {
-    // The backspace character, which the delete key above Return sends; forward delete is not it.
-    if (event->key() == Qt::Key_Backspace || event->text() == QStringLiteral("\b")) {
+    // Backspace (the backspace character too) and forward Delete both delete.
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+        event->text() == QStringLiteral("\b")) {
         DeleteSelectedRows();
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void SegmentsList::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!ShowsEmptyText())
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
+               QLatin1String(EmptyText));
 }
 
 void SegmentsList::focusInEvent(QFocusEvent* event) {

@@ -208,8 +208,8 @@ private slots:
             << QStringList{"b"};
         QTest::newRow("three rows, cancelled") << QList<int>{0, 2, 3} << int(Qt::Key_Backspace)
                                                << int(MessageBox::Cancel) << true << all;
-        QTest::newRow("forward delete does nothing")
-            << QList<int>{1} << int(Qt::Key_Delete) << -1 << false << all;
+        QTest::newRow("forward delete deletes too")
+            << QList<int>{1} << int(Qt::Key_Delete) << -1 << false << QStringList{"a", "c", "d"};
         QTest::newRow("nothing selected")
             << QList<int>{} << int(Qt::Key_Backspace) << -1 << false << all;
     }
@@ -233,7 +233,7 @@ private slots:
                        : QStringList{});
         if (left.size() < 4)
             QCOMPARE(doc.SelectedRow(), -1);
-        if (key == Qt::Key_Backspace && left.size() < 4)
+        if (left.size() < 4)
             QCOMPARE(savedPlaylist(), doc.Playlist()->PlaylistText());
     }
 
