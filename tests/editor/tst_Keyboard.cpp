@@ -250,7 +250,8 @@ private slots:
         QWidget* viewport = w->segmentsList()->viewport();
         const auto middleInk = [viewport] {
             const QImage image = viewport->grab().toImage();
-            const QRect middle(0, viewport->height() / 3, viewport->width(),
+            // Inside the focus ring's margin: only the words count.
+            const QRect middle(8, viewport->height() / 3, viewport->width() - 16,
                                viewport->height() / 3);
             return inkIn(image, middle, image.pixel(middle.left(), middle.top()));
         };
