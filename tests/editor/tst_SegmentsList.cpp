@@ -164,12 +164,15 @@ private slots:
         QTest::newRow("YouTube") << 2 << false << 100;
         QTest::newRow("marketing") << 4 << true << 100;
         QTest::newRow("none") << -1 << false << 100;
+        // The caption goes with its slider, also after a row that showed both.
+        QTest::newRow("unknown kind") << 6 << false << 100;
     }
     void selectionUpdatesPaneAndPreference() {
         QFETCH(int, row);
         QFETCH(bool, volumeShown);
         QFETCH(int, volume);
-        prefs().Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
+        prefs().Set(PrefKey::Playlist,
+                    everyKind(movieFile(mDir, "a.mp4")) + "\n7\tx\t\tnothing to play\t100");
         MainWindow* w = openMainWindow();
         w->show();
         PlaylistDocument* list = w->Document();
