@@ -137,6 +137,8 @@ MainWindow::MainWindow(const WindowContext& context)
     mSegmentsList = new SegmentsList(mDocument, canvas);
     mSegmentsList->setGeometry(267, 44, 376, 536);
     mSegmentsList->setAccessibleName(QStringLiteral("Playlist"));
+    // The keyboard starts in the playlist, so arrows and Delete act on rows at once.
+    mSegmentsList->setFocus();
 
     mPreviewLabel =
         new PictureCanvas(QStringLiteral("PreviewLabel"), QStringLiteral("previewvideo"), canvas);

@@ -230,6 +230,14 @@ void SegmentsList::paintEvent(QPaintEvent* event) {
         FocusRing::Draw(p, viewport()->rect());
 }
 
+void SegmentsList::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted pixels, the ring's top and bottom edges among them, and the
+    // empty list's words stay centred.
+    if (hasFocus() || ShowsEmptyText())
+        viewport()->update();
+}
+
 void SegmentsList::focusInEvent(QFocusEvent* event) {
     // The click that brings focus to the list must not start a row drag.
     mAllowReorderTimer->start();

@@ -74,7 +74,8 @@ private slots:
     void tabOrderWithVisibleFocus() {
         prefs().Set(PrefKey::Playlist, movieRow(movieFile(mDir, "a.mp4")).join('\t'));
         MainWindow* w = activeMainWindow();
-        w->Document()->SelectRow(0); // the volume slider shows with a movie row
+        w->Document()->SelectRow(0);                // the volume slider shows with a movie row
+        QTRY_VERIFY(w->segmentsList()->hasFocus()); // where the keyboard starts
         const QStringList expected = {"AddEducationButton",
                                       "AddMarketingButton",
                                       "AddFileButton",
