@@ -13,7 +13,8 @@ AddPlaylistItemButton::AddPlaylistItemButton(const QString& objectName, const QS
     : QWidget(parent), mIcon(icon) {
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click does not take the keyboard from the playlist (Delete still acts on its rows).
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(name);
     setToolTip(toolTip);
 }

@@ -23,7 +23,8 @@ PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* docume
       mVolumeSlider(new QSlider(Qt::Horizontal, parent)) {
     setObjectName(QStringLiteral("PreviewBox"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click does not take the keyboard from the playlist (Delete still acts on its rows).
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Preview"));
     setToolTip(QStringLiteral("Click to preview the selected video"));
 

@@ -30,7 +30,8 @@ void PictureCanvas::paintEvent(QPaintEvent*) {
 
 void PictureCanvas::MakeButton(const QString& name, const QString& toolTip) {
     mButton = true;
-    setFocusPolicy(Qt::StrongFocus);
+    // A click does not take the keyboard from the playlist (Delete still acts on its rows).
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(name);
     setToolTip(toolTip);
 }

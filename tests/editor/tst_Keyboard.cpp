@@ -124,6 +124,18 @@ private slots:
         }
     }
 
+    // A mouse user's clicks on the buttons leave the keyboard in the playlist.
+    void clicksLeaveTheKeyboardInThePlaylist() {
+        AlertCapture capture;
+        FileDialog::PushAnswer(QString()); // Add File: cancelled
+        MainWindow* w = activeMainWindow();
+        QTRY_VERIFY(w->segmentsList()->hasFocus());
+        for (const char* name : {"HelpCenterLabel", "PreviewBox", "AddFileButton"}) {
+            QTest::mouseClick(control(w, name), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            QVERIFY2(w->segmentsList()->hasFocus(), name);
+        }
+    }
+
     // Enter, Return and Space press a picture button as a click does.
     void keysPressPictureButtons_data() {
         QTest::addColumn<QString>("button");
