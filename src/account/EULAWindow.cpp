@@ -38,6 +38,8 @@ EULAWindow::EULAWindow(const WindowContext& context)
     mAgreeButton->setText(QStringLiteral("I Agree"));
     mAgreeButton->setGeometry(260, 365, 80, 20);
     mAgreeButton->setEnabled(false);
+    // A disabled button still shows its tooltip: it says why it cannot be pressed yet.
+    mAgreeButton->setToolTip(QStringLiteral("Scroll to the end to agree"));
     mAgreeButton->setDefault(true);
     mScrollCheckTimer->setObjectName(QStringLiteral("Timer1"));
     mScrollCheckTimer->setInterval(100);
@@ -88,8 +90,10 @@ void EULAWindow::LoadAgreement() {
 }
 
 void EULAWindow::OnScrollCheckTimer() {
-    if (mLoaded && mAgreementText->verticalScrollBar()->value() > 100)
+    if (mLoaded && mAgreementText->verticalScrollBar()->value() > 100) {
         mAgreeButton->setEnabled(true);
+        mAgreeButton->setToolTip(QString());
+    }
 }
 
 void EULAWindow::OnAgreeButton() {

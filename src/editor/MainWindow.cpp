@@ -92,19 +92,29 @@ MainWindow::MainWindow(const WindowContext& context)
         const char* name;
         int top;
         const char* icon;
+        const char* words; // what the picture says, for screen readers
+        const char* toolTip;
         void (MainWindow::*launch)();
     };
     const ButtonDef buttons[] = {
-        {"AddEducationButton", 159, "AddPatientEducation", &MainWindow::AddEducation},
-        {"AddMarketingButton", 199, "AddPromotion", &MainWindow::AddInfo},
-        {"AddFileButton", 239, "AddYourOwnVideos", &MainWindow::AddFile},
-        {"MyCloudPlaylistsButton", 279, "MyCloudPlaylists", &MainWindow::MyCloudPlaylists},
-        {"AddCloudPlaylistButton", 319, "ReadyMadeLoops", &MainWindow::AddCloudPlaylist},
-        {"AddYouTubeButton", 364, "AddYouTubeVideo", &MainWindow::AddYouTube},
+        {"AddEducationButton", 159, "AddPatientEducation", "Add patient education video",
+         "Choose patient education videos to add to the playlist", &MainWindow::AddEducation},
+        {"AddMarketingButton", 199, "AddPromotion", "Add promotion",
+         "Choose a promotion slide for your practice to add to the playlist", &MainWindow::AddInfo},
+        {"AddFileButton", 239, "AddYourOwnVideos", "Add your own videos",
+         "Add movie files from this computer to the playlist", &MainWindow::AddFile},
+        {"MyCloudPlaylistsButton", 279, "MyCloudPlaylists", "My cloud playlists",
+         "Save this playlist to your account or load one saved before",
+         &MainWindow::MyCloudPlaylists},
+        {"AddCloudPlaylistButton", 319, "ReadyMadeLoops", "Ready-made loops",
+         "Replace the playlist with a ready-made loop", &MainWindow::AddCloudPlaylist},
+        {"AddYouTubeButton", 364, "AddYouTubeVideo", "Add YouTube video",
+         "Add a YouTube video to the playlist", &MainWindow::AddYouTube},
     };
     for (const ButtonDef& def : buttons) {
         auto* button =
-            new AddPlaylistItemButton(QLatin1String(def.name), QLatin1String(def.icon), canvas);
+            new AddPlaylistItemButton(QLatin1String(def.name), QLatin1String(def.icon),
+                                      QLatin1String(def.words), QLatin1String(def.toolTip), canvas);
         button->setGeometry(22, def.top, 223, 39);
         connect(button, &AddPlaylistItemButton::MouseDown, this, def.launch);
     }
@@ -119,11 +129,16 @@ MainWindow::MainWindow(const WindowContext& context)
         new PictureCanvas(QStringLiteral("newPlayButton"), QStringLiteral("newplaybutton"), canvas);
     mNewPlayButton->setGeometry(496, 11, 147, 28);
     mNewPlayButton->setCursor(Qt::PointingHandCursor);
+    mNewPlayButton->MakeButton(QStringLiteral("Play"),
+                               QStringLiteral("Play the playlist full screen (Escape stops it)"));
     connect(mNewPlayButton, &PictureCanvas::MouseDown, this, &MainWindow::OnPlayButtonMouseDown);
 
     mDocument = new PlaylistDocument(mContext.service.prefs, this);
     mSegmentsList = new SegmentsList(mDocument, canvas);
     mSegmentsList->setGeometry(267, 44, 376, 536);
+    mSegmentsList->setAccessibleName(QStringLiteral("Playlist"));
+    // The keyboard starts in the playlist, so arrows and Delete act on rows at once.
+    mSegmentsList->setFocus();
 
     mPreviewLabel =
         new PictureCanvas(QStringLiteral("PreviewLabel"), QStringLiteral("previewvideo"), canvas);
@@ -132,6 +147,8 @@ MainWindow::MainWindow(const WindowContext& context)
         new PictureCanvas(QStringLiteral("HelpCenterLabel"), QStringLiteral("helpcenter"), canvas);
     mHelpCenterLabel->setGeometry(1037, 11, 142, 30);
     mHelpCenterLabel->setCursor(Qt::PointingHandCursor);
+    mHelpCenterLabel->MakeButton(QStringLiteral("Help Center"),
+                                 QStringLiteral("Open the Reelmont help pages in the browser"));
     connect(mHelpCenterLabel, &PictureCanvas::MouseDown, this,
             &MainWindow::OnHelpCenterLabelMouseDown);
 
@@ -163,6 +180,7 @@ MainWindow::MainWindow(const WindowContext& context)
     mUpdateButton->setObjectName(QStringLiteral("UpdateButton"));
     mUpdateButton->setGeometry(16, 547, 100, 21);
     mUpdateButton->setAutoDefault(false);
+    mUpdateButton->setAccessibleName(QStringLiteral("Download update"));
     mUpdateButton->hide();
     connect(mUpdateButton, &QPushButton::clicked, this, &MainWindow::OnUpdateButton);
 
@@ -179,6 +197,7 @@ MainWindow::MainWindow(const WindowContext& context)
 
     AppMenu* menu = &mContext.menu;
     menu->SetUndoStack(mDocument->UndoStack());
+    menu->SetPlaylistView(mSegmentsList, [this] { mSegmentsList->DeleteSelectedRows(); });
     connect(menu->Item(MenuItem::FileImportPlaylist), &QAction::triggered, mDocument,
             &PlaylistDocument::ImportPlaylist);
     connect(menu->Item(MenuItem::FileExportPlaylist), &QAction::triggered, mDocument,
@@ -330,6 +349,7 @@ void MainWindow::PlaybackEnded(const QStringList& problems) {
 
 void MainWindow::OnPlayButtonMouseDown() {
     const auto play = [this] {
+        mPreviewPane->VolumeLabel()->hide();
         mPreviewPane->VolumeSlider()->hide();
         mPreviewPane->ClosePlayers();
         mDocument->SelectNone();

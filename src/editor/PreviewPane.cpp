@@ -6,8 +6,10 @@
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/Artwork.h"
+#include "widgets/FocusRing.h"
 #include "widgets/PictureCanvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
@@ -21,6 +23,10 @@ PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* docume
       mVolumeSlider(new QSlider(Qt::Horizontal, parent)) {
     setObjectName(QStringLiteral("PreviewBox"));
     setCursor(Qt::PointingHandCursor);
+    // A click does not take the keyboard from the playlist (Delete still acts on its rows).
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Preview"));
+    setToolTip(QStringLiteral("Click to preview the selected video"));
 
     // The picture sits inside the box; a click on it is a click on the box.
     mPlayButtonImage->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -28,8 +34,10 @@ PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* docume
     mPlayButtonImage->hide();
 
     mNewVolumeLabel->resize(156, 28);
+    mNewVolumeLabel->setAccessibleName(QStringLiteral("Volume"));
 
     mVolumeSlider->setObjectName(QStringLiteral("VolumeSlider"));
+    mVolumeSlider->setAccessibleName(QStringLiteral("Volume"));
     mVolumeSlider->resize(100, 23);
     mVolumeSlider->setRange(0, 100);
     mVolumeSlider->setValue(100);
@@ -41,6 +49,8 @@ PreviewPane::PreviewPane(const ServiceContext& context, PlaylistDocument* docume
 }
 
 void PreviewPane::SegmentSelected(int row) {
+    // The caption goes with its slider, whatever the row turns out to be.
+    mNewVolumeLabel->hide();
     mVolumeSlider->hide();
     ClosePlayers();
     if (row < 0) {
@@ -90,6 +100,27 @@ void PreviewPane::paintEvent(QPaintEvent*) {
     Artwork::DrawStretched(p, QStringLiteral("TVScreen"),
                            QRectF(20, 20, width() - 40, height() - 40));
     Artwork::Draw(p, QStringLiteral("reddot"), QPointF(width() / 2 - 29, height() - 25));
+    if (hasFocus())
+        FocusRing::Draw(p, rect());
+}
+
+void PreviewPane::keyPressEvent(QKeyEvent* event) {
+    if (FocusRing::IsActivationKey(event)) {
+        ShowSegment(mDocument->SelectedRow());
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewPane::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void PreviewPane::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void PreviewPane::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/Artwork.h"
+#include "widgets/FocusRing.h"
 #include "widgets/MessageBox.h"
 
 #include <QContextMenuEvent>
@@ -140,6 +141,8 @@ SegmentsList::SegmentsList(PlaylistDocument* document, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrow keys move between rows.
+    setTabKeyNavigation(false);
     setShowGrid(false);
     setWordWrap(false);
     setFrameShape(QFrame::StyledPanel);
@@ -203,8 +206,9 @@ void SegmentsList::DeleteSelectedRows() {
 }
 
 void SegmentsList::keyPressEvent(QKeyEvent* event) {
-    // The backspace character, which the delete key above Return sends; forward delete is not it.
-    if (event->key() == Qt::Key_Backspace || event->text() == QStringLiteral("\b")) {
+    // Backspace (the backspace character too) and forward Delete both delete.
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+        event->text() == QStringLiteral("\b")) {
         DeleteSelectedRows();
         event->accept();
         return;
@@ -212,15 +216,39 @@ void SegmentsList::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void SegmentsList::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter p(viewport());
+    if (ShowsEmptyText()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(24, 24, -24, -24),
+                   Qt::AlignCenter | Qt::TextWordWrap, QLatin1String(EmptyText));
+    }
+    // The style's focus frame is too faint to see from across the room, and absent on an
+    // empty list.
+    if (hasFocus())
+        FocusRing::Draw(p, viewport()->rect());
+}
+
+void SegmentsList::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted pixels, the ring's top and bottom edges among them, and the
+    // empty list's words stay centred.
+    if (hasFocus() || ShowsEmptyText())
+        viewport()->update();
+}
+
 void SegmentsList::focusInEvent(QFocusEvent* event) {
     // The click that brings focus to the list must not start a row drag.
     mAllowReorderTimer->start();
+    viewport()->update();
     QTableView::focusInEvent(event);
 }
 
 void SegmentsList::focusOutEvent(QFocusEvent* event) {
     mAllowReorderTimer->stop();
     setDragEnabled(false);
+    viewport()->update();
     QTableView::focusOutEvent(event);
 }
 

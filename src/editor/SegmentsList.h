@@ -16,11 +16,16 @@ public:
     // The drag format of rows moved inside the list.
     static constexpr const char* RowsMimeType = "application/x-reelmont-segment-rows";
     static constexpr int AllowReorderDelay = 333;
+    // What the empty list says, so that a first-time user knows where to start.
+    static constexpr const char* EmptyText =
+        "Add videos with the buttons on the left, or drop movie files here";
 
     explicit SegmentsList(PlaylistDocument* document, QWidget* parent = nullptr);
     PlaylistDocument* Document() const { return mDocument; }
 
     bool ReorderingAllowed() const { return dragEnabled(); }
+    // The empty list's words are drawn now.
+    bool ShowsEmptyText() const { return model() && model()->rowCount() == 0; }
 
     // Deletes the selected rows, asking first when there are several.
     void DeleteSelectedRows();
@@ -32,6 +37,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

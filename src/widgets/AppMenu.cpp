@@ -3,6 +3,7 @@
 #include "base/Version.h"
 #include "widgets/MessageBox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -213,6 +214,34 @@ void AppMenu::SetUndoStack(QUndoStack* stack) {
     UpdateEnabling();
 }
 
+void AppMenu::SetPlaylistView(QAbstractItemView* view, std::function<void()> deleteRows) {
+    if (mPlaylistView) {
+        disconnect(mPlaylistView, nullptr, this, nullptr);
+        if (mPlaylistView->model())
+            disconnect(mPlaylistView->model(), nullptr, this, nullptr);
+        if (mPlaylistView->selectionModel())
+            disconnect(mPlaylistView->selectionModel(), nullptr, this, nullptr);
+    }
+    mPlaylistView = view;
+    mDeleteRows = view ? std::move(deleteRows) : std::function<void()>();
+    // As with Undo: a disabled item's shortcut does nothing, so the items follow every change.
+    if (view && view->model() && view->selectionModel()) {
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &AppMenu::UpdateEnabling);
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(view->model(), signal, this, &AppMenu::UpdateEnabling);
+        connect(view->model(), &QAbstractItemModel::modelReset, this, &AppMenu::UpdateEnabling);
+    }
+    UpdateEnabling();
+}
+
+QAbstractItemView* AppMenu::playlistRows() const {
+    const bool playlistActive = mPlaylistWindow && mPlaylistWindow->isActiveWindow();
+    const bool usable = mPlaylistView && mPlaylistView->model() && mPlaylistView->selectionModel();
+    return playlistActive && usable && !isText(QApplication::focusWidget()) ? mPlaylistView.data()
+                                                                            : nullptr;
+}
+
 QUndoStack* AppMenu::playlistHistory() const {
     const bool playlistActive = mPlaylistWindow && mPlaylistWindow->isActiveWindow();
     return playlistActive && !isText(QApplication::focusWidget()) ? mUndoStack.data() : nullptr;
@@ -267,8 +296,13 @@ void AppMenu::UpdateEnabling() {
     Item(MenuItem::EditCut)->setEnabled(editable && selection && copyable);
     Item(MenuItem::EditCopy)->setEnabled(selection && copyable);
     Item(MenuItem::EditPaste)->setEnabled(paste);
-    Item(MenuItem::EditClear)->setEnabled(editable && selection);
-    Item(MenuItem::EditSelectAll)->setEnabled(isText(focus) && any);
+    if (QAbstractItemView* rows = playlistRows()) {
+        Item(MenuItem::EditClear)->setEnabled(rows->selectionModel()->hasSelection());
+        Item(MenuItem::EditSelectAll)->setEnabled(rows->model()->rowCount() > 0);
+    } else {
+        Item(MenuItem::EditClear)->setEnabled(editable && selection);
+        Item(MenuItem::EditSelectAll)->setEnabled(isText(focus) && any);
+    }
 }
 
 void AppMenu::editCommand(MenuItem item) {
@@ -278,6 +312,14 @@ void AppMenu::editCommand(MenuItem item) {
         else if (item == MenuItem::EditRedo)
             history->redo();
         if (item == MenuItem::EditUndo || item == MenuItem::EditRedo)
+            return;
+    }
+    if (QAbstractItemView* rows = playlistRows()) {
+        if (item == MenuItem::EditClear && mDeleteRows && rows->selectionModel()->hasSelection())
+            mDeleteRows();
+        else if (item == MenuItem::EditSelectAll)
+            rows->selectAll();
+        if (item == MenuItem::EditClear || item == MenuItem::EditSelectAll)
             return;
     }
     QWidget* focus = QApplication::focusWidget();

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QUrl>
 #include <array>
+#include <functional>
 
+class QAbstractItemView;
 class QAction;
 class QMainWindow;
 class QMenuBar;
@@ -46,7 +48,8 @@ enum class MenuItem {
 //   layout->setMenuBar(menu.MenuBarFor(w)) for any other window
 // The four playlist items of the File menu are enabled only while the window registered with
 // SetPlaylistWindow is the active window; the Edit items follow the focused text field, and
-// Undo and Redo, outside a text field, the playlist's history while that window is active.
+// outside a text field, while that window is active, Undo and Redo follow the playlist's history
+// and Delete and Select All the playlist's rows.
 // The program's root object makes the one menu (it needs the QApplication) and hands it to the
 // windows that show it.
 class AppMenu : public QObject {
@@ -67,6 +70,9 @@ public:
     void SetPlaylistWindow(QWidget* window);
     // The playlist's history, which Undo and Redo step through in the playlist window.
     void SetUndoStack(QUndoStack* stack);
+    // The playlist's rows, which Delete (through `deleteRows`) and Select All act on in the
+    // playlist window.
+    void SetPlaylistView(QAbstractItemView* view, std::function<void()> deleteRows);
     void UpdateEnabling();
 
     static QString AboutText();
@@ -97,6 +103,8 @@ private:
     void editCommand(MenuItem item);
     // The playlist's history when Undo and Redo act on it now, else null.
     QUndoStack* playlistHistory() const;
+    // The playlist's rows when Delete and Select All act on them now, else null.
+    QAbstractItemView* playlistRows() const;
 
     static constexpr int ItemCount = 0
 #define REELMONT_MENU_ITEM_COUNT(item, caption) +1
@@ -106,4 +114,6 @@ private:
     std::array<QAction*, ItemCount> mItems{};
     QPointer<QWidget> mPlaylistWindow;
     QPointer<QUndoStack> mUndoStack;
+    QPointer<QAbstractItemView> mPlaylistView;
+    std::function<void()> mDeleteRows;
 };

@@ -146,10 +146,12 @@ private slots:
         QVERIFY(text->verticalScrollBar()->maximum() > 300);
 
         QVERIFY(!agree->isEnabled());
+        QCOMPARE(agree->toolTip(), QStringLiteral("Scroll to the end to agree")); // says why
         scrollAgreement(text, 100);
         QVERIFY(!agree->isEnabled());
         text->verticalScrollBar()->setValue(101);
         QTRY_VERIFY(agree->isEnabled());
+        QVERIFY(agree->toolTip().isEmpty());
         scrollAgreement(text, 0);
         QVERIFY(agree->isEnabled());
 

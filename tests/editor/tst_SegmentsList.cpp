@@ -164,12 +164,15 @@ private slots:
         QTest::newRow("YouTube") << 2 << false << 100;
         QTest::newRow("marketing") << 4 << true << 100;
         QTest::newRow("none") << -1 << false << 100;
+        // The caption goes with its slider, also after a row that showed both.
+        QTest::newRow("unknown kind") << 6 << false << 100;
     }
     void selectionUpdatesPaneAndPreference() {
         QFETCH(int, row);
         QFETCH(bool, volumeShown);
         QFETCH(int, volume);
-        prefs().Set(PrefKey::Playlist, everyKind(movieFile(mDir, "a.mp4")));
+        prefs().Set(PrefKey::Playlist,
+                    everyKind(movieFile(mDir, "a.mp4")) + "\n7\tx\t\tnothing to play\t100");
         MainWindow* w = openMainWindow();
         w->show();
         PlaylistDocument* list = w->Document();
@@ -208,8 +211,8 @@ private slots:
             << QStringList{"b"};
         QTest::newRow("three rows, cancelled") << QList<int>{0, 2, 3} << int(Qt::Key_Backspace)
                                                << int(MessageBox::Cancel) << true << all;
-        QTest::newRow("forward delete does nothing")
-            << QList<int>{1} << int(Qt::Key_Delete) << -1 << false << all;
+        QTest::newRow("forward delete deletes too")
+            << QList<int>{1} << int(Qt::Key_Delete) << -1 << false << QStringList{"a", "c", "d"};
         QTest::newRow("nothing selected")
             << QList<int>{} << int(Qt::Key_Backspace) << -1 << false << all;
     }
@@ -233,7 +236,7 @@ private slots:
                        : QStringList{});
         if (left.size() < 4)
             QCOMPARE(doc.SelectedRow(), -1);
-        if (key == Qt::Key_Backspace && left.size() < 4)
+        if (left.size() < 4)
             QCOMPARE(savedPlaylist(), doc.Playlist()->PlaylistText());
     }
 
