@@ -95,6 +95,10 @@ BackdropWindow::BackdropWindow(const ServiceContext& context, const UserAuthenti
 
 BackdropWindow::~BackdropWindow() {
     mSequencer.Close();
+    // The players are deleted with the window's other children after this body has run: a closed
+    // player's `destroyed` must not call back into a window whose members are already gone.
+    for (QObject* child : children())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
