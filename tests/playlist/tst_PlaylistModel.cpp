@@ -97,9 +97,10 @@ private slots:
         getrusage(RUSAGE_SELF, &after);
         QCOMPARE(m.RowCount(), 1);
         QCOMPARE(m.Row(0), (QStringList{"0", "src", "", "Title", "", "", "", "", "", "", "", ""}));
-        // Split whole, the list alone would take 24 bytes per tab (192 MiB here).
+        // Split whole, the list alone would take 24 bytes per tab (192 MiB here); the bound
+        // leaves room for the sanitizer build's own bookkeeping (18 MiB seen there).
         const long grownKiB = after.ru_maxrss - before.ru_maxrss;
-        QVERIFY2(grownKiB < 16 * 1024, qPrintable(QString::number(grownKiB)));
+        QVERIFY2(grownKiB < 64 * 1024, qPrintable(QString::number(grownKiB)));
     }
 
     // Views get the start of a cell that a file or the service made megabytes long; editing and
