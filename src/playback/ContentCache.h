@@ -41,13 +41,12 @@ QUrl AssetAddress(const ServiceSettings& settings, bool marketing, bool wide, co
 
 // The file is there and young enough that the download step leaves it alone (nothing is
 // deleted).
-bool IsFresh(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());
+bool IsFresh(const QString& path, const QDateTime& now);
 // The 30-day rule: a file modified more than MaxAgeSeconds before `now` is deleted. True when
 // the file is there afterwards.
-bool KeepCachedFile(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());
+bool KeepCachedFile(const QString& path, const QDateTime& now);
 // Cleans `folder` of what nothing will use: videos older than MaxAgeSeconds whose slug is not in
 // `inUse`, and every partial download (call it only while none is being written). Returns the
 // names removed.
-QStringList RemoveUnused(const QString& folder, const QStringList& inUse,
-                         const QDateTime& now = QDateTime::currentDateTimeUtc());
+QStringList RemoveUnused(const QString& folder, const QStringList& inUse, const QDateTime& now);
 } // namespace ContentCache

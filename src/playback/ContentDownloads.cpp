@@ -136,7 +136,7 @@ void ContentDownloads::TokenAnswered(const RequestResult& token) {
             continue;
         }
         const QString path = ContentCache::FilePath(mFolder, slug);
-        if (ContentCache::KeepCachedFile(path)) {
+        if (ContentCache::KeepCachedFile(path, mContext.clock.WallNow())) {
             mPending.removeAll(slug);
             emit DownloadFinished(slug);
             continue;

@@ -46,10 +46,10 @@ public:
 };
 
 // "kind:source" -> a row of twelve cells.
-QStringList RowOf(const QString& spec) {
+QStringList RowOf(const QString& text) {
     QStringList cells(Segment::ColumnCount);
-    cells[Segment::Kind] = spec.section(QLatin1Char(':'), 0, 0);
-    cells[Segment::Source] = spec.section(QLatin1Char(':'), 1);
+    cells[Segment::Kind] = text.section(QLatin1Char(':'), 0, 0);
+    cells[Segment::Source] = text.section(QLatin1Char(':'), 1);
     cells[Segment::Volume] = QStringLiteral("100");
     return cells;
 }
