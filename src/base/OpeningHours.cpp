@@ -1,5 +1,7 @@
 #include "base/OpeningHours.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <optional>
 
@@ -143,6 +145,21 @@ int DayIndex(const QDate& date) {
     return date.dayOfWeek() - 1;
 }
 
+QString TimeText(int minutes) {
+    return u"%1:%2"_s.arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+// "Mo", "Sa,Su", "Mo-Fr": a run of days as the text writes it.
+QString RunText(int first, int last) {
+    QString day = DayAbbreviations[first];
+    day[0] = day[0].toUpper();
+    if (first == last)
+        return day;
+    QString lastDay = DayAbbreviations[last];
+    lastDay[0] = lastDay[0].toUpper();
+    return day + (last == first + 1 ? u","_s : u"-"_s) + lastDay;
+}
+
 } // namespace
 
 Outcome<OpeningHours> OpeningHours::Parse(const QString& text) {
@@ -241,6 +258,67 @@ Outcome<OpeningHours> OpeningHours::Parse(const QString& text) {
         reader.SkipRuleSeparator();
     }
     return hours;
+}
+
+OpeningHours OpeningHours::FromWeek(const Week& week) {
+    OpeningHours hours;
+    hours.mAlwaysOpen = false;
+    for (int day = 0; day < 7; ++day) {
+        for (const Span& span : week[day]) {
+            if (Fits(span))
+                hours.mDays[day].append(span);
+        }
+    }
+    return hours;
+}
+
+bool OpeningHours::Fits(const Span& span) {
+    if (span.start < 0 || span.start >= MinutesPerDay || span.end <= span.start)
+        return false;
+    return span.end - span.start < MinutesPerDay || (span.start == 0 && span.end == MinutesPerDay);
+}
+
+OpeningHours::Week OpeningHours::Days() const {
+    Week week = mDays;
+    for (QList<Span>& spans : week) {
+        std::stable_sort(spans.begin(), spans.end(),
+                         [](const Span& a, const Span& b) { return a.start < b.start; });
+    }
+    return week;
+}
+
+QString OpeningHours::Text() const {
+    if (mAlwaysOpen)
+        return {};
+    const Week week = Days();
+    QStringList rules;
+    std::array<bool, 7> written{};
+    for (int day = 0; day < 7; ++day) {
+        if (written[day] || week[day].isEmpty())
+            continue;
+        // Every day with the same periods joins this rule.
+        QStringList days;
+        for (int first = day; first < 7; ++first) {
+            if (written[first] || week[first] != week[day])
+                continue;
+            int last = first;
+            while (last + 1 < 7 && week[last + 1] == week[day])
+                ++last;
+            for (int d = first; d <= last; ++d)
+                written[d] = true;
+            days.append(RunText(first, last));
+            first = last;
+        }
+        QStringList spans;
+        for (const Span& span : week[day]) {
+            // A period that ends at midnight ends at 24:00, the others' ends are times of day.
+            const int end = span.end == MinutesPerDay ? MinutesPerDay : span.end % MinutesPerDay;
+            spans.append(TimeText(span.start) + u"-"_s + TimeText(end));
+        }
+        rules.append(days.join(u',') + u" "_s + spans.join(u','));
+    }
+    // Closed every day: an empty text would be read as always open.
+    return rules.isEmpty() ? u"Mo-Su off"_s : rules.join(u"; "_s);
 }
 
 bool OpeningHours::IsOpenAtWall(const QDateTime& wall) const {

@@ -19,8 +19,24 @@
 // time, so a stepped clock gives the new answer) and the zone whose times of day the text means.
 class OpeningHours {
 public:
+    // One period of a day, in minutes from the start of the day it starts on; end is after start
+    // and past 1440 when the period runs into the next day.
+    struct Span {
+        int start = 0;
+        int end = 0;
+        friend bool operator==(const Span&, const Span&) = default;
+    };
+    // Each weekday's periods, Monday first.
+    using Week = std::array<QList<Span>, 7>;
+
     // Always open.
     OpeningHours() = default;
+    // The schedule of these periods; a day without periods is closed. Periods that do not Fit
+    // are left out.
+    static OpeningHours FromWeek(const Week& week);
+    // A period the text can say: it starts within its day and ends after it starts, less than
+    // a day later; only a period from 00:00 may last the whole day.
+    static bool Fits(const Span& span);
 
     // The schedule the text describes, or why it cannot be read (which rule, which character,
     // what was expected there). Empty or blank text is always open.
@@ -28,6 +44,11 @@ public:
 
     // No schedule: nothing is ever closed.
     bool IsAlwaysOpen() const { return mAlwaysOpen; }
+    // Each day's periods in order of their start (all empty when always open).
+    Week Days() const;
+    // The text Parse reads back as this schedule: days with the same periods share one rule,
+    // runs of days as ranges ("Mo-Fr 07:30-18:00; Sa 08:00-12:00"); empty when always open.
+    QString Text() const;
 
     bool IsOpen(const QDateTime& when, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
     // The next opening or closing after `when`, in `zone`; invalid when nothing changes within
@@ -42,16 +63,8 @@ public:
     static constexpr int LookAheadDays = 8;
 
 private:
-    // Minutes from the start of its day; end is after start and past 1440 when the span runs
-    // into the next day.
-    struct Span {
-        int start = 0;
-        int end = 0;
-    };
-
     bool IsOpenAtWall(const QDateTime& wall) const;
 
     bool mAlwaysOpen = true;
-    // Monday first.
-    std::array<QList<Span>, 7> mDays;
+    Week mDays;
 };

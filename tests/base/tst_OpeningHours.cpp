@@ -230,6 +230,76 @@ private slots:
         QCOMPARE(read.Error(), message);
     }
 
+    // The text written back from the schedule reads as the same schedule, and a text already in
+    // that form comes back unchanged.
+    void writesTextBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        const auto same = [](const QString& text) {
+            QTest::newRow(qPrintable(text)) << text << text;
+        };
+        same(u"Mo-Fr 07:30-18:00; Sa 08:00-12:00"_s);
+        same(u"Mo-Fr 08:00-12:00,13:00-17:00"_s);
+        same(u"Mo-Th 16:00-01:00"_s);
+        same(u"Mo,We,Fr 08:00-12:00; Tu,Th 13:00-19:00"_s);
+        same(u"Mo-We,Fr-Su 09:00-10:00; Th 10:00-11:00"_s);
+        same(u"Sa 20:00-24:00"_s);
+        QTest::newRow("always open") << QString() << QString();
+        QTest::newRow("closed every day") << u"off"_s << u"Mo-Su off"_s;
+        QTest::newRow("24/7") << u"24/7"_s << u"Mo-Su 00:00-24:00"_s;
+        QTest::newRow("midnight as 00:00") << u"Sa 20:00-00:00"_s << u"Sa 20:00-24:00"_s;
+        QTest::newRow("case, spaces, off")
+            << u" mo - fr 08:00 - 12:00 ; SA OFF"_s << u"Mo-Fr 08:00-12:00"_s;
+        QTest::newRow("a later rule splits a range")
+            << u"Mo-Fr 08:00-18:00; We off"_s << u"Mo,Tu,Th,Fr 08:00-18:00"_s;
+        QTest::newRow("periods in order of start")
+            << u"Mo 13:00-17:00,08:00-12:00"_s << u"Mo 08:00-12:00,13:00-17:00"_s;
+        QTest::newRow("range over the weekend")
+            << u"Fr-Mo 10:00-14:00"_s << u"Mo,Fr-Su 10:00-14:00"_s;
+        QTest::newRow("days without a rule's days") << u"09:00-10:00"_s << u"Mo-Su 09:00-10:00"_s;
+    }
+    void writesTextBack() {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const OpeningHours hours = Read(text);
+        QCOMPARE(hours.Text(), written);
+        const OpeningHours back = Read(written);
+        QCOMPARE(back.IsAlwaysOpen(), hours.IsAlwaysOpen());
+        QVERIFY(back.Days() == hours.Days());
+        QCOMPARE(OpeningHours::FromWeek(hours.Days()).Text(),
+                 hours.IsAlwaysOpen() ? u"Mo-Su off"_s : written);
+    }
+
+    // The periods of each day, as the rows of the hours dialog show them.
+    void daysFromText() {
+        using Span = OpeningHours::Span;
+        const OpeningHours::Week lunch = Read(u"Mo-Fr 08:00-12:00,13:00-17:00"_s).Days();
+        for (int day = 0; day < 5; ++day)
+            QVERIFY(lunch[day] == (QList<Span>{{8 * 60, 12 * 60}, {13 * 60, 17 * 60}}));
+        QVERIFY(lunch[5].isEmpty() && lunch[6].isEmpty());
+        // A late period belongs to the day it starts on and ends past 24:00.
+        const OpeningHours::Week late = Read(u"Mo-Th 16:00-01:00"_s).Days();
+        QVERIFY(late[3] == (QList<Span>{{16 * 60, 25 * 60}}));
+        QVERIFY(late[4].isEmpty());
+        QVERIFY(OpeningHours().Days() == OpeningHours::Week{});
+    }
+
+    // Periods the text cannot say are left out rather than written as text that is refused.
+    void fromWeekKeepsWhatFits() {
+        using Span = OpeningHours::Span;
+        const QList<Span> wrong = {{8 * 60, 8 * 60},   {8 * 60, 32 * 60}, {-60, 60},
+                                   {24 * 60, 25 * 60}, {10 * 60, 9 * 60}, {23 * 60, 47 * 60}};
+        for (const Span& span : wrong)
+            QVERIFY2(!OpeningHours::Fits(span), qPrintable(QString::number(span.start)));
+        QVERIFY(OpeningHours::Fits({0, 24 * 60}));
+        QVERIFY(OpeningHours::Fits({23 * 60, 47 * 60 - 1}));
+        OpeningHours::Week week;
+        week[0] = wrong;
+        week[0].append({9 * 60, 17 * 60});
+        week[6] = {{23 * 60, 30 * 60}};
+        QCOMPARE(OpeningHours::FromWeek(week).Text(), u"Mo 09:00-17:00; Su 23:00-06:00"_s);
+    }
+
     // Nothing is remembered between questions: asked again after the wall clock is set, the
     // answer is the one for the new time, both ways.
     void followsTheClockWhenItIsSet() {
