@@ -16,6 +16,7 @@
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
 #include "editor/OfflineLabel.h"
+#include "editor/OpeningHoursDialog.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
@@ -204,6 +205,8 @@ MainWindow::MainWindow(const WindowContext& context)
             &PlaylistDocument::ExportPlaylist);
     connect(menu->Item(MenuItem::FileStartPlaylist), &QAction::triggered, this,
             &MainWindow::OnFileStartPlaylist);
+    connect(menu->Item(MenuItem::FileOpeningHours), &QAction::triggered, this,
+            &MainWindow::OnFileOpeningHours);
     connect(menu->Item(MenuItem::FileSignOut), &QAction::triggered, this, &MainWindow::LogOut);
     // Closing all windows skips hidden ones, and this one hides during playback.
     connect(menu, &AppMenu::Quitting, this, &MainWindow::StoreState);
@@ -425,6 +428,15 @@ void MainWindow::OnUpdateButton() {
 void MainWindow::OnFileStartPlaylist(bool checked) {
     // The item has already flipped its check mark; the preference follows it.
     mContext.service.prefs.Set(PrefKey::Autoplay, checked);
+}
+
+void MainWindow::OnFileOpeningHours() {
+    if (mOpeningHoursDialog) {
+        mOpeningHoursDialog->activateWindow();
+        return;
+    }
+    mOpeningHoursDialog = new OpeningHoursDialog(mContext.service.prefs, this);
+    mOpeningHoursDialog->open();
 }
 
 void MainWindow::LogOut() {

@@ -12,6 +12,7 @@
 class AddPlaylistItemButton;
 class BackdropWindow;
 class OfflineLabel;
+class OpeningHoursDialog;
 class PlaylistDocument;
 class PreviewPane;
 class QLabel;
@@ -75,6 +76,7 @@ private:
     void UpdateFound(const QString& url);
     void OnFileToOpenChanged();
     void OnFileStartPlaylist(bool checked);
+    void OnFileOpeningHours();
     // Stores the frame and the playlist in the preferences.
     void StoreState();
     void ShowPlayback();
@@ -101,5 +103,6 @@ private:
     // What went wrong while playback was up, for the notice when it ends.
     QStringList mPlaybackProblems;
     QPointer<QMessageBox> mPlaybackNotice;
+    QPointer<OpeningHoursDialog> mOpeningHoursDialog;
     QPointer<MainWindowHost> mHost;
 };

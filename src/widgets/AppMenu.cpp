@@ -30,6 +30,7 @@ const Entries kFile = {MenuItem::FileImportPlaylist,
                        MenuItem::FileExportPlaylist,
                        std::nullopt,
                        MenuItem::FileStartPlaylist,
+                       MenuItem::FileOpeningHours,
                        std::nullopt,
                        MenuItem::FileSignOut,
                        std::nullopt,
@@ -43,7 +44,8 @@ const Entries kHelp = {MenuItem::HelpOnlineSupport, std::nullopt,
                        MenuItem::AboutZUNOTV};
 
 const MenuItem kPlaylistItems[] = {MenuItem::FileImportPlaylist, MenuItem::FileExportPlaylist,
-                                   MenuItem::FileStartPlaylist, MenuItem::FileSignOut};
+                                   MenuItem::FileStartPlaylist, MenuItem::FileOpeningHours,
+                                   MenuItem::FileSignOut};
 const MenuItem kEditItems[] = {MenuItem::EditUndo,     MenuItem::EditRedo,  MenuItem::EditCut,
                                MenuItem::EditCopy,     MenuItem::EditPaste, MenuItem::EditClear,
                                MenuItem::EditSelectAll};
@@ -78,7 +80,7 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("MainMenuBar"));
     static_assert(std::size(kItemTexts) == std::size_t(ItemCount));
     for (int i = 0; i < ItemCount; ++i) {
-        auto* action = new QAction(QLatin1String(kItemTexts[i].caption), this);
+        auto* action = new QAction(QString::fromUtf8(kItemTexts[i].caption), this);
         action->setObjectName(QLatin1String(kItemTexts[i].name));
         mItems[i] = action;
     }

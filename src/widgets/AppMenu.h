@@ -21,6 +21,7 @@ class QWidget;
     ITEM(FileImportPlaylist, "Import Playlist...")                                                 \
     ITEM(FileExportPlaylist, "Export Playlist...")                                                 \
     ITEM(FileStartPlaylist, "Start My Playlist Automatically")                                     \
+    ITEM(FileOpeningHours, "Opening Hours\u2026")                                                  \
     ITEM(FileSignOut, "Sign Out")                                                                  \
     ITEM(FileQuit, "&Quit")                                                                        \
     ITEM(EditUndo, "&Undo")                                                                        \
@@ -46,7 +47,7 @@ enum class MenuItem {
 // program; each window that shows a menu bar builds its bar from them:
 //   menu.InstallOn(mainWindow)             for a QMainWindow
 //   layout->setMenuBar(menu.MenuBarFor(w)) for any other window
-// The four playlist items of the File menu are enabled only while the window registered with
+// The File items the playlist window handles are enabled only while the window registered with
 // SetPlaylistWindow is the active window; the Edit items follow the focused text field, and
 // outside a text field, while that window is active, Undo and Redo follow the playlist's history
 // and Delete and Select All the playlist's rows.

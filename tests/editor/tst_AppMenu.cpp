@@ -47,13 +47,13 @@ class TestAppMenu : public QObject {
     }
     static bool playlistItemsEnabled() {
         bool all = true, any = false;
-        for (const char* n :
-             {"FileImportPlaylist", "FileExportPlaylist", "FileStartPlaylist", "FileSignOut"}) {
+        for (const char* n : {"FileImportPlaylist", "FileExportPlaylist", "FileStartPlaylist",
+                              "FileOpeningHours", "FileSignOut"}) {
             all = all && item(n)->isEnabled();
             any = any || item(n)->isEnabled();
         }
         if (all != any)
-            qWarning("the four playlist items disagree");
+            qWarning("the main window's File items disagree");
         return all;
     }
 
@@ -81,7 +81,8 @@ private slots:
             QCOMPARE(menus.size(), 3);
             QCOMPARE(menus[0]->title(), "&File");
             QCOMPARE(describe(menus[0]), (QStringList{"Import Playlist...", "Export Playlist...",
-                                                      "-", "Start My Playlist Automatically", "-",
+                                                      "-", "Start My Playlist Automatically",
+                                                      QString::fromUtf8("Opening Hours\u2026"), "-",
                                                       "Sign Out", "-", "&Quit [Ctrl+Q]"}));
             QCOMPARE(menus[1]->title(), "&Edit");
             QCOMPARE(describe(menus[1]),
