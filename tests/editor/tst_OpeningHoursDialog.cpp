@@ -188,6 +188,19 @@ private slots:
         QCOMPARE(rowText(mDialog, u"Saturday"_s), u"closed"_s);
     }
 
+    // A stored text that cannot be read (edited by hand) is shown with where it stops; the rows
+    // or "Always open" replace it.
+    void unreadableStoredText() {
+        prefs().Set(PrefKey::OpeningHours, u"Mo-Fr 8-18"_s);
+        openDialog();
+        QCOMPARE(text(), u"Mo-Fr 8-18"_s);
+        QCOMPARE(message(), OpeningHours::Parse(u"Mo-Fr 8-18"_s).Error());
+        QVERIFY(!ok()->isEnabled());
+        tick(control<QCheckBox>(mDialog, u"SundayClosed"_s));
+        QCOMPARE(text(), u"Mo-Fr,Su 08:00-18:00"_s);
+        QVERIFY(ok()->isEnabled());
+    }
+
     // OK stores the hours and the TV switch; Cancel leaves both; the next opening shows them.
     void okStoresCancelDoesNot() {
         openDialog();
