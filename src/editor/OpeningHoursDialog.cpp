@@ -81,7 +81,7 @@ OpeningHoursDialog::OpeningHoursDialog(Prefs& prefs, QWidget* parent)
     mTvCecCheck->setChecked(mPrefs.Get(PrefKey::TvCec).toBool());
 
     connect(mAlwaysOpenCheck, &QCheckBox::clicked, this,
-            &OpeningHoursDialog::OnAlwaysOpenCheckToggled);
+            &OpeningHoursDialog::OnAlwaysOpenCheckClick);
     connect(mHoursText, &QLineEdit::textEdited, this, &OpeningHoursDialog::OnHoursTextEdited);
     connect(mOkButton, &QPushButton::clicked, this, &OpeningHoursDialog::OnOkButton);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -123,7 +123,7 @@ void OpeningHoursDialog::SetProblem(const QString& problem) {
     mOkButton->setEnabled(problem.isEmpty());
 }
 
-void OpeningHoursDialog::OnAlwaysOpenCheckToggled(bool checked) {
+void OpeningHoursDialog::OnAlwaysOpenCheckClick(bool checked) {
     for (OpeningHoursRow* row : mDayRows)
         row->setEnabled(!checked);
     if (checked) {

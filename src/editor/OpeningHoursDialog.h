@@ -22,7 +22,7 @@ public:
     OpeningHoursDialog(Prefs& prefs, QWidget* parent);
 
 private:
-    void OnAlwaysOpenCheckToggled(bool checked);
+    void OnAlwaysOpenCheckClick(bool checked);
     void OnDayRowChange();
     void OnHoursTextEdited(const QString& text);
     void OnOkButton();

@@ -27,10 +27,6 @@ const std::array<std::pair<int, int>, OpeningHoursRow::Periods> DefaultTimes = {
     std::pair{8 * 60, 18 * 60}, std::pair{19 * 60, 21 * 60}};
 } // namespace
 
-QString OpeningHoursRow::DayName(int day) {
-    return DayNames[day];
-}
-
 OpeningHoursRow::OpeningHoursRow(int day, QWidget* parent)
     : QWidget(parent), mDay(day), mDayLabel(new QLabel(DayNames[day], this)),
       mClosedCheck(new QCheckBox(u"Closed"_s, this)) {

@@ -28,8 +28,6 @@ public:
     // Why the controls say no period the text can hold, or empty.
     QString Problem() const;
 
-    static QString DayName(int day);
-
 signals:
     // A person changed a control.
     void Changed();
