@@ -249,6 +249,56 @@ private slots:
         QVERIFY2(lines.first().contains(said), qPrintable(lines.first()));
         QTRY_COMPARE(modes, (QList<int>{3, 0, 3}));
     }
+
+    // The TV misses commands: each is sent again, 3 s apart, until the TV reports the state asked
+    // for, at most three times; a TV that never does is logged and the adapter is opened afresh
+    // for the next request. Waking powers the TV on and makes us its source. Against a stand-in
+    // libcec (CecStandIn.cpp) at the real pace.
+    void cecRetriesUntilTheTvReports_data() {
+        QTest::addColumn<bool>("sleep");
+        QTest::addColumn<int>("ignored");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("calls");
+        QTest::newRow("wake at once")
+            << false << 0 << true << "initialise open:stand-in on source status";
+        QTest::newRow("standby on the third")
+            << true << 2 << true
+            << "initialise open:stand-in standby status standby status standby status";
+        QTest::newRow("never") << true << 3 << false
+                               << "initialise open:stand-in standby status standby status "
+                                  "standby status close";
+    }
+    void cecRetriesUntilTheTvReports() {
+        QFETCH(bool, sleep);
+        QFETCH(int, ignored);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, calls);
+        void* standIn = dlopen(REELMONT_CEC_STANDIN, RTLD_NOW);
+        QVERIFY2(standIn, dlerror());
+        auto reset = reinterpret_cast<void (*)(int, int)>(dlsym(standIn, "cec_standin_reset"));
+        auto called = reinterpret_cast<const char* (*)()>(dlsym(standIn, "cec_standin_calls"));
+        QVERIFY(reset && called);
+        reset(ignored, sleep ? 1 : 0);
+
+        DisplayPower power(true, QStringLiteral(REELMONT_CEC_STANDIN));
+        QSignalSpy cec(&power, &DisplayPower::CecAnswered);
+        QElapsedTimer took;
+        took.start();
+        if (sleep)
+            power.Sleep();
+        else
+            power.Wake();
+        QVERIFY(cec.wait(20000));
+        QCOMPARE(cec.first().at(0).toBool(), sleep);
+        QCOMPARE(cec.first().at(1).toBool(), confirmed);
+        QCOMPARE(QString::fromLatin1(called()).trimmed(), calls);
+        // Each check comes a gap after its command.
+        const int checks = int(calls.count(QStringLiteral("status")));
+        QVERIFY2(took.elapsed() >= checks * 3000 - 100,
+                 qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(LogLinesWith(QStringLiteral("did not report")).size(), confirmed ? 0 : 1);
+        dlclose(standIn);
+    }
 };
 
 namespace {
