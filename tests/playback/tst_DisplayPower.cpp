@@ -292,10 +292,9 @@ private slots:
         QCOMPARE(cec.first().at(0).toBool(), sleep);
         QCOMPARE(cec.first().at(1).toBool(), confirmed);
         QCOMPARE(QString::fromLatin1(called()).trimmed(), calls);
-        // Each check comes a gap after its command.
+        // Each check comes a gap after its command (a coarse timer may fire 5 % early).
         const int checks = int(calls.count(QStringLiteral("status")));
-        QVERIFY2(took.elapsed() >= checks * 3000 - 100,
-                 qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() >= checks * 2850, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(LogLinesWith(QStringLiteral("did not report")).size(), confirmed ? 0 : 1);
         dlclose(standIn);
     }
