@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-webengine-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
     libzint-dev libsystemd-dev
     libx11-dev libxext-dev libxss-dev
+    libcec-dev libcec6
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     fonts-dejavu-core
     python3 openssl ffmpeg libnss3-tools
@@ -28,12 +29,13 @@ case "${1:-}" in
     # systemd user manager of its own.
     packages+=(zbar-tools libzbar-dev curl openbox xdotool x11-utils "${package_tools[@]}" systemd
         mpv gstreamer1.0-tools clang libclang-rt-14-dev util-linux clang-format weston qt6-wayland
-        dbus-daemon)
+        dbus-daemon xserver-xorg-core xserver-xorg-video-dummy)
     # mpv and gst-launch-1.0: the anchors of bench_video_output. clang and its runtimes: the
     # libFuzzer targets (scripts/fuzz.sh); util-linux: unshare for the read-only folder case of
     # the preferences tests. weston and Qt's Wayland plugin: the tests under a real Wayland
     # compositor (weston's X11 back end inside the test's Xvfb). dbus-daemon: a session bus of
-    # the test's own for the screen-saver inhibit.
+    # the test's own for the screen-saver inhibit. Xorg and its dummy video driver: a headless X
+    # server with DPMS, to see the display switched off and on.
     ;;
 esac
 
