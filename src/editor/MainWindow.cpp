@@ -16,10 +16,15 @@
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
 #include "editor/OfflineLabel.h"
+#include "editor/OpeningHoursLabel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
+#include "playback/ContentCache.h"
+#include "playback/ContentDownloads.h"
+#include "playback/OpeningSchedule.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
@@ -166,6 +171,15 @@ MainWindow::MainWindow(const WindowContext& context)
     mOfflineLabel = new OfflineLabel(&mContext.authenticator, canvas);
     mOfflineLabel->setGeometry(16, 436, 234, 2 * OfflineLabel::LineHeight + 4);
 
+    mSchedule = new OpeningSchedule(mContext.service.clock, mContext.service.prefs,
+                                    OpeningSchedule::CheckIntervalMs(), this);
+    connect(mSchedule, &OpeningSchedule::Opened, this, &MainWindow::OnScheduleOpened);
+    connect(mSchedule, &OpeningSchedule::Closed, this, &MainWindow::OnScheduleClosed);
+    connect(mSchedule, &OpeningSchedule::PrepareDue, this, &MainWindow::OnSchedulePrepareDue);
+    // Under the add buttons; hidden while no hours are set.
+    mHoursLabel = new OpeningHoursLabel(mSchedule, canvas);
+    mHoursLabel->setGeometry(16, 368, 234, 3 * OpeningHoursLabel::LineHeight);
+
     // The update corner stays hidden until the service reports a newer build.
     mUpdateIcon =
         new PictureCanvas(QStringLiteral("UpdateIcon"), QStringLiteral("warningImage"), canvas);
@@ -297,19 +311,94 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::ShowPlayback() {
-    // One playback window at a time; a closed one is never played again.
-    if (mPlayback.isNull()) {
-        mPlayback = new BackdropWindow(mContext.service, mContext.authenticator);
-        connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
-    }
+void MainWindow::ShowPlayback(bool automatic) {
+    const bool heldBack = automatic && !mSchedule->IsOpen();
+    if (!heldBack)
+        StopPreparing();
+    // One playback window at a time; a closed one is never played again. One held back until the
+    // opening, or an automatic programme at the closing, is replaced by a fresh window (which
+    // starts at the first row) and closes behind it.
+    const QPointer<BackdropWindow> replaced = mPlayback;
+    mPlayback = new BackdropWindow(mContext.service, mContext.authenticator);
+    connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
+    mPlaybackAutomatic = automatic;
     // Each window carries its own menu bar here; the main window's is the one in use.
     if (QWidget* bar = menuWidget())
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
-    mPlayback->Play(mDocument->Playlist(), screen());
+    if (heldBack)
+        mPlayback->PlayBlack(screen());
+    else
+        mPlayback->Play(mDocument->Playlist(), screen());
+    if (replaced) {
+        disconnect(replaced, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
+        // What it could not play is told when this window comes back.
+        connect(replaced, &BackdropWindow::PlaybackEnded, this,
+                [this](const QStringList& problems) {
+                    for (const QString& problem : problems)
+                        mPlaybackProblems << OutsideText::Shown(problem);
+                });
+        replaced->close();
+    }
     hide();
+    SetDisplaySleep(heldBack);
+}
+
+void MainWindow::OnScheduleOpened() {
+    // The opening starts the programme by itself, as automatic playback does at start; one that
+    // already plays goes on.
+    if (!mContext.service.prefs.Get(PrefKey::Autoplay).toBool() ||
+        (mPlayback && !mPlayback->IsHeldBack()))
+        return;
+    mAutoplayTimer->start();
+}
+
+void MainWindow::OnScheduleClosed() {
+    // The closing ends an automatic programme: black, and the screen may sleep. One started by
+    // hand plays on until Escape.
+    if (mPlayback && mPlaybackAutomatic && !mPlayback->IsHeldBack())
+        ShowPlayback(true);
+}
+
+void MainWindow::OnSchedulePrepareDue() {
+    // The programme will start by itself: its service videos come in now, so the first minutes
+    // after the opening never wait for them.
+    if (mPreparing || !mContext.service.prefs.Get(PrefKey::Autoplay).toBool() ||
+        (mPlayback && !mPlayback->IsHeldBack()))
+        return;
+    auto* downloads = new ContentDownloads(mContext.service, this);
+    mPreparing = downloads;
+    const auto doneWhenAllEnded = [this, downloads] {
+        if (downloads->IsAskingForToken() || downloads->EndedCount() < downloads->StartedCount())
+            return;
+        // Out of its own signal. What failed is left to the playback window's download step.
+        QTimer::singleShot(0, downloads, [this, downloads] {
+            if (mPreparing == downloads)
+                StopPreparing();
+        });
+    };
+    connect(downloads, &ContentDownloads::Ready, this, doneWhenAllEnded);
+    connect(downloads, &ContentDownloads::DownloadFinished, this, doneWhenAllEnded);
+    connect(downloads, &ContentDownloads::Failed, this, doneWhenAllEnded);
+    downloads->Start(*mDocument->Playlist(), ServiceVideoContainer::ContentFolder(),
+                     ContentCache::IsWide(screen()->geometry().width()));
+}
+
+void MainWindow::StopPreparing() {
+    // At once: the playback window's downloads write the same files.
+    if (ContentDownloads* downloads = mPreparing) {
+        mPreparing = nullptr;
+        downloads->StopAll();
+        downloads->deleteLater();
+    }
+}
+
+void MainWindow::SetDisplaySleep(bool sleep) {
+    if (sleep == mDisplaySleep)
+        return;
+    mDisplaySleep = sleep;
+    emit DisplaySleepWanted(sleep);
 }
 
 bool MainWindow::IsPlaying() const {
@@ -323,6 +412,8 @@ void MainWindow::ClosePlayback() {
 
 void MainWindow::PlaybackEnded(const QStringList& problems) {
     mPlayback = nullptr;
+    mPlaybackAutomatic = false;
+    SetDisplaySleep(false);
     if (QWidget* bar = menuWidget())
         bar->setVisible(true);
     show();
@@ -353,7 +444,7 @@ void MainWindow::OnPlayButtonMouseDown() {
         mPreviewPane->VolumeSlider()->hide();
         mPreviewPane->ClosePlayers();
         mDocument->SelectNone();
-        ShowPlayback();
+        ShowPlayback(false);
     };
     const int missing = MovieFiles::CountMissing(*mDocument->Playlist());
     if (missing == 0) {
@@ -387,7 +478,10 @@ void MainWindow::OnAutoplayTimer() {
         mAutoplayTimer->start(kAutoplayRetryMs);
         return;
     }
-    ShowPlayback();
+    // A programme started by hand plays on; a window held back is replaced once it is open.
+    if (mPlayback && (!mPlayback->IsHeldBack() || !mSchedule->IsOpen()))
+        return;
+    ShowPlayback(true);
 }
 
 void MainWindow::OnLogoMouseDown(Qt::KeyboardModifiers modifiers) {

@@ -11,7 +11,10 @@
 
 class AddPlaylistItemButton;
 class BackdropWindow;
+class ContentDownloads;
 class OfflineLabel;
+class OpeningHoursLabel;
+class OpeningSchedule;
 class PlaylistDocument;
 class PreviewPane;
 class QLabel;
@@ -59,6 +62,17 @@ public:
     // How the program ends after signing out; tests replace it to stay alive.
     static void SetQuitFunction(std::function<void()> quit);
 
+    // When the practice is open. Automatic playback keeps to it: outside the hours it shows only
+    // black, and the opening starts the programme (from its first row) by itself; a programme
+    // started by hand plays on until Escape.
+    OpeningSchedule* Schedule() const { return mSchedule; }
+
+signals:
+    // Automatic playback is held back on a black screen outside the opening hours: the display
+    // may be put to sleep (true) until the programme starts or the main window comes back
+    // (false).
+    void DisplaySleepWanted(bool sleep);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,7 +91,14 @@ private:
     void OnFileStartPlaylist(bool checked);
     // Stores the frame and the playlist in the preferences.
     void StoreState();
-    void ShowPlayback();
+    // `automatic`: by automatic playback or an opening, not by the play button.
+    void ShowPlayback(bool automatic);
+    void OnScheduleOpened();
+    void OnScheduleClosed();
+    void OnSchedulePrepareDue();
+    // Stops the downloads made ahead of an opening; the playback window's own take over.
+    void StopPreparing();
+    void SetDisplaySleep(bool sleep);
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
 
@@ -102,4 +123,11 @@ private:
     QStringList mPlaybackProblems;
     QPointer<QMessageBox> mPlaybackNotice;
     QPointer<MainWindowHost> mHost;
+    OpeningSchedule* mSchedule = nullptr;
+    OpeningHoursLabel* mHoursLabel = nullptr;
+    // The playback window was opened by automatic playback or an opening.
+    bool mPlaybackAutomatic = false;
+    bool mDisplaySleep = false;
+    // The service videos brought in ahead of an opening.
+    QPointer<ContentDownloads> mPreparing;
 };
