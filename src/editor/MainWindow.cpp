@@ -269,6 +269,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     ResizeLayout();
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The hours may just have been changed in a dialog of this window: the line follows at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && mSchedule)
+        mSchedule->Check();
+}
+
 void MainWindow::ResizeLayout() {
     // The central widget follows the window only after the layout ran; use the window's width.
     const int width = geometry().width();
@@ -348,10 +355,9 @@ void MainWindow::ShowPlayback(bool automatic) {
 void MainWindow::OnScheduleOpened() {
     // The opening starts the programme by itself, as automatic playback does at start; one that
     // already plays goes on.
-    if (!mContext.service.prefs.Get(PrefKey::Autoplay).toBool() ||
-        (mPlayback && !mPlayback->IsHeldBack()))
-        return;
-    mAutoplayTimer->start();
+    const bool heldBack = mPlayback && mPlayback->IsHeldBack();
+    if (heldBack || (!mPlayback && mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
+        mAutoplayTimer->start();
 }
 
 void MainWindow::OnScheduleClosed() {
