@@ -353,11 +353,11 @@ void MainWindow::ShowPlayback(bool automatic) {
 }
 
 void MainWindow::OnScheduleOpened() {
-    // The opening starts the programme by itself, as automatic playback does at start; one that
-    // already plays goes on.
+    // The opening starts the programme by itself, at once (so within a check of the opening), as
+    // automatic playback does at start; one that already plays goes on.
     const bool heldBack = mPlayback && mPlayback->IsHeldBack();
     if (heldBack || (!mPlayback && mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
-        mAutoplayTimer->start();
+        OnAutoplayTimer();
 }
 
 void MainWindow::OnScheduleClosed() {

@@ -237,9 +237,10 @@ private slots:
         QCOMPARE(mService.requestedPaths(u"/zunotv/"_s).size(), 1);
         QVERIFY(dark && dark->isVisible() && dark->IsHeldBack());
 
-        // 10:00: the programme, from its first row, within a check (and automatic playback's
-        // second).
+        // 10:00: the programme, from its first row, at the first check after the opening.
         mClock.Advance(29 * 60 * 1000);
+        waitForChecks(main, 1);
+        QVERIFY(OpenPlayback() && !OpenPlayback()->IsHeldBack());
         QTRY_VERIFY_WITH_TIMEOUT(playing(OpenPlayback(), 0), 15000);
         BackdropWindow* programme = OpenPlayback();
         QVERIFY(!dark || !dark->isVisible());
@@ -268,7 +269,8 @@ private slots:
         QPointer<BackdropWindow> programme = OpenPlayback();
 
         mClock.Advance(20 * 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(OpenPlayback() && OpenPlayback()->IsHeldBack(), 10000);
+        waitForChecks(main, 1);
+        QVERIFY(OpenPlayback() && OpenPlayback()->IsHeldBack());
         QTRY_VERIFY(!programme);
         QPointer<BackdropWindow> dark = OpenPlayback();
         QVERIFY(!screenHeld(dark));
