@@ -29,10 +29,12 @@ OpeningSchedule::OpeningSchedule(const Clock& clock, const Prefs& prefs, int che
 }
 
 void OpeningSchedule::ReadHours() {
+    // No key reads as empty text: both mean always open.
     const QString text = mPrefs.Get(PrefKey::OpeningHours).toString();
-    if (text == mText && !mText.isNull())
+    if (mTextRead && text == mText)
         return;
-    mText = text.isNull() ? QStringLiteral("") : text;
+    mTextRead = true;
+    mText = text;
     const Outcome<OpeningHours> read = OpeningHours::Parse(text);
     if (read) {
         mHours = read.Value();

@@ -62,6 +62,7 @@ private:
     QTimer* mTimer;
     // The text the hours were last read from; a refused one is not logged twice.
     QString mText;
+    bool mTextRead = false;
     OpeningHours mHours;
     bool mOpen = true;
     bool mPrepareSent = false;
