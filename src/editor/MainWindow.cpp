@@ -319,7 +319,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::ShowPlayback(bool automatic) {
-    const bool heldBack = automatic && !mSchedule->IsOpen();
+    using OpeningRules::Showing;
+    const Showing showing =
+        automatic ? OpeningRules::AutomaticStart(mSchedule->IsOpen()) : Showing::ByHand;
+    const bool heldBack = showing == Showing::Black;
     if (!heldBack)
         StopPreparing();
     // One playback window at a time; a closed one is never played again. One held back until the
@@ -328,7 +331,6 @@ void MainWindow::ShowPlayback(bool automatic) {
     const QPointer<BackdropWindow> replaced = mPlayback;
     mPlayback = new BackdropWindow(mContext.service, mContext.authenticator);
     connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
-    mPlaybackAutomatic = automatic;
     // Each window carries its own menu bar here; the main window's is the one in use.
     if (QWidget* bar = menuWidget())
         bar->setVisible(false);
@@ -349,29 +351,26 @@ void MainWindow::ShowPlayback(bool automatic) {
         replaced->close();
     }
     hide();
-    SetDisplaySleep(heldBack);
+    SetShowing(showing);
 }
 
 void MainWindow::OnScheduleOpened() {
-    // The opening starts the programme by itself, at once (so within a check of the opening), as
-    // automatic playback does at start; one that already plays goes on.
-    const bool heldBack = mPlayback && mPlayback->IsHeldBack();
-    if (heldBack || (!mPlayback && mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
+    // At once, so within a check of the opening.
+    if (OpeningRules::AtOpening(mShowing, mContext.service.prefs.Get(PrefKey::Autoplay).toBool()) ==
+        OpeningRules::Act::StartProgramme)
         OnAutoplayTimer();
 }
 
 void MainWindow::OnScheduleClosed() {
-    // The closing ends an automatic programme: black, and the screen may sleep. One started by
-    // hand plays on until Escape.
-    if (mPlayback && mPlaybackAutomatic && !mPlayback->IsHeldBack())
+    if (OpeningRules::AtClosing(mShowing) == OpeningRules::Act::ShowBlack)
         ShowPlayback(true);
 }
 
 void MainWindow::OnSchedulePrepareDue() {
     // The programme will start by itself: its service videos come in now, so the first minutes
     // after the opening never wait for them.
-    if (mPreparing || !mContext.service.prefs.Get(PrefKey::Autoplay).toBool() ||
-        (mPlayback && !mPlayback->IsHeldBack()))
+    if (mPreparing || !OpeningRules::PrepareBeforeOpening(
+                          mShowing, mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
         return;
     auto* downloads = new ContentDownloads(mContext.service, this);
     mPreparing = downloads;
@@ -400,11 +399,12 @@ void MainWindow::StopPreparing() {
     }
 }
 
-void MainWindow::SetDisplaySleep(bool sleep) {
-    if (sleep == mDisplaySleep)
-        return;
-    mDisplaySleep = sleep;
-    emit DisplaySleepWanted(sleep);
+void MainWindow::SetShowing(OpeningRules::Showing showing) {
+    const bool sleep = OpeningRules::DisplaySleeps(showing);
+    const bool changed = sleep != OpeningRules::DisplaySleeps(mShowing);
+    mShowing = showing;
+    if (changed)
+        emit DisplaySleepWanted(sleep);
 }
 
 bool MainWindow::IsPlaying() const {
@@ -418,8 +418,7 @@ void MainWindow::ClosePlayback() {
 
 void MainWindow::PlaybackEnded(const QStringList& problems) {
     mPlayback = nullptr;
-    mPlaybackAutomatic = false;
-    SetDisplaySleep(false);
+    SetShowing(OpeningRules::Showing::Nothing);
     if (QWidget* bar = menuWidget())
         bar->setVisible(true);
     show();
@@ -484,8 +483,7 @@ void MainWindow::OnAutoplayTimer() {
         mAutoplayTimer->start(kAutoplayRetryMs);
         return;
     }
-    // A programme started by hand plays on; a window held back is replaced once it is open.
-    if (mPlayback && (!mPlayback->IsHeldBack() || !mSchedule->IsOpen()))
+    if (!OpeningRules::AutomaticStartDue(mShowing, mSchedule->IsOpen()))
         return;
     ShowPlayback(true);
 }

@@ -2,6 +2,7 @@
 
 #include "account/WindowContext.h"
 #include "editor/MainWindowHost.h"
+#include "playback/OpeningRules.h"
 #include "widgets/PictureCanvas.h"
 
 #include <QMainWindow>
@@ -99,7 +100,7 @@ private:
     void OnSchedulePrepareDue();
     // Stops the downloads made ahead of an opening; the playback window's own take over.
     void StopPreparing();
-    void SetDisplaySleep(bool sleep);
+    void SetShowing(OpeningRules::Showing showing);
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
 
@@ -126,9 +127,8 @@ private:
     QPointer<MainWindowHost> mHost;
     OpeningSchedule* mSchedule = nullptr;
     OpeningHoursLabel* mHoursLabel = nullptr;
-    // The playback window was opened by automatic playback or an opening.
-    bool mPlaybackAutomatic = false;
-    bool mDisplaySleep = false;
+    // What the playback window shows, for the opening hours' rules.
+    OpeningRules::Showing mShowing = OpeningRules::Showing::Nothing;
     // The service videos brought in ahead of an opening.
     QPointer<ContentDownloads> mPreparing;
 };
