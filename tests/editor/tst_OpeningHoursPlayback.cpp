@@ -33,7 +33,9 @@
 #include <QUrl>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 
 // Last: Xlib's macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -155,6 +157,8 @@ private slots:
                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                    "<allow own=\"*\"/></policy></busconfig>\n");
         file.close();
+        // Ends with the test, also when it dies.
+        mSystemBus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         mSystemBus.start(u"dbus-daemon"_s,
                          {u"--config-file="_s + config, u"--print-address=1"_s, u"--nofork"_s});
         QVERIFY(mSystemBus.waitForReadyRead(10000));
