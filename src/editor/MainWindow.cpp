@@ -21,8 +21,8 @@
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
+#include "playback/ContentAhead.h"
 #include "playback/ContentCache.h"
-#include "playback/ContentDownloads.h"
 #include "playback/OpeningSchedule.h"
 #include "playback/ServiceVideoContainer.h"
 #include "playlist/MovieFiles.h"
@@ -176,6 +176,7 @@ MainWindow::MainWindow(const WindowContext& context)
     connect(mSchedule, &OpeningSchedule::Opened, this, &MainWindow::OnScheduleOpened);
     connect(mSchedule, &OpeningSchedule::Closed, this, &MainWindow::OnScheduleClosed);
     connect(mSchedule, &OpeningSchedule::PrepareDue, this, &MainWindow::OnSchedulePrepareDue);
+    mContentAhead = new ContentAhead(mContext.service, this);
     // Under the add buttons; hidden while no hours are set.
     mHoursLabel = new OpeningHoursLabel(mSchedule, canvas);
     mHoursLabel->setGeometry(16, 368, 234, 3 * OpeningHoursLabel::LineHeight);
@@ -324,7 +325,7 @@ void MainWindow::ShowPlayback(bool automatic) {
         automatic ? OpeningRules::AutomaticStart(mSchedule->IsOpen()) : Showing::ByHand;
     const bool heldBack = showing == Showing::Black;
     if (!heldBack)
-        StopPreparing();
+        mContentAhead->Stop();
     // One playback window at a time; a closed one is never played again. One held back until the
     // opening, or an automatic programme at the closing, is replaced by a fresh window (which
     // starts at the first row) and closes behind it.
@@ -369,34 +370,11 @@ void MainWindow::OnScheduleClosed() {
 void MainWindow::OnSchedulePrepareDue() {
     // The programme will start by itself: its service videos come in now, so the first minutes
     // after the opening never wait for them.
-    if (mPreparing || !OpeningRules::PrepareBeforeOpening(
-                          mShowing, mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
+    if (!OpeningRules::PrepareBeforeOpening(mShowing,
+                                            mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
         return;
-    auto* downloads = new ContentDownloads(mContext.service, this);
-    mPreparing = downloads;
-    const auto doneWhenAllEnded = [this, downloads] {
-        if (downloads->IsAskingForToken() || downloads->EndedCount() < downloads->StartedCount())
-            return;
-        // Out of its own signal. What failed is left to the playback window's download step.
-        QTimer::singleShot(0, downloads, [this, downloads] {
-            if (mPreparing == downloads)
-                StopPreparing();
-        });
-    };
-    connect(downloads, &ContentDownloads::Ready, this, doneWhenAllEnded);
-    connect(downloads, &ContentDownloads::DownloadFinished, this, doneWhenAllEnded);
-    connect(downloads, &ContentDownloads::Failed, this, doneWhenAllEnded);
-    downloads->Start(*mDocument->Playlist(), ServiceVideoContainer::ContentFolder(),
-                     ContentCache::IsWide(screen()->geometry().width()));
-}
-
-void MainWindow::StopPreparing() {
-    // At once: the playback window's downloads write the same files.
-    if (ContentDownloads* downloads = mPreparing) {
-        mPreparing = nullptr;
-        downloads->StopAll();
-        downloads->deleteLater();
-    }
+    mContentAhead->Start(*mDocument->Playlist(), ServiceVideoContainer::ContentFolder(),
+                         ContentCache::IsWide(screen()->geometry().width()));
 }
 
 void MainWindow::SetShowing(OpeningRules::Showing showing) {

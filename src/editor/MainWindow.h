@@ -12,7 +12,7 @@
 
 class AddPlaylistItemButton;
 class BackdropWindow;
-class ContentDownloads;
+class ContentAhead;
 class OfflineLabel;
 class OpeningHoursLabel;
 class OpeningSchedule;
@@ -98,8 +98,6 @@ private:
     void OnScheduleOpened();
     void OnScheduleClosed();
     void OnSchedulePrepareDue();
-    // Stops the downloads made ahead of an opening; the playback window's own take over.
-    void StopPreparing();
     void SetShowing(OpeningRules::Showing showing);
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
@@ -130,5 +128,5 @@ private:
     // What the playback window shows, for the opening hours' rules.
     OpeningRules::Showing mShowing = OpeningRules::Showing::Nothing;
     // The service videos brought in ahead of an opening.
-    QPointer<ContentDownloads> mPreparing;
+    ContentAhead* mContentAhead = nullptr;
 };
