@@ -17,10 +17,16 @@
 #include "editor/MainLayout.h"
 #include "editor/OfflineLabel.h"
 #include "editor/OpeningHoursDialog.h"
+#include "editor/OpeningHoursLabel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
+#include "playback/ContentAhead.h"
+#include "playback/ContentCache.h"
+#include "playback/DisplayPower.h"
+#include "playback/OpeningSchedule.h"
+#include "playback/ServiceVideoContainer.h"
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
@@ -167,6 +173,20 @@ MainWindow::MainWindow(const WindowContext& context)
     mOfflineLabel = new OfflineLabel(&mContext.authenticator, canvas);
     mOfflineLabel->setGeometry(16, 436, 234, 2 * OfflineLabel::LineHeight + 4);
 
+    mSchedule = new OpeningSchedule(mContext.service.clock, mContext.service.prefs,
+                                    OpeningSchedule::CheckIntervalMs(), this);
+    connect(mSchedule, &OpeningSchedule::Opened, this, &MainWindow::OnScheduleOpened);
+    connect(mSchedule, &OpeningSchedule::Closed, this, &MainWindow::OnScheduleClosed);
+    connect(mSchedule, &OpeningSchedule::PrepareDue, this, &MainWindow::OnSchedulePrepareDue);
+    mContentAhead = new ContentAhead(mContext.service, this);
+    // The display (and, when asked for, the TV over HDMI-CEC) sleeps while a black window stands
+    // in for the programme outside the hours, and wakes when anything is shown again.
+    mDisplayPower = new DisplayPower(mContext.service.prefs.Get(PrefKey::TvCec).toBool(), this);
+    connect(this, &MainWindow::DisplaySleepWanted, this, &MainWindow::OnDisplaySleepWanted);
+    // Under the add buttons; hidden while no hours are set.
+    mHoursLabel = new OpeningHoursLabel(mSchedule, canvas);
+    mHoursLabel->setGeometry(16, 368, 234, 3 * OpeningHoursLabel::LineHeight);
+
     // The update corner stays hidden until the service reports a newer build.
     mUpdateIcon =
         new PictureCanvas(QStringLiteral("UpdateIcon"), QStringLiteral("warningImage"), canvas);
@@ -258,6 +278,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     ResizeLayout();
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The hours may just have been changed in a dialog of this window: the line follows at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && mSchedule)
+        mSchedule->Check();
+}
+
 void MainWindow::ResizeLayout() {
     // The central widget follows the window only after the layout ran; use the window's width.
     const int width = geometry().width();
@@ -300,19 +327,79 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::ShowPlayback() {
-    // One playback window at a time; a closed one is never played again.
-    if (mPlayback.isNull()) {
-        mPlayback = new BackdropWindow(mContext.service, mContext.authenticator);
-        connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
-    }
+void MainWindow::ShowPlayback(bool automatic) {
+    using OpeningRules::Showing;
+    const Showing showing =
+        automatic ? OpeningRules::AutomaticStart(mSchedule->IsOpen()) : Showing::ByHand;
+    const bool heldBack = showing == Showing::Black;
+    if (!heldBack)
+        mContentAhead->Stop();
+    // One playback window at a time; a closed one is never played again. One held back until the
+    // opening, or an automatic programme at the closing, is replaced by a fresh window (which
+    // starts at the first row) and closes behind it.
+    const QPointer<BackdropWindow> replaced = mPlayback;
+    mPlayback = new BackdropWindow(mContext.service, mContext.authenticator);
+    connect(mPlayback, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
     // Each window carries its own menu bar here; the main window's is the one in use.
     if (QWidget* bar = menuWidget())
         bar->setVisible(false);
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
-    mPlayback->Play(mDocument->Playlist(), screen());
+    if (heldBack)
+        mPlayback->PlayBlack(screen());
+    else
+        mPlayback->Play(mDocument->Playlist(), screen());
+    if (replaced) {
+        disconnect(replaced, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
+        // What it could not play is told when this window comes back.
+        connect(replaced, &BackdropWindow::PlaybackEnded, this,
+                [this](const QStringList& problems) {
+                    for (const QString& problem : problems)
+                        mPlaybackProblems << OutsideText::Shown(problem);
+                });
+        replaced->close();
+    }
     hide();
+    SetShowing(showing);
+}
+
+void MainWindow::OnScheduleOpened() {
+    // At once, so within a check of the opening.
+    if (OpeningRules::AtOpening(mShowing, mContext.service.prefs.Get(PrefKey::Autoplay).toBool()) ==
+        OpeningRules::Act::StartProgramme)
+        OnAutoplayTimer();
+}
+
+void MainWindow::OnScheduleClosed() {
+    if (OpeningRules::AtClosing(mShowing) == OpeningRules::Act::ShowBlack)
+        ShowPlayback(true);
+}
+
+void MainWindow::OnSchedulePrepareDue() {
+    // The programme will start by itself: its service videos come in now, so the first minutes
+    // after the opening never wait for them.
+    if (!OpeningRules::PrepareBeforeOpening(mShowing,
+                                            mContext.service.prefs.Get(PrefKey::Autoplay).toBool()))
+        return;
+    mContentAhead->Start(*mDocument->Playlist(), ServiceVideoContainer::ContentFolder(),
+                         ContentCache::IsWide(screen()->geometry().width()));
+}
+
+void MainWindow::OnDisplaySleepWanted(bool sleep) {
+    // The TV setting may have changed in the hours dialog since the last request.
+    mDisplayPower->SetUseCec(mContext.service.prefs.Get(PrefKey::TvCec).toBool());
+    if (sleep)
+        mDisplayPower->Sleep();
+    else
+        mDisplayPower->Wake();
+}
+
+void MainWindow::SetShowing(OpeningRules::Showing showing) {
+    const bool sleep = OpeningRules::DisplaySleeps(showing);
+    const bool changed = sleep != OpeningRules::DisplaySleeps(mShowing);
+    mShowing = showing;
+    if (changed)
+        emit DisplaySleepWanted(sleep);
 }
 
 bool MainWindow::IsPlaying() const {
@@ -326,6 +413,7 @@ void MainWindow::ClosePlayback() {
 
 void MainWindow::PlaybackEnded(const QStringList& problems) {
     mPlayback = nullptr;
+    SetShowing(OpeningRules::Showing::Nothing);
     if (QWidget* bar = menuWidget())
         bar->setVisible(true);
     show();
@@ -356,7 +444,7 @@ void MainWindow::OnPlayButtonMouseDown() {
         mPreviewPane->VolumeSlider()->hide();
         mPreviewPane->ClosePlayers();
         mDocument->SelectNone();
-        ShowPlayback();
+        ShowPlayback(false);
     };
     const int missing = MovieFiles::CountMissing(*mDocument->Playlist());
     if (missing == 0) {
@@ -390,7 +478,9 @@ void MainWindow::OnAutoplayTimer() {
         mAutoplayTimer->start(kAutoplayRetryMs);
         return;
     }
-    ShowPlayback();
+    if (!OpeningRules::AutomaticStartDue(mShowing, mSchedule->IsOpen()))
+        return;
+    ShowPlayback(true);
 }
 
 void MainWindow::OnLogoMouseDown(Qt::KeyboardModifiers modifiers) {

@@ -2,6 +2,7 @@
 
 #include "account/WindowContext.h"
 #include "editor/MainWindowHost.h"
+#include "playback/OpeningRules.h"
 #include "widgets/PictureCanvas.h"
 
 #include <QMainWindow>
@@ -11,8 +12,12 @@
 
 class AddPlaylistItemButton;
 class BackdropWindow;
+class ContentAhead;
+class DisplayPower;
 class OfflineLabel;
 class OpeningHoursDialog;
+class OpeningHoursLabel;
+class OpeningSchedule;
 class PlaylistDocument;
 class PreviewPane;
 class QLabel;
@@ -60,9 +65,21 @@ public:
     // How the program ends after signing out; tests replace it to stay alive.
     static void SetQuitFunction(std::function<void()> quit);
 
+    // When the practice is open. Automatic playback keeps to it: outside the hours it shows only
+    // black, and the opening starts the programme (from its first row) by itself; a programme
+    // started by hand plays on until Escape.
+    OpeningSchedule* Schedule() const { return mSchedule; }
+
+signals:
+    // Automatic playback is held back on a black screen outside the opening hours: the display
+    // may be put to sleep (true) until the programme starts or the main window comes back
+    // (false).
+    void DisplaySleepWanted(bool sleep);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Open();
@@ -79,7 +96,13 @@ private:
     void OnFileOpeningHours();
     // Stores the frame and the playlist in the preferences.
     void StoreState();
-    void ShowPlayback();
+    // `automatic`: by automatic playback or an opening, not by the play button.
+    void ShowPlayback(bool automatic);
+    void OnScheduleOpened();
+    void OnScheduleClosed();
+    void OnSchedulePrepareDue();
+    void SetShowing(OpeningRules::Showing showing);
+    void OnDisplaySleepWanted(bool sleep);
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
 
@@ -105,4 +128,11 @@ private:
     QPointer<QMessageBox> mPlaybackNotice;
     QPointer<OpeningHoursDialog> mOpeningHoursDialog;
     QPointer<MainWindowHost> mHost;
+    OpeningSchedule* mSchedule = nullptr;
+    OpeningHoursLabel* mHoursLabel = nullptr;
+    // What the playback window shows, for the opening hours' rules.
+    OpeningRules::Showing mShowing = OpeningRules::Showing::Nothing;
+    // The service videos brought in ahead of an opening.
+    ContentAhead* mContentAhead = nullptr;
+    DisplayPower* mDisplayPower = nullptr;
 };

@@ -114,6 +114,11 @@ void BackdropWindow::Play(PlaylistModel* playlist, QScreen* screen) {
     show();
 }
 
+void BackdropWindow::PlayBlack(QScreen* screen) {
+    mHeldBack = true;
+    Play(nullptr, screen);
+}
+
 QScreen* BackdropWindow::PlaybackScreen() const {
     return mScreen ? mScreen.data() : QGuiApplication::primaryScreen();
 }
@@ -208,13 +213,16 @@ bool BackdropWindow::event(QEvent* event) {
 
 void BackdropWindow::OnOpen() {
     AskForFullScreen();
-    mScreenAwake->Hold();
+    if (!mHeldBack)
+        mScreenAwake->Hold();
 
     setCursor(Qt::BlankCursor);
     if (!mCursorHidden) {
         QGuiApplication::setOverrideCursor(Qt::BlankCursor);
         mCursorHidden = true;
     }
+    if (mHeldBack)
+        return;
     DownloadAllVideos();
     // The first local movie is prepared while the downloads run: on the next turn of the event
     // loop, after the stage exists (on the gl path a movie opened before that may never hand

@@ -54,6 +54,11 @@ public:
     // `playlist`, read row by row as it stands at each step (the editor may change it
     // meanwhile). Once per window.
     void Play(PlaylistModel* playlist, QScreen* screen = nullptr);
+    // Instead of Play, where an automatic start falls outside the opening hours: the window covers
+    // `screen` in black and plays, downloads and holds nothing, so the screen may sleep. Escape
+    // closes it as ever.
+    void PlayBlack(QScreen* screen = nullptr);
+    bool IsHeldBack() const { return mHeldBack; }
     // The screen playback fills; its players and the QR window take their sizes from it.
     QScreen* PlaybackScreen() const;
     // The rows being played; nullptr once the model is gone.
@@ -177,6 +182,7 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mCursorHidden = false;
+    bool mHeldBack = false;
     ContentDownloads* mDownloads = nullptr;
 
     QTimer* mNextSegmentTimer;
