@@ -33,6 +33,51 @@ inline long ResidentKb(qint64 pid) {
     return -1;
 }
 
+// Resident memory of a process split by what backs it, in KiB, from /proc/PID/smaps_rollup:
+// anonymous pages (the heap, frame buffers, thread stacks) and the rest (mapped libraries and
+// files, shared memory such as the X server's image buffers). All -1 when the process is gone.
+struct Memory {
+    long rssKb = -1;
+    long anonKb = -1;
+    long fileKb() const { return rssKb < 0 || anonKb < 0 ? -1 : rssKb - anonKb; }
+};
+
+inline Memory ResidentSplit(qint64 pid) {
+    Memory memory;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const auto kb = [&line](qsizetype at) {
+            return line.mid(at).trimmed().split(' ').first().toLong();
+        };
+        if (line.startsWith("Rss:"))
+            memory.rssKb = kb(4);
+        else if (line.startsWith("Anonymous:"))
+            memory.anonKb = kb(10);
+    }
+    return memory;
+}
+
+// The highest resident memory seen over a run, with its split at that moment.
+struct PeakMemory {
+    Memory peak;
+    void Sample(qint64 pid) {
+        const Memory now = ResidentSplit(pid);
+        if (now.rssKb > peak.rssKb)
+            peak = now;
+    }
+    // "RSS anon file" in MB, as the benchmarks print it.
+    QString Text() const {
+        if (peak.rssKb < 0)
+            return QStringLiteral("      -      -      -");
+        return QStringLiteral("%1 %2 %3")
+            .arg(peak.rssKb / 1024.0, 6, 'f', 0)
+            .arg(peak.anonKb / 1024.0, 6, 'f', 0)
+            .arg(peak.fileKb() / 1024.0, 6, 'f', 0);
+    }
+};
+
 // The machine's load averages over 1, 5 and 15 minutes, as the kernel writes them.
 inline QString LoadAverage() {
     QFile file(QStringLiteral("/proc/loadavg"));
