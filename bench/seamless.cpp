@@ -18,6 +18,7 @@
 #include "base/HeapSettings.h"
 #include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
+#include "playback/MovieContainer.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
 #include "playlist/PlaylistModel.h"
@@ -26,11 +27,13 @@
 
 #include <QApplication>
 #include <QAudioOutput>
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -55,6 +58,35 @@ constexpr double kFrameMs = 1000.0 / 30;
 // a clip after a few frames, before the next one was prepared.
 constexpr int kGiveUpMs = 500;
 
+// Writes how long each player the playback window prepares takes from being made to its first
+// frame in hand, one line of milliseconds each, to the file REELMONT_BENCH_PREPARE_LOG names.
+class PrepareTimes : public QObject {
+public:
+    explicit PrepareTimes(QObject* window)
+        : QObject(window), mLog(qEnvironmentVariable("REELMONT_BENCH_PREPARE_LOG")) {
+        if (!mLog.fileName().isEmpty() && mLog.open(QIODevice::WriteOnly | QIODevice::Append))
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            if (auto* player =
+                    qobject_cast<MovieContainer*>(static_cast<QChildEvent*>(event)->child())) {
+                QElapsedTimer made;
+                made.start();
+                connect(player, &MovieContainer::Prepared, this, [this, made] {
+                    mLog.write(QByteArray::number(made.nsecsElapsed() / 1e6, 'f', 1) + '\n');
+                    mLog.flush();
+                });
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFile mLog;
+};
+
 // Plays `clips` in a loop in the playback window, as the program would, until killed.
 int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
     HeapSettings::Apply();         // as the program does
@@ -72,7 +104,9 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
                     QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t");
     PlaylistModel playlist;
     playlist.LoadPlaylistText(rows.join(u'\n'));
-    (new BackdropWindow(context, signIn))->Play(&playlist);
+    auto* window = new BackdropWindow(context, signIn);
+    new PrepareTimes(window);
+    window->Play(&playlist);
     return app.exec();
 }
 
@@ -196,6 +230,7 @@ struct Run {
     double cpu = -1;     // CPU-seconds over the changes
     double windowS = 0;
     PeakMemory memory;
+    QList<double> prepareMs; // made to first frame in hand, each prepared player
     int samples = 0;
     QString note;
 };
@@ -207,6 +242,9 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
     environment.remove(QStringLiteral("REELMONT_VIDEO_OUTPUT"));
     for (const QString& pair : env)
         environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    QTemporaryFile prepareLog;
+    if (prepareLog.open())
+        environment.insert(QStringLiteral("REELMONT_BENCH_PREPARE_LOG"), prepareLog.fileName());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
@@ -292,6 +330,9 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
         process.kill();
         process.waitForFinished(3000);
     }
+    for (const QByteArray& line : prepareLog.readAll().split('\n'))
+        if (!line.isEmpty())
+            run.prepareMs << line.toDouble();
     if (run.changes.size() < wanted)
         run.note = QStringLiteral("only %1 changes seen").arg(run.changes.size());
     return run;
@@ -374,12 +415,12 @@ int main(int argc, char* argv[]) {
         std::printf("%d changes between 1 s clips of %dx%d at 30 frames/s, screen read every "
                     "~1 ms; load average before: %s\n",
                     wanted, size.width(), size.height(), qPrintable(LoadAverage()));
-        std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %6s %6s %20s %5s\n", "player",
+        std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %6s %6s %20s %5s %14s\n", "player",
                     "changes", "black ms", "black>0", "last->first ms", "lost fr", "first",
-                    "start ms", "CPU-s", "%core", "ms/chg", "peak RSS MB", "xmpv");
-        std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %6s %6s %20s %5s\n", "", "",
+                    "start ms", "CPU-s", "%core", "ms/chg", "peak RSS MB", "xmpv", "prepare ms");
+        std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %6s %6s %20s %5s %14s\n", "", "",
                     "med/worst", "", "med/p95/worst", "med/worst", "shown", "", "", "", "CPU",
-                    "all   anon   file", "");
+                    "all   anon   file", "", "med/p95/worst");
         std::fflush(stdout);
         QList<QPair<QString, Run>> runs;
         for (const Candidate& candidate : candidates) {
@@ -406,7 +447,7 @@ int main(int argc, char* argv[]) {
             const qsizetype changes = run.changes.size();
             std::printf(
                 "%-10s %7lld %5.0f/%-5.0f %11d %5.0f/%4.0f/%-5.0f %5.0f/%-5.0f %3d/%-3lld %8.0f "
-                "%7.2f %5.0f%% %6.0f %20s %5.2f  %s\n",
+                "%7.2f %5.0f%% %6.0f %20s %5.2f %14s  %s\n",
                 qPrintable(name), qint64(changes), Percentile(black, 0.5), Percentile(black, 1),
                 blackChanges, Percentile(gap, 0.5), Percentile(gap, 0.95), Percentile(gap, 1),
                 Percentile(lost, 0.5), Percentile(lost, 1), first, qint64(changes), run.startMs,
@@ -416,6 +457,12 @@ int main(int argc, char* argv[]) {
                 mpvKb > 0 && run.memory.peak.rssKb > 0
                     ? double(run.memory.peak.rssKb) / double(mpvKb)
                     : -1.0,
+                run.prepareMs.isEmpty()
+                    ? "-"
+                    : qPrintable(QStringLiteral("%1/%2/%3")
+                                     .arg(Percentile(run.prepareMs, 0.5), 0, 'f', 0)
+                                     .arg(Percentile(run.prepareMs, 0.95), 0, 'f', 0)
+                                     .arg(Percentile(run.prepareMs, 1), 0, 'f', 0)),
                 qPrintable(run.note));
         }
         std::printf("one frame interval: %.1f ms; load average after: %s\n\n", kFrameMs,

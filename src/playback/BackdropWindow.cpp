@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QProgressBar>
 #include <QQuickWidget>
 #include <QScreen>
