@@ -3,7 +3,9 @@
 // What the benchmarks read of a process and the machine from /proc, and how they sum it up.
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <unistd.h>
 
@@ -76,6 +78,42 @@ struct PeakMemory {
             .arg(peak.anonKb / 1024.0, 6, 'f', 0)
             .arg(peak.fileKb() / 1024.0, 6, 'f', 0);
     }
+};
+
+// mpv playing the same files in a loop beside a benchmark, as the anchor its memory is set
+// beside: on the X display when there is one, else decoding without a picture. Stopped with the
+// object.
+class MpvBeside {
+public:
+    explicit MpvBeside(const QStringList& files) {
+        const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(QStringLiteral("mpv"),
+                       QStringList{QStringLiteral("--no-config"), QStringLiteral("--really-quiet"),
+                                   x11 ? QStringLiteral("--vo=x11") : QStringLiteral("--vo=null"),
+                                   QStringLiteral("--ao=null"),
+                                   QStringLiteral("--loop-playlist=inf")} +
+                           files);
+        mProcess.waitForStarted(5000);
+    }
+    ~MpvBeside() {
+        mProcess.terminate();
+        if (!mProcess.waitForFinished(3000))
+            mProcess.kill();
+        mProcess.waitForFinished(3000);
+    }
+    // Its resident memory now (all -1 when mpv is missing or gone), and the peak so far.
+    Memory Now() {
+        const Memory now = ResidentSplit(mProcess.processId());
+        if (now.rssKb > mPeakKb)
+            mPeakKb = now.rssKb;
+        return now;
+    }
+    long PeakKb() const { return mPeakKb; }
+
+private:
+    QProcess mProcess;
+    long mPeakKb = -1;
 };
 
 // The machine's load averages over 1, 5 and 15 minutes, as the kernel writes them.
