@@ -3,7 +3,9 @@
 // What the benchmarks read of a process and the machine from /proc, and how they sum it up.
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <unistd.h>
 
@@ -32,6 +34,87 @@ inline long ResidentKb(qint64 pid) {
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
 }
+
+// Resident memory of a process split by what backs it, in KiB, from /proc/PID/smaps_rollup:
+// anonymous pages (the heap, frame buffers, thread stacks) and the rest (mapped libraries and
+// files, shared memory such as the X server's image buffers). All -1 when the process is gone.
+struct Memory {
+    long rssKb = -1;
+    long anonKb = -1;
+    long fileKb() const { return rssKb < 0 || anonKb < 0 ? -1 : rssKb - anonKb; }
+};
+
+inline Memory ResidentSplit(qint64 pid) {
+    Memory memory;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const auto kb = [&line](qsizetype at) {
+            return line.mid(at).trimmed().split(' ').first().toLong();
+        };
+        if (line.startsWith("Rss:"))
+            memory.rssKb = kb(4);
+        else if (line.startsWith("Anonymous:"))
+            memory.anonKb = kb(10);
+    }
+    return memory;
+}
+
+// The highest resident memory seen over a run, with its split at that moment.
+struct PeakMemory {
+    Memory peak;
+    void Sample(qint64 pid) {
+        const Memory now = ResidentSplit(pid);
+        if (now.rssKb > peak.rssKb)
+            peak = now;
+    }
+    // "RSS anon file" in MB, as the benchmarks print it.
+    QString Text() const {
+        if (peak.rssKb < 0)
+            return QStringLiteral("      -      -      -");
+        return QStringLiteral("%1 %2 %3")
+            .arg(peak.rssKb / 1024.0, 6, 'f', 0)
+            .arg(peak.anonKb / 1024.0, 6, 'f', 0)
+            .arg(peak.fileKb() / 1024.0, 6, 'f', 0);
+    }
+};
+
+// mpv playing the same files in a loop beside a benchmark, as the anchor its memory is set
+// beside: on the X display when there is one, else decoding without a picture. Stopped with the
+// object.
+class MpvBeside {
+public:
+    explicit MpvBeside(const QStringList& files) {
+        const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(QStringLiteral("mpv"),
+                       QStringList{QStringLiteral("--no-config"), QStringLiteral("--really-quiet"),
+                                   x11 ? QStringLiteral("--vo=x11") : QStringLiteral("--vo=null"),
+                                   QStringLiteral("--ao=null"),
+                                   QStringLiteral("--loop-playlist=inf")} +
+                           files);
+        mProcess.waitForStarted(5000);
+    }
+    ~MpvBeside() {
+        mProcess.terminate();
+        if (!mProcess.waitForFinished(3000))
+            mProcess.kill();
+        mProcess.waitForFinished(3000);
+    }
+    // Its resident memory now (all -1 when mpv is missing or gone), and the peak so far.
+    Memory Now() {
+        const Memory now = ResidentSplit(mProcess.processId());
+        if (now.rssKb > mPeakKb)
+            mPeakKb = now.rssKb;
+        return now;
+    }
+    long PeakKb() const { return mPeakKb; }
+
+private:
+    QProcess mProcess;
+    long mPeakKb = -1;
+};
 
 // The machine's load averages over 1, 5 and 15 minutes, as the kernel writes them.
 inline QString LoadAverage() {

@@ -2,8 +2,11 @@
 // code), through many segment transitions in the playback window, then opens and closes the
 // window many times, and prints at the start and the end: resident memory, live players, QR
 // windows, open file descriptors and threads. None of them may grow with the transitions.
+// Resident memory is split into anonymous and file-backed pages, beside mpv's playing the same
+// clips in the same run.
 // usage: bench_playback_soak [transitions=2000] [cycles=100] [warm-up=100]
 // (needs a display: Xvfb, or QT_QPA_PLATFORM=offscreen). Runs in a temporary home of its own.
+#include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
 #include "base/Prefs.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -42,8 +46,13 @@ long statusField(const char* name) {
     return -1;
 }
 
+// The anchor beside the figures, once the clips exist.
+std::unique_ptr<ProcessFigures::MpvBeside> mpvBeside;
+
 struct Figures {
     long rssKb = 0;
+    ProcessFigures::Memory split; // before the trim
+    ProcessFigures::Memory mpv;
     long trimmedKb = 0; // after the heap gave its free pages back
     double trimMs = 0;  // how long that took (the playback window does it once a minute)
     int players = 0;
@@ -57,6 +66,9 @@ struct Figures {
 Figures measure() {
     Figures f;
     f.rssKb = statusField("VmRSS");
+    f.split = ProcessFigures::ResidentSplit(QCoreApplication::applicationPid());
+    if (mpvBeside)
+        f.mpv = mpvBeside->Now();
     QElapsedTimer trim;
     trim.start();
     HeapSettings::ReturnFreeMemory();
@@ -74,10 +86,13 @@ Figures measure() {
 }
 
 void print(const char* when, const Figures& f) {
-    std::printf("%-34s RSS %7ld kB (trimmed %7ld kB in %.1f ms)  players %d  QR windows %d  "
-                "fds %d  threads %ld  widgets %d  objects %d\n",
-                when, f.rssKb, f.trimmedKb, f.trimMs, f.players, f.qrWindows, f.fds, f.threads,
-                f.widgets, f.objects);
+    std::printf(
+        "%-34s RSS %7ld kB (anon %7ld, file %7ld; trimmed %7ld kB in %.1f ms; mpv %7ld: "
+        "anon %7ld, file %7ld)  players %d  QR windows %d  fds %d  threads %ld  widgets %d  "
+        "objects %d\n",
+        when, f.rssKb, f.split.anonKb, f.split.fileKb(), f.trimmedKb, f.trimMs, f.mpv.rssKb,
+        f.mpv.anonKb, f.mpv.fileKb(), f.players, f.qrWindows, f.fds, f.threads, f.widgets,
+        f.objects);
     std::fflush(stdout);
 }
 
@@ -141,6 +156,11 @@ int main(int argc, char* argv[]) {
     }
     PlaylistModel playlist;
     playlist.LoadPlaylistText(rows.join(u'\n'));
+    QStringList clipFiles;
+    for (int row = 0; row < playlist.RowCount(); ++row)
+        if (playlist.Cell(row, Segment::Kind) == QLatin1String("0"))
+            clipFiles << QUrl(playlist.Cell(row, Segment::Source)).toLocalFile();
+    mpvBeside = std::make_unique<ProcessFigures::MpvBeside>(clipFiles);
     // Short clips hand back at the give-up time; shorten it so transitions come fast.
     PlaybackTiming::SetGiveUpMs(200);
 
@@ -179,6 +199,7 @@ int main(int argc, char* argv[]) {
                 QTimer::singleShot(200, &app, [&] {
                     print(qPrintable(QStringLiteral("after %1 open/close cycles:").arg(cycles)),
                           measure());
+                    mpvBeside.reset();
                     app.quit();
                 });
                 return;

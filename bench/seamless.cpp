@@ -4,10 +4,12 @@
 // `mpv --vo=x11`, while this process reads the middle row of the X screen as fast as it can. For
 // every change of clip it finds the black shown, the time from the old clip's last frame to the
 // new clip's first, the frames lost at the change, and whether the new clip began at its first
-// frame; it prints medians and the worst, the time from start to the first picture, and the
-// player's CPU and peak resident memory over the changes.
+// frame; it prints medians and the worst, the time from start to the first picture, the
+// player's CPU over the changes (and per change) and its peak resident memory, split into
+// anonymous and file-backed pages, with each player's peak as a multiple of mpv's in the same run.
 //
-// usage: bench_seamless [--changes N=24] [--size WxH=1920x1080] [--only gl,raster,mpv]
+// usage: bench_seamless [--changes N=24] [--size WxH[,WxH...]=1920x1080,1280x720]
+//                       [--only gl,raster,mpv]
 //   needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb :5 -screen 0 1920x1080x24), ffmpeg and
 //   mpv (scripts/install-deps.sh --tests). REELMONT_BENCH_EACH=1 also prints each change as it
 //   is seen, with the time on the system's monotonic clock.
@@ -16,6 +18,7 @@
 #include "base/HeapSettings.h"
 #include "base/ServiceContext.h"
 #include "playback/BackdropWindow.h"
+#include "playback/MovieContainer.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
 #include "playlist/PlaylistModel.h"
@@ -24,11 +27,13 @@
 
 #include <QApplication>
 #include <QAudioOutput>
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -43,7 +48,7 @@ namespace {
 
 using ProcessFigures::CpuSeconds;
 using ProcessFigures::LoadAverage;
-using ProcessFigures::ResidentKb;
+using ProcessFigures::PeakMemory;
 
 constexpr int kClipFrames = 30; // 1 s at 30 frames a second
 constexpr double kFrameMs = 1000.0 / 30;
@@ -52,6 +57,35 @@ constexpr double kFrameMs = 1000.0 / 30;
 // progress before it counts as stalled and is ended, and at 100 ms one late position report ended
 // a clip after a few frames, before the next one was prepared.
 constexpr int kGiveUpMs = 500;
+
+// Writes how long each player the playback window prepares takes from being made to its first
+// frame in hand, one line of milliseconds each, to the file REELMONT_BENCH_PREPARE_LOG names.
+class PrepareTimes : public QObject {
+public:
+    explicit PrepareTimes(QObject* window)
+        : QObject(window), mLog(qEnvironmentVariable("REELMONT_BENCH_PREPARE_LOG")) {
+        if (!mLog.fileName().isEmpty() && mLog.open(QIODevice::WriteOnly | QIODevice::Append))
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            if (auto* player =
+                    qobject_cast<MovieContainer*>(static_cast<QChildEvent*>(event)->child())) {
+                QElapsedTimer made;
+                made.start();
+                connect(player, &MovieContainer::Prepared, this, [this, made] {
+                    mLog.write(QByteArray::number(made.nsecsElapsed() / 1e6, 'f', 1) + '\n');
+                    mLog.flush();
+                });
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFile mLog;
+};
 
 // Plays `clips` in a loop in the playback window, as the program would, until killed.
 int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
@@ -70,7 +104,9 @@ int PlayInReelmont(int argc, char* argv[], const QStringList& clips) {
                     QStringLiteral("\t\tclip\t100\t0\t0\t0\t0\t\t\t");
     PlaylistModel playlist;
     playlist.LoadPlaylistText(rows.join(u'\n'));
-    (new BackdropWindow(context, signIn))->Play(&playlist);
+    auto* window = new BackdropWindow(context, signIn);
+    new PrepareTimes(window);
+    window->Play(&playlist);
     return app.exec();
 }
 
@@ -193,7 +229,8 @@ struct Run {
     double startMs = -1; // process start to the first picture
     double cpu = -1;     // CPU-seconds over the changes
     double windowS = 0;
-    long peakKb = -1;
+    PeakMemory memory;
+    QList<double> prepareMs; // made to first frame in hand, each prepared player
     int samples = 0;
     QString note;
 };
@@ -205,6 +242,9 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
     environment.remove(QStringLiteral("REELMONT_VIDEO_OUTPUT"));
     for (const QString& pair : env)
         environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    QTemporaryFile prepareLog;
+    if (prepareLog.open())
+        environment.insert(QStringLiteral("REELMONT_BENCH_PREPARE_LOG"), prepareLog.fileName());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
@@ -237,7 +277,7 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
         const double now = clock.nsecsElapsed() / 1e6;
         ++run.samples;
         if (rssClock.elapsed() > 100) {
-            run.peakKb = std::max(run.peakKb, ResidentKb(pid));
+            run.memory.Sample(pid);
             rssClock.restart();
         }
         if (seen.colour == -2) {
@@ -290,6 +330,9 @@ Run Measure(const QString& program, const QStringList& arguments, const QStringL
         process.kill();
         process.waitForFinished(3000);
     }
+    for (const QByteArray& line : prepareLog.readAll().split('\n'))
+        if (!line.isEmpty())
+            run.prepareMs << line.toDouble();
     if (run.changes.size() < wanted)
         run.note = QStringLiteral("only %1 changes seen").arg(run.changes.size());
     return run;
@@ -321,85 +364,110 @@ int main(int argc, char* argv[]) {
     }
     QGuiApplication app(argc, argv); // reads the X screen
     int wanted = 24;
-    QSize size(1920, 1080);
+    QList<QSize> sizes{QSize(1920, 1080), QSize(1280, 720)};
     QStringList only;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--changes"))
+        if (args[i] == QLatin1String("--changes")) {
             wanted = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--size"))
-            size = QSize(args[i + 1].section('x', 0, 0).toInt(),
-                         args[i + 1].section('x', 1, 1).toInt());
-        else if (args[i] == QLatin1String("--only"))
+        } else if (args[i] == QLatin1String("--size")) {
+            sizes.clear();
+            for (const QString& size : args[i + 1].split(','))
+                sizes << QSize(size.section('x', 0, 0).toInt(), size.section('x', 1, 1).toInt());
+        } else if (args[i] == QLatin1String("--only")) {
             only = args[i + 1].split(',');
+        }
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "needs an X display of 1920x1080 in DISPLAY (e.g. Xvfb)\n");
         return 2;
     }
-    QStringList clips;
-    for (int colour = 0; colour < 4; ++colour) {
-        const QString clip = Clips::Counter(1, colour, size.width(), size.height());
-        if (clip.isEmpty())
-            return 1;
-        clips << clip;
-    }
-    const QString self = QCoreApplication::applicationFilePath();
-    struct Candidate {
-        QString name;
-        QString program;
-        QStringList arguments;
-        QStringList env;
-    };
-    const QList<Candidate> candidates = {
-        {"gl", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
-        {"raster", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=raster"}},
-        {"gl-old", self, QStringList{"--play-old-step"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
-        {"raster-old",
-         self,
-         QStringList{"--play-old-step"} + clips,
-         {"REELMONT_VIDEO_OUTPUT=raster"}},
-        {"mpv",
-         "mpv",
-         QStringList{"--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--fs",
-                     "--geometry=1920x1080+0+0", "--loop-playlist=inf"} +
-             clips,
-         {}}};
-
-    std::printf("%d changes between 1 s clips of %dx%d at 30 frames/s, screen read every "
-                "~1 ms; load average before: %s\n",
-                wanted, size.width(), size.height(), qPrintable(LoadAverage()));
-    std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "player", "changes",
-                "black ms", "black>0", "last->first ms", "lost fr", "first", "start ms", "CPU-s",
-                "% core", "RSS MB");
-    std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %8s %7s\n", "", "", "med/worst", "",
-                "med/p95/worst", "med/worst", "shown", "", "", "", "peak");
-    std::fflush(stdout);
-    for (const Candidate& candidate : candidates) {
-        if (!only.isEmpty() && !only.contains(candidate.name))
-            continue;
-        const Run run = Measure(candidate.program, candidate.arguments, candidate.env, wanted);
-        QList<double> black, gap, lost;
-        int blackChanges = 0, first = 0;
-        for (const Change& change : run.changes) {
-            black << change.blackMs;
-            gap << change.gapMs;
-            lost << change.lost;
-            blackChanges += change.blackMs > 0;
-            first += change.firstShown;
+    for (const QSize& size : sizes) {
+        QStringList clips;
+        for (int colour = 0; colour < 4; ++colour) {
+            const QString clip = Clips::Counter(1, colour, size.width(), size.height());
+            if (clip.isEmpty())
+                return 1;
+            clips << clip;
         }
-        std::printf(
-            "%-10s %7lld %5.0f/%-5.0f %11d %5.0f/%4.0f/%-5.0f %5.0f/%-5.0f %3d/%-3lld %8.0f "
-            "%7.2f %7.0f%% %7.0f  %s\n",
-            qPrintable(candidate.name), qint64(run.changes.size()), Percentile(black, 0.5),
-            Percentile(black, 1), blackChanges, Percentile(gap, 0.5), Percentile(gap, 0.95),
-            Percentile(gap, 1), Percentile(lost, 0.5), Percentile(lost, 1), first,
-            qint64(run.changes.size()), run.startMs, run.cpu,
-            run.windowS > 0 ? 100 * run.cpu / run.windowS : 0.0, run.peakKb / 1024.0,
-            qPrintable(run.note));
+        const QString self = QCoreApplication::applicationFilePath();
+        struct Candidate {
+            QString name;
+            QString program;
+            QStringList arguments;
+            QStringList env;
+        };
+        const QList<Candidate> candidates = {
+            {"gl", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
+            {"raster", self, QStringList{"--play"} + clips, {"REELMONT_VIDEO_OUTPUT=raster"}},
+            {"gl-old", self, QStringList{"--play-old-step"} + clips, {"REELMONT_VIDEO_OUTPUT=gl"}},
+            {"raster-old",
+             self,
+             QStringList{"--play-old-step"} + clips,
+             {"REELMONT_VIDEO_OUTPUT=raster"}},
+            {"mpv",
+             "mpv",
+             QStringList{"--no-config", "--really-quiet", "--vo=x11", "--ao=null", "--fs",
+                         "--geometry=1920x1080+0+0", "--loop-playlist=inf"} +
+                 clips,
+             {}}};
+
+        std::printf("%d changes between 1 s clips of %dx%d at 30 frames/s, screen read every "
+                    "~1 ms; load average before: %s\n",
+                    wanted, size.width(), size.height(), qPrintable(LoadAverage()));
+        std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %6s %6s %20s %5s %14s\n", "player",
+                    "changes", "black ms", "black>0", "last->first ms", "lost fr", "first",
+                    "start ms", "CPU-s", "%core", "ms/chg", "peak RSS MB", "xmpv", "prepare ms");
+        std::printf("%-10s %7s %11s %11s %17s %11s %7s %8s %7s %6s %6s %20s %5s %14s\n", "", "",
+                    "med/worst", "", "med/p95/worst", "med/worst", "shown", "", "", "", "CPU",
+                    "all   anon   file", "", "med/p95/worst");
+        std::fflush(stdout);
+        QList<QPair<QString, Run>> runs;
+        for (const Candidate& candidate : candidates) {
+            if (!only.isEmpty() && !only.contains(candidate.name))
+                continue;
+            runs << qMakePair(candidate.name, Measure(candidate.program, candidate.arguments,
+                                                      candidate.env, wanted));
+        }
+        // Printed once mpv, the last, has run: each peak beside its own.
+        long mpvKb = -1;
+        for (const auto& [name, run] : runs)
+            if (name == QLatin1String("mpv"))
+                mpvKb = run.memory.peak.rssKb;
+        for (const auto& [name, run] : runs) {
+            QList<double> black, gap, lost;
+            int blackChanges = 0, first = 0;
+            for (const Change& change : run.changes) {
+                black << change.blackMs;
+                gap << change.gapMs;
+                lost << change.lost;
+                blackChanges += change.blackMs > 0;
+                first += change.firstShown;
+            }
+            const qsizetype changes = run.changes.size();
+            std::printf(
+                "%-10s %7lld %5.0f/%-5.0f %11d %5.0f/%4.0f/%-5.0f %5.0f/%-5.0f %3d/%-3lld %8.0f "
+                "%7.2f %5.0f%% %6.0f %20s %5.2f %14s  %s\n",
+                qPrintable(name), qint64(changes), Percentile(black, 0.5), Percentile(black, 1),
+                blackChanges, Percentile(gap, 0.5), Percentile(gap, 0.95), Percentile(gap, 1),
+                Percentile(lost, 0.5), Percentile(lost, 1), first, qint64(changes), run.startMs,
+                run.cpu, run.windowS > 0 ? 100 * run.cpu / run.windowS : 0.0,
+                changes > 0 && run.cpu >= 0 ? 1000 * run.cpu / double(changes) : -1.0,
+                qPrintable(run.memory.Text()),
+                mpvKb > 0 && run.memory.peak.rssKb > 0
+                    ? double(run.memory.peak.rssKb) / double(mpvKb)
+                    : -1.0,
+                run.prepareMs.isEmpty()
+                    ? "-"
+                    : qPrintable(QStringLiteral("%1/%2/%3")
+                                     .arg(Percentile(run.prepareMs, 0.5), 0, 'f', 0)
+                                     .arg(Percentile(run.prepareMs, 0.95), 0, 'f', 0)
+                                     .arg(Percentile(run.prepareMs, 1), 0, 'f', 0)),
+                qPrintable(run.note));
+        }
+        std::printf("one frame interval: %.1f ms; load average after: %s\n\n", kFrameMs,
+                    qPrintable(LoadAverage()));
         std::fflush(stdout);
     }
-    std::printf("one frame interval: %.1f ms; load average after: %s\n", kFrameMs,
-                qPrintable(LoadAverage()));
     return 0;
 }

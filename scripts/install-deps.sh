@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-webengine-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
     libzint-dev libsystemd-dev
-    libx11-dev libxext-dev libxss-dev
+    libx11-dev libxext-dev libxss-dev libgstreamer1.0-dev
     libcec-dev libcec6
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     fonts-dejavu-core

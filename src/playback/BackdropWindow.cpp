@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QProgressBar>
 #include <QQuickWidget>
 #include <QScreen>
@@ -341,8 +342,14 @@ int BackdropWindow::Prepare(int row, const Segment& segment) {
     // report carries the serial, so one left queued for a player dropped since is told apart
     // from the next player's, whatever address that one gets.
     const int serial = player->Serial();
+    // With its movie's length, so the one after it is prepared only shortly before it ends.
     connect(
-        player, &MovieContainer::Prepared, this, [this, serial] { mSequencer.Prepared(serial); },
+        player, &MovieContainer::Prepared, this,
+        [this, serial, ready = QPointer<MovieContainer>(player)] {
+            // A player dropped since sends a stale report, which its serial tells apart.
+            const qint64 length = ready ? ready->MediaPlayer()->duration() : -1;
+            mSequencer.Prepared(serial, length > 0 ? length : -1);
+        },
         Qt::QueuedConnection);
     connect(
         player, &MovieContainer::PrepareFailed, this,

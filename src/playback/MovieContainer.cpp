@@ -1,5 +1,6 @@
 #include "playback/MovieContainer.h"
 
+#include "playback/PipelineLimits.h"
 #include "playback/PlaybackTiming.h"
 #include "playback/VideoOutput.h"
 #include "playback/VideoStage.h"
@@ -40,6 +41,12 @@ QThread* FrameThread() {
     return thread;
 }
 
+QMediaPlayer* NewMoviePlayer(QObject* parent) {
+    // Before the player makes its pipeline.
+    PipelineLimits::Install();
+    return new QMediaPlayer(parent);
+}
+
 QVideoSink* NewSinkInFrameThread() {
     // Made there, so that what the sink makes as it is built (the renderer that answers the
     // pipeline) lives there too.
@@ -64,7 +71,7 @@ struct MovieContainer::FrameMailbox {
 };
 
 MovieContainer::MovieContainer(const QString& name, QWidget* parent)
-    : PlayerContainer(parent), mPlayer(new QMediaPlayer(this)), mAudio(new QAudioOutput(this)) {
+    : PlayerContainer(parent), mPlayer(NewMoviePlayer(this)), mAudio(new QAudioOutput(this)) {
     setObjectName(name);
     mPlayer->setAudioOutput(mAudio);
 

@@ -47,6 +47,7 @@ void PlaybackSequencer::HandedBack() {
 
 void PlaybackSequencer::Advance() {
     mBlackUntilMs = -1;
+    mPrepareAtMs = -1;
     if (RowCount() == 0) {
         mWaiting = false;
         return;
@@ -84,7 +85,26 @@ void PlaybackSequencer::Advance() {
     else
         mHost.StartPlain(row, cells);
     if (!mClosed)
+        PrepareBeforeEnd(ahead.serial ? ahead.lengthMs : -1);
+}
+
+void PlaybackSequencer::PrepareBeforeEnd(qint64 lengthMs) {
+    const int count = RowCount();
+    if (lengthMs <= 0 || count == 0) {
         mHost.PrepareSoon();
+        return;
+    }
+    // A movie shorter than the give-up time keeps its last picture until then.
+    const qint64 segmentMs = std::max<qint64>(lengthMs, PlaybackTiming::GiveUpMs());
+    const Player next = SegmentSequence::PlayerFor(
+        mPlaylist->At(SegmentSequence::NextRow(mCurrentSegment, count)).KindType());
+    const qint64 margin = next == Player::ZUNO ? ServicePrepareMarginMs : PrepareMarginMs;
+    if (segmentMs <= margin) {
+        mHost.PrepareSoon();
+        return;
+    }
+    mPrepareAtMs = mClock.MonotonicMs() + segmentMs - margin;
+    Wake();
 }
 
 void PlaybackSequencer::PrepareNext() {
@@ -141,11 +161,12 @@ void PlaybackSequencer::PrepareRow(int row) {
         mAhead.done = true;
 }
 
-void PlaybackSequencer::Prepared(int serial) {
+void PlaybackSequencer::Prepared(int serial, qint64 lengthMs) {
     // A report of a player dropped since is stale, whatever player came after it.
     if (mClosed || serial == 0 || serial != mAhead.serial)
         return;
     mAhead.done = true;
+    mAhead.lengthMs = lengthMs;
     if (mWaiting) {
         Advance();
         if (mRightHeld)
@@ -268,12 +289,16 @@ void PlaybackSequencer::TimeReached() {
         TrySkip();
     if (mBlackUntilMs >= 0 && now >= mBlackUntilMs)
         Advance();
+    if (mPrepareAtMs >= 0 && now >= mPrepareAtMs) {
+        mPrepareAtMs = -1;
+        mHost.PrepareSoon();
+    }
     Wake();
 }
 
 void PlaybackSequencer::Wake() {
     qint64 at = -1;
-    for (const qint64 due : {mBlackUntilMs, mSkipRetryMs})
+    for (const qint64 due : {mBlackUntilMs, mSkipRetryMs, mPrepareAtMs})
         if (due >= 0 && (at < 0 || due < at))
             at = due;
     // The host's one timer already runs for that moment.
@@ -290,5 +315,6 @@ void PlaybackSequencer::Close() {
     mRightHeld = false;
     mBlackUntilMs = -1;
     mSkipRetryMs = -1;
+    mPrepareAtMs = -1;
     DropAhead();
 }

@@ -20,9 +20,12 @@ class PlaylistModel;
 // nothing here.
 //
 // Moving on: the next movie segment is prepared while the current one plays (Host::Prepare: a
-// player opened paused on its first frame, out of sight), so a step only puts it on the stage. A
-// step that comes before the prepared player is ready waits for it, and the current picture
-// stays meanwhile. Rows that preparing finds unplayable are passed over then: a service video
+// player opened paused on its first frame, out of sight), so a step only puts it on the stage.
+// A prepared player holds a second decoder and its frames, so it is made only a margin before
+// the current movie ends (PrepareMarginMs; at once when the current segment is shorter than
+// that, or its length is not known). A step that comes before the prepared player is ready (a
+// skip, a movie that ends early) prepares it then and waits for it; the current picture stays
+// meanwhile. Rows that preparing finds unplayable are passed over then: a service video
 // not in the content folder or while the service is offline (no token), a movie that fails to
 // open. When nothing plays at all the screen is black for the give-up time, then every row is
 // tried again. Rows the editor changed after they were prepared are prepared again as they
@@ -84,8 +87,9 @@ public:
     void Step();
     // The current player's segment is over.
     void HandedBack();
-    // The prepared player `serial` shows its first frame, or could not open.
-    void Prepared(int serial);
+    // The prepared player `serial` shows its first frame, or could not open. `lengthMs`: how long
+    // its movie plays, -1 when not known.
+    void Prepared(int serial, qint64 lengthMs = -1);
     void PrepareFailed(int serial);
     // Host::PrepareSoon's time has come.
     void PrepareNext();
@@ -113,6 +117,12 @@ public:
     // Black for the give-up time, nothing else to play.
     bool Blacked() const { return mBlackUntilMs >= 0; }
 
+    // How long before the current segment's end the next one is prepared: a movie file, or a
+    // service video, which asks the service for its token first (that request may take up to
+    // its 10-second limit).
+    static constexpr qint64 PrepareMarginMs = 4000;
+    static constexpr qint64 ServicePrepareMarginMs = 12000;
+
 private:
     // What preparing has found after row `from`: the rows looked at, with their cells then, the
     // last one the row to play; its player's serial when it is a movie.
@@ -121,6 +131,8 @@ private:
         int from = -1;
         QList<QPair<int, Segment>> rows;
         int serial = 0;
+        // How long its movie plays; -1 when not known.
+        qint64 lengthMs = -1;
         bool done = false;
         bool allFailed = false;
         // Stopped at a service video before the downloads were done.
@@ -136,6 +148,9 @@ private:
     void DropAhead();
     void LookAgain(const QString& slug);
     void TrySkip();
+    // Prepares the next segment now, or asks to be woken a margin before the current one (of
+    // `lengthMs`, started now) ends.
+    void PrepareBeforeEnd(qint64 lengthMs);
     // Asks for the earliest moment something waits for, if any.
     void Wake();
     int RowCount() const;
@@ -156,6 +171,7 @@ private:
     // Monotonic milliseconds; -1 when not waiting.
     qint64 mBlackUntilMs = -1;
     qint64 mSkipRetryMs = -1;
+    qint64 mPrepareAtMs = -1;
     // What the host's timer was last asked for.
     qint64 mWakeAtMs = -1;
 };

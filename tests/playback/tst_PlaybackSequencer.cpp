@@ -57,7 +57,8 @@ QStringList RowOf(const QString& text) {
 // Runs `script` (events separated by ", ") against a sequencer over `rows`; returns the
 // decisions separated by ", ".
 //   open begin step back next right up time   the window's events
-//   ready S / fail S                           the prepared player S is ready / failed
+//   ready S [MS] / fail S                      the prepared player S is ready (its movie MS long)
+//                                              / failed
 //   arrive SRC                                 the service video SRC is in the content folder
 //   offline / online / coming / came           the service; the first content step running
 //   edit R K:SRC                               the editor changes row R
@@ -91,7 +92,10 @@ QString Run(const QStringList& rows, const QString& script, Recorder& host, Test
         else if (word == u"time")
             sequencer.TimeReached();
         else if (word == u"ready")
-            sequencer.Prepared(arg.toInt());
+            sequencer.Prepared(arg.section(QLatin1Char(' '), 0, 0).toInt(),
+                               arg.contains(QLatin1Char(' '))
+                                   ? arg.section(QLatin1Char(' '), 1).toLongLong()
+                                   : -1);
         else if (word == u"fail")
             sequencer.PrepareFailed(arg.toInt());
         else if (word == u"arrive") {
@@ -198,6 +202,39 @@ private slots:
             << QStringList{"1:v"} << ""
             << "open, begin, step, +10, arrive v"
             << "arm, miss 0, black 0, wake 10000, prepare 0";
+
+        // When the next segment is prepared: a margin before the current movie ends (4 s for a
+        // movie file, 12 s for a service video and its token), so two decoders are alive only
+        // for that margin; at once where the segment is no longer than that or its length is
+        // not known.
+        QTest::newRow("a long movie: the next is prepared a margin before its end")
+            << three << ""
+            << "open, begin, step, ready 1 30000, +25999, time, +1, time, next, ready 2, back"
+            << "prepare 0, arm, show 0#1, wake 26000, wake 1, soon, prepare 1, show 1#2, soon";
+        QTest::newRow("a segment no longer than the margin: the next is prepared at once")
+            << QStringList{"0:a", "1:v", "0:b"} << "v"
+            << "open, ready 1 12000, begin, step, next, ready 2 12001, back"
+            << "prepare 0, arm, show 0#1, soon, prepare 1, show 1#2, wake 8001";
+        QTest::newRow("a short movie keeps the screen for the give-up time: timed from that")
+            << QStringList{"0:a", "0:b"} << ""
+            << "open, ready 1 1000, begin, step"
+            << "prepare 0, arm, show 0#1, wake 6000";
+        QTest::newRow("a service video next: prepared the longer margin before")
+            << QStringList{"0:a", "1:v"} << "v"
+            << "open, ready 1 30000, begin, step"
+            << "prepare 0, arm, show 0#1, wake 18000";
+        QTest::newRow("the movie ends early: the next is prepared then, the picture stays")
+            << three << ""
+            << "open, ready 1 30000, begin, step, +5000, back, +200, time, ready 2"
+            << "prepare 0, arm, show 0#1, wake 26000, prepare 1, show 1#2, soon";
+        QTest::newRow("a skip before that time prepares the next and waits for it")
+            << three << ""
+            << "open, ready 1 30000, begin, step, +2000, right, up, ready 2 30000"
+            << "prepare 0, arm, show 0#1, wake 26000, close, prepare 1, wake 1001, show 1#2, "
+               "wake 26000";
+        QTest::newRow("an unknown length: prepared at once") << three << ""
+                                                             << "open, ready 1 0, begin, step"
+                                                             << "prepare 0, arm, show 0#1, soon";
 
         // The right arrow.
         QTest::newRow("skip: at once, then once per whole second")
