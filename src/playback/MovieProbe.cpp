@@ -16,6 +16,18 @@ public:
     void Probe(int serial, const QString& path) {
         Drop();
         mSerial = serial;
+        // The disk is looked at here, not on the window's thread: a hung network share blocks.
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable()) {
+            emit Done(serial, false,
+                      info.exists() ? QStringLiteral("it cannot be read")
+                                    : QStringLiteral("it is no longer there"));
+            return;
+        }
+        if (info.size() == 0) {
+            emit Done(serial, false, QStringLiteral("the file is empty"));
+            return;
+        }
         mPlayer = new QMediaPlayer(this);
         // A sink of its own: the player decodes the first frame into it, as playback's do.
         mPlayer->setVideoSink(new QVideoSink(mPlayer));
@@ -118,16 +130,6 @@ void MovieProbe::Next() {
     }
     const QString path = batch.at(mResults.size());
     mResults << Result{path, false, QString()};
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        Settle(false, info.exists() ? QStringLiteral("it cannot be read")
-                                    : QStringLiteral("it is no longer there"));
-        return;
-    }
-    if (info.size() == 0) {
-        Settle(false, QStringLiteral("the file is empty"));
-        return;
-    }
     if (!mThread->isRunning())
         mThread->start();
     mWaiting = true;
