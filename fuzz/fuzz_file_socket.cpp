@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(accepted > acceptedBefore);
     FUZZ_CHECK(socket->findChildren<QLocalSocket*>().isEmpty());
     FUZZ_CHECK(socket->isListening());
-    const bool document = !message.isEmpty() && message != "END" && !message.contains('\0') &&
+    const bool document = !message.isEmpty() && message != "END" &&
+                          message != FileSocket::ShowWindowMessage && !message.contains('\0') &&
                           message.size() <= FileSocket::MaxMessage;
     FUZZ_CHECK(got == document);
     return 0;

@@ -1,17 +1,22 @@
 #include "app/App.h"
 
+#include "account/ConnectWindow.h"
+#include "account/EULAWindow.h"
+#include "account/LoginWindow.h"
 #include "account/StartupDecision.h"
 #include "account/UserAuthenticator.h"
 #include "account/WindowContext.h"
 #include "app/AccountFlow.h"
 #include "app/FileSocket.h"
 #include "app/QuitDuplicateAppTimer.h"
+#include "base/Diagnostics.h"
 #include "base/Prefs.h"
 #include "base/PrefsAutoSave.h"
 #include "base/SystemLog.h"
 #include "base/UserPaths.h"
 #include "base/Version.h"
 #include "editor/MainWindow.h"
+#include "playback/VideoOutput.h"
 #include "widgets/AppMenu.h"
 #include "widgets/MessageBox.h"
 
@@ -19,6 +24,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -35,8 +43,10 @@ App::App(QObject* parent)
     QCoreApplication::setApplicationName(QStringLiteral("Reelmont"));
     QCoreApplication::setApplicationVersion(Version::ShortVersion);
     // The menu bar's actions belong to the application object and serve every window.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         mMenu = new AppMenu(this);
+        mMenu->SetDiagnostics([this] { return DiagnosticsText(); });
+    }
     connect(mAuthenticator, &UserAuthenticator::QuitRequested, this, &App::Quit);
 }
 
@@ -84,7 +94,14 @@ void App::OnOpen(bool documentsFollow) {
 }
 
 void App::RefuseSecondCopy() {
-    AlertAndQuit(QStringLiteral("You cannot have more than one copy of this app running!"), 0);
+    mQuitRequested = true;
+    mExitCode = 0;
+    MessageBox::Alert(QStringLiteral("You cannot have more than one copy of this app running!"),
+                      nullptr, this, [this] {
+                          // Whoever started this copy is looking for the one that runs.
+                          FileSocket::Send(SocketPath(), QByteArray(FileSocket::ShowWindowMessage));
+                          Quit(0);
+                      });
 }
 
 void App::AlertAndQuit(const QString& text, int code) {
@@ -204,6 +221,7 @@ void App::StartApp() {
     mFileSocket = new FileSocket(this);
     mFileSocket->setPath(SocketPath());
     connect(mFileSocket, &FileSocket::DocumentReceived, this, &App::SetFileToOpen);
+    connect(mFileSocket, &FileSocket::ShowWindowRequested, this, &App::ShowWindow);
     if (!mFileSocket->Listen())
         SystemLog::error(QStringLiteral("Hand-over socket: ") + mFileSocket->errorString());
     // Once quitting has begun, a document handed over would never be opened.
@@ -230,6 +248,75 @@ void App::ShowFirstWindow() {
         mFlow->ShowLogin();
         break;
     }
+}
+
+QString App::DiagnosticsText() const {
+    Diagnostics::Facts facts;
+    facts.version = Version::Text();
+    const VideoOutput::Path path = VideoOutput::Chosen();
+    const QString renderer = VideoOutput::ProbedRenderer();
+    facts.videoPath = VideoOutput::Name(path) + QStringLiteral(" (OpenGL renderer: ") +
+                      (renderer.isEmpty() ? QStringLiteral("none") : renderer) + QLatin1Char(')');
+    const auto environment = [](const char* name) {
+        const QString value = qEnvironmentVariable(name);
+        return value.isEmpty() ? QStringLiteral("-") : value;
+    };
+    facts.platform << QStringLiteral("System: ") + QSysInfo::prettyProductName() +
+                          QStringLiteral(", kernel ") + QSysInfo::kernelVersion();
+    facts.platform << QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()) +
+                          QStringLiteral(", window system ") + QGuiApplication::platformName();
+    facts.platform << QStringLiteral("Desktop: ") + environment("XDG_CURRENT_DESKTOP") +
+                          QStringLiteral(", session ") + environment("XDG_SESSION_TYPE");
+    QStringList screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << QStringLiteral("%1 %2x%3")
+                       .arg(screen->name())
+                       .arg(screen->geometry().width())
+                       .arg(screen->geometry().height());
+    facts.platform << QStringLiteral("Screens: ") + screens.join(QStringLiteral(", "));
+    facts.platform << QStringLiteral("Service host: ") + mContext.settings.serviceHost;
+    const bool signedIn = mPrefs.HasValue(PrefKey::AccessToken);
+    facts.platform << QStringLiteral("Signed in: ") +
+                          (signedIn ? QStringLiteral("yes") : QStringLiteral("no"));
+    facts.platform << QStringLiteral("Playing now: ") +
+                          (mFlow && mFlow->Main() && mFlow->Main()->IsPlaying()
+                               ? QStringLiteral("yes")
+                               : QStringLiteral("no"));
+    facts.recentLines = SystemLog::Recent();
+    facts.secrets << mPrefs.Get(PrefKey::AccessToken).toString()
+                  << mPrefs.Get(PrefKey::RefreshToken).toString() << mContext.settings.clientSecret;
+    return Diagnostics::Text(facts);
+}
+
+void App::ShowWindow() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target && mFlow) {
+        const QList<QWidget*> windows = {mFlow->Main(), mFlow->Connecting(), mFlow->Login(),
+                                         mFlow->Agreement()};
+        for (QWidget* window : windows)
+            if (window && window->isVisible()) {
+                target = window;
+                break;
+            }
+    }
+    if (!target) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = window->windowType();
+            if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip &&
+                type != Qt::SplashScreen) {
+                target = window;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    // Only the stacking and the keyboard change: a full-screen playback window stays full screen
+    // and plays on.
+    if (target->windowState() & Qt::WindowMinimized)
+        target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
+    target->raise();
+    target->activateWindow();
 }
 
 QString App::TakeFileToOpen() {

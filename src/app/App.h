@@ -81,6 +81,14 @@ public:
 
     static QString SocketPath();
 
+    // Brings the window a person would look for to the front: an alert or dialog on top, else
+    // the main, connecting, sign-in or agreement window, else the one that shows (playback,
+    // which keeps playing).
+    void ShowWindow();
+    // What Help > Copy Diagnostics copies: version, video path, machine, the last problems; never
+    // a token or secret.
+    QString DiagnosticsText() const;
+
 private:
     void StartApp();
     void Quit(int code);

@@ -82,6 +82,10 @@ void FileSocket::OnError(QLocalSocket* peer) {
 
     if (oversized || message.isEmpty() || message == "END" || message.contains('\0'))
         return;
+    if (message == ShowWindowMessage) {
+        emit ShowWindowRequested();
+        return;
+    }
     QString path = QString::fromUtf8(message);
     // Follow a symbolic link to the document it names.
     const QFileInfo info(path);

@@ -30,10 +30,15 @@ public:
 
     // Longest message taken: paths are far shorter; anything longer is not a path.
     static constexpr int MaxMessage = 64 * 1024;
+    // Sent by a copy that a person started while this one runs, once its alert is answered: the
+    // person is looking for the program, so its window comes forward. Never a document: those
+    // are sent as absolute paths.
+    static constexpr const char* ShowWindowMessage = "SHOW";
 
 signals:
     // A document path arrived ("END" and empty or oversized messages are dropped).
     void DocumentReceived(const QString& path);
+    void ShowWindowRequested();
 
 private:
     void OnNewConnection();

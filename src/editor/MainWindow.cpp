@@ -15,6 +15,7 @@
 #include "choosers/ChooseYouTubeWindow.h"
 #include "editor/AddPlaylistItemButton.h"
 #include "editor/MainLayout.h"
+#include "editor/MovieFileIntake.h"
 #include "editor/OfflineLabel.h"
 #include "editor/OpeningHoursDialog.h"
 #include "editor/OpeningHoursLabel.h"
@@ -568,11 +569,10 @@ void MainWindow::MyCloudPlaylists() {
 }
 
 void MainWindow::AddFile() {
-    FileDialog::GetOpenFile(this, QStringLiteral("Add a video"), FileTypes::All(),
-                            UserPaths::MoviesFolder(), this, [this](const QString& path) {
-                                if (!path.isEmpty())
-                                    mDocument->AddMovieFile(path);
-                            });
+    // Several at once; each is checked before it becomes a row.
+    FileDialog::GetOpenFiles(
+        this, QStringLiteral("Add videos"), FileTypes::All(), UserPaths::MoviesFolder(), this,
+        [this](const QStringList& paths) { mSegmentsList->Intake()->Add(paths); });
 }
 
 void MainWindow::SetHost(MainWindowHost* host) {

@@ -1,7 +1,8 @@
 #include "editor/SegmentsList.h"
 
-#include "base/FileTypes.h"
 #include "choosers/ChooserLists.h"
+#include "choosers/QRHyperlinkWindow.h"
+#include "editor/MovieFileIntake.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
 #include "widgets/Artwork.h"
@@ -22,6 +23,7 @@
 namespace {
 const QString kDuplicate = QStringLiteral("Duplicate");
 const QString kDelete = QStringLiteral("Delete");
+const QString kEditQRLink = QStringLiteral("Edit QR Link...");
 
 // The system's drag runs its own event loop, and Qt's view code goes on after it returns. A
 // window closed meanwhile (a quit on a termination signal) must not be deleted inside that loop:
@@ -119,7 +121,8 @@ private:
 } // namespace
 
 SegmentsList::SegmentsList(PlaylistDocument* document, QWidget* parent)
-    : QTableView(parent), mDocument(document), mAllowReorderTimer(new QTimer(this)) {
+    : QTableView(parent), mDocument(document), mAllowReorderTimer(new QTimer(this)),
+      mIntake(new MovieFileIntake(document, this)) {
     setObjectName(QStringLiteral("SegmentsList"));
     setModel(document->Playlist());
     QItemSelectionModel* own = selectionModel();
@@ -258,6 +261,12 @@ QMenu* SegmentsList::ConstructContextualMenu(QWidget* parent) {
     for (const QString& text : {kDuplicate, kDelete})
         connect(menu->addAction(text), &QAction::triggered, this,
                 [this, text] { ContextualMenuAction(text); });
+    // A marketing row's link can be put right later; the other rows carry no link.
+    menu->addSeparator();
+    QAction* link = menu->addAction(kEditQRLink);
+    link->setObjectName(QStringLiteral("EditQRLink"));
+    link->setEnabled(SelectedRowHasQRLink());
+    connect(link, &QAction::triggered, this, [this] { ContextualMenuAction(kEditQRLink); });
     return menu;
 }
 
@@ -272,19 +281,30 @@ void SegmentsList::ContextualMenuAction(const QString& text) {
         DeleteSelectedRows();
     } else if (text == kDuplicate) {
         mDocument->DuplicateSelectedRow();
+    } else if (text == kEditQRLink && SelectedRowHasQRLink()) {
+        // Window-modal over the main window, as when the row was added: the selection cannot
+        // change under it.
+        (new QRHyperlinkWindow(mDocument, window(), QRHyperlinkWindow::Purpose::Edit))->open();
     }
+}
+
+bool SegmentsList::SelectedRowHasQRLink() const {
+    const int row = mDocument->SelectedRow();
+    if (row < 0)
+        return false;
+    const Segment segment = mDocument->Playlist()->At(row);
+    return segment.Cell(Segment::Kind) == QLatin1String(Segment::KindText::Marketing) &&
+           segment.QR().type == 1;
 }
 
 void SegmentsList::DropObject(const QList<QUrl>& urls) {
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     QStringList paths;
-    for (const QUrl& url : urls) {
-        const QString path = url.toLocalFile();
-        if (url.isLocalFile() && FileTypes::AllMovieTypes().matches(path))
-            paths << path;
-    }
-    mDocument->AddMovieFiles(paths); // one drop, one step to undo
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    mIntake->Add(paths); // one drop, one step to undo
 }
 
 QByteArray SegmentsList::DragToken() const {

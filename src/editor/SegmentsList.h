@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QUrl>
 
+class MovieFileIntake;
 class PlaylistDocument;
 class QMenu;
 class QTimer;
@@ -29,10 +30,14 @@ public:
 
     // Deletes the selected rows, asking first when there are several.
     void DeleteSelectedRows();
+    // "Duplicate", "Delete" and "Edit QR Link..." (for a marketing row whose code is a link).
     QMenu* ConstructContextualMenu(QWidget* parent);
     void ContextualMenuAction(const QString& text);
-    // Appends a movie file segment for each dropped movie file.
+    // Appends a movie file segment for each dropped file that plays, once all are checked;
+    // the others are named in an alert.
     void DropObject(const QList<QUrl>& urls);
+    // Where dropped and chosen movie files are checked on their way in.
+    MovieFileIntake* Intake() const { return mIntake; }
 
 protected:
     bool event(QEvent* event) override;
@@ -49,8 +54,10 @@ protected:
 
 private:
     bool AcceptsDrag(const QMimeData* mime) const;
+    bool SelectedRowHasQRLink() const;
     QByteArray DragToken() const;
 
     PlaylistDocument* mDocument;
     QTimer* mAllowReorderTimer;
+    MovieFileIntake* mIntake;
 };

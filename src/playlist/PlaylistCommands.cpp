@@ -111,3 +111,25 @@ void ReplaceRowsCommand::Swap() {
     Rows().SetRows(mOther);
     mOther = shown;
 }
+
+SetCellCommand::SetCellCommand(PlaylistDocument& document, const QString& text, int row, int column,
+                               QString value)
+    : PlaylistCommand(document, text), mRow(row), mColumn(column), mOther(std::move(value)) {}
+
+void SetCellCommand::redo() {
+    Swap({mRow});
+}
+
+void SetCellCommand::undo() {
+    Swap(mSelectedBefore);
+}
+
+void SetCellCommand::Swap(const QList<int>& select) {
+    Change(
+        [this] {
+            const QString shown = Rows().Cell(mRow, mColumn);
+            Rows().SetCell(mRow, mColumn, mOther);
+            mOther = shown;
+        },
+        select);
+}

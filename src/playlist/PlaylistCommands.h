@@ -77,3 +77,20 @@ private:
 
     QList<Segment> mOther; // the rows that are not shown now
 };
+
+// One cell of one row changed after the row was made (a marketing row's QR link edited).
+class SetCellCommand : public PlaylistCommand {
+public:
+    SetCellCommand(PlaylistDocument& document, const QString& text, int row, int column,
+                   QString value);
+
+    void redo() override;
+    void undo() override;
+
+private:
+    void Swap(const QList<int>& select);
+
+    const int mRow;
+    const int mColumn;
+    QString mOther; // the value that is not in the cell now
+};

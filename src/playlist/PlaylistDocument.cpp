@@ -189,6 +189,18 @@ void PlaylistDocument::SetSelectedCell(int column, const QString& text) {
         mPlaylist->SetCell(row, column, text);
 }
 
+QString PlaylistDocument::SelectedCell(int column) const {
+    const int row = SelectedRow();
+    return row >= 0 ? mPlaylist->Cell(row, column) : QString();
+}
+
+void PlaylistDocument::EditSelectedCell(int column, const QString& text, const QString& what) {
+    const int row = SelectedRow();
+    if (row < 0 || mPlaylist->Cell(row, column) == text)
+        return;
+    mUndoStack->push(new SetCellCommand(*this, what, row, column, text));
+}
+
 void PlaylistDocument::RemoveSelectedRows() {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) {

@@ -49,6 +49,8 @@ public:
     QString PlaylistText() const override;
     int RowCount() const override;
     void SetSelectedCell(int column, const QString& text) override;
+    QString SelectedCell(int column) const override;
+    void EditSelectedCell(int column, const QString& text, const QString& what) override;
 
     // Removes the selected rows and stores the playlist once.
     void RemoveSelectedRows();

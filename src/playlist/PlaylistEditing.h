@@ -22,4 +22,9 @@ public:
     // Writes one cell of the selected row (a QR dialog fills the row just added); nothing when
     // no row is selected.
     virtual void SetSelectedCell(int column, const QString& text) = 0;
+    // One cell of the selected row; empty when no row is selected.
+    virtual QString SelectedCell(int column) const = 0;
+    // Changes one cell of the selected row later on, as a change of its own that can be undone
+    // (named `what` in the Edit menu); nothing when no row is selected.
+    virtual void EditSelectedCell(int column, const QString& text, const QString& what) = 0;
 };

@@ -38,9 +38,15 @@ const Entries kFile = {MenuItem::FileImportPlaylist,
 const Entries kEdit = {MenuItem::EditUndo,  MenuItem::EditRedo, std::nullopt,
                        MenuItem::EditCut,   MenuItem::EditCopy, MenuItem::EditPaste,
                        MenuItem::EditClear, std::nullopt,       MenuItem::EditSelectAll};
-const Entries kHelp = {MenuItem::HelpOnlineSupport, std::nullopt,
-                       MenuItem::HelpZUNOFacebook,  MenuItem::HelpZUNOTwitter,
-                       MenuItem::HelpZUNOInstagram, std::nullopt,
+const Entries kHelp = {MenuItem::HelpOnlineSupport,
+                       std::nullopt,
+                       MenuItem::HelpZUNOFacebook,
+                       MenuItem::HelpZUNOTwitter,
+                       MenuItem::HelpZUNOInstagram,
+                       std::nullopt,
+                       MenuItem::HelpShowLogFolder,
+                       MenuItem::HelpCopyDiagnostics,
+                       std::nullopt,
                        MenuItem::AboutZUNOTV};
 
 const MenuItem kPlaylistItems[] = {MenuItem::FileImportPlaylist, MenuItem::FileExportPlaylist,
@@ -115,6 +121,10 @@ AppMenu::AppMenu(QObject* parent) : QObject(parent) {
             &AppMenu::OnHelpZUNOTwitter);
     connect(Item(MenuItem::HelpZUNOInstagram), &QAction::triggered, this,
             &AppMenu::OnHelpZUNOInstagram);
+    connect(Item(MenuItem::HelpShowLogFolder), &QAction::triggered, this,
+            &AppMenu::OnHelpShowLogFolder);
+    connect(Item(MenuItem::HelpCopyDiagnostics), &QAction::triggered, this,
+            &AppMenu::OnHelpCopyDiagnostics);
 
     connect(qApp, &QApplication::focusChanged, this, &AppMenu::UpdateEnabling);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppMenu::UpdateEnabling);
@@ -396,4 +406,36 @@ void AppMenu::OnHelpZUNOTwitter() {
 }
 void AppMenu::OnHelpZUNOInstagram() {
     QDesktopServices::openUrl(InstagramPage());
+}
+
+void AppMenu::SetDiagnostics(std::function<QString()> diagnostics) {
+    mDiagnostics = std::move(diagnostics);
+}
+
+QString AppMenu::LogPlaceText() {
+    return QStringLiteral(
+        "Reelmont writes its log to the system journal (on Debian kept in /var/log/journal), "
+        "not to a folder of its own.\n\n"
+        "To read it, open Terminal and type:\n"
+        "    journalctl --user -u reelmont\n"
+        "when Reelmont starts by itself at login (its service), or\n"
+        "    journalctl -t reelmont\n"
+        "for the problems it noted however it was started.\n\n"
+        "Without a terminal: Help \u25B8 Copy Diagnostics copies the last problems, the version "
+        "and this computer's details; paste them into an e-mail to support.");
+}
+
+void AppMenu::OnHelpShowLogFolder() {
+    MessageBox::Inform(QStringLiteral("Reelmont Log"), LogPlaceText(),
+                       QApplication::activeWindow());
+}
+
+void AppMenu::OnHelpCopyDiagnostics() {
+    if (!mDiagnostics)
+        return;
+    QGuiApplication::clipboard()->setText(mDiagnostics());
+    MessageBox::Inform(QStringLiteral("Copy Diagnostics"),
+                       QStringLiteral("The diagnostics are on the clipboard. Paste them into "
+                                      "your e-mail to Brenlow support."),
+                       QApplication::activeWindow());
 }

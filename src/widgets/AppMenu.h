@@ -35,6 +35,8 @@ class QWidget;
     ITEM(HelpZUNOFacebook, "Brenlow Facebook")                                                     \
     ITEM(HelpZUNOTwitter, "Brenlow Twitter")                                                       \
     ITEM(HelpZUNOInstagram, "Brenlow Instagram")                                                   \
+    ITEM(HelpShowLogFolder, "Show Log Folder")                                                     \
+    ITEM(HelpCopyDiagnostics, "Copy Diagnostics")                                                  \
     ITEM(AboutZUNOTV, "About Reelmont")
 
 enum class MenuItem {
@@ -75,8 +77,13 @@ public:
     // playlist window.
     void SetPlaylistView(QAbstractItemView* view, std::function<void()> deleteRows);
     void UpdateEnabling();
+    // What Help > Copy Diagnostics puts on the clipboard, made when it is chosen; the program's
+    // root object knows the whole program.
+    void SetDiagnostics(std::function<QString()> diagnostics);
 
     static QString AboutText();
+    // Where the log is and how to read it (Help > Show Log Folder).
+    static QString LogPlaceText();
     static QUrl HelpPage();
     static QUrl FacebookPage();
     static QUrl TwitterPage();
@@ -95,6 +102,8 @@ public slots:
     void OnHelpZUNOFacebook();
     void OnHelpZUNOTwitter();
     void OnHelpZUNOInstagram();
+    void OnHelpShowLogFolder();
+    void OnHelpCopyDiagnostics();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,4 +126,5 @@ private:
     QPointer<QUndoStack> mUndoStack;
     QPointer<QAbstractItemView> mPlaylistView;
     std::function<void()> mDeleteRows;
+    std::function<QString()> mDiagnostics;
 };

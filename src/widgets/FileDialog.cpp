@@ -10,7 +10,7 @@
 namespace FileDialog {
 namespace {
 struct State {
-    QList<QString> answers;
+    QList<QStringList> answers;
     int asked = 0;
     QString lastTypes;
 };
@@ -19,13 +19,21 @@ State& state() {
     return s;
 }
 
-bool takePreset(const QString& typeNames, QString* answer) {
+bool takePreset(const QString& typeNames, QStringList* answer) {
     State& s = state();
     ++s.asked;
     s.lastTypes = typeNames;
     if (s.answers.isEmpty())
         return false;
     *answer = s.answers.takeFirst();
+    return true;
+}
+
+bool takePreset(const QString& typeNames, QString* answer) {
+    QStringList paths;
+    if (!takePreset(typeNames, &paths))
+        return false;
+    *answer = paths.value(0);
     return true;
 }
 } // namespace
@@ -92,6 +100,31 @@ void GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames
     Open(OpenDialog(parent, title, typeNames, folder), context, std::move(then));
 }
 
+void GetOpenFiles(QWidget* parent, const QString& title, const QString& typeNames,
+                  const QString& folder, QObject* context, ChosenFiles then) {
+    QStringList answer;
+    if (takePreset(typeNames, &answer)) {
+        if (then)
+            then(answer);
+        return;
+    }
+    std::unique_ptr<QFileDialog> owned = OpenDialog(parent, title, typeNames, folder);
+    owned->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog* dialog = owned.release();
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, guard, guarded, then = std::move(then)](int result) {
+                         dialog->deleteLater();
+                         if (guarded && !guard)
+                             return;
+                         if (then)
+                             then(result == QDialog::Accepted ? dialog->selectedFiles()
+                                                              : QStringList());
+                     });
+    dialog->open();
+}
+
 void GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
                  const QString& suggestedName, const QString& folder, QObject* context,
                  Chosen then) {
@@ -105,7 +138,10 @@ void GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames
 }
 
 void PushAnswer(const QString& path) {
-    state().answers << path;
+    state().answers << (path.isEmpty() ? QStringList() : QStringList{path});
+}
+void PushAnswers(const QStringList& paths) {
+    state().answers << paths;
 }
 void ClearAnswers() {
     state().answers.clear();

@@ -16,8 +16,12 @@ class QWidget;
 // `then` runs at once; an empty preset answer is a cancelled dialog.
 namespace FileDialog {
 using Chosen = std::function<void(const QString& path)>;
+using ChosenFiles = std::function<void(const QStringList& paths)>;
 void GetOpenFile(QWidget* parent, const QString& title, const QString& typeNames,
                  const QString& folder, QObject* context, Chosen then);
+// The same, where several files may be chosen at once (none when cancelled).
+void GetOpenFiles(QWidget* parent, const QString& title, const QString& typeNames,
+                  const QString& folder, QObject* context, ChosenFiles then);
 void GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
                  const QString& suggestedName, const QString& folder, QObject* context,
                  Chosen then);
@@ -32,6 +36,8 @@ std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
                                         const QString& folder = QString());
 
 void PushAnswer(const QString& path);
+// The next answer of a dialog that takes several files.
+void PushAnswers(const QStringList& paths);
 void ClearAnswers();
 // How many dialogs were asked for since the last ClearAnswers (shown or answered by a preset).
 int AskedCount();

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -362,6 +363,52 @@ private slots:
         QVERIFY(!QFileInfo::exists(prefsFile()));
         QCOMPARE(mAlerts.alerts(),
                  QStringList{"You cannot have more than one copy of this app running!"});
+    }
+
+    // A person starts a second copy: once its alert is answered, the running copy's window comes
+    // to the front. Two processes: this one runs the first copy, a copy of this test program
+    // runs the second with a real alert and presses its button.
+    void secondCopyBringsTheRunningWindowForward() {
+        const char* child = "REELMONT_TEST_SECOND_COPY";
+        if (qEnvironmentVariableIsSet(child)) {
+            RealAlerts real;
+            App second;
+            second.OnOpen();
+            QVERIFY(second.QuitRequested());
+            QMessageBox* box =
+                RealAlerts::waitFor("You cannot have more than one copy of this app running!");
+            QVERIFY(box);
+            QVERIFY(RealAlerts::press(box));
+            QTRY_VERIFY(RealAlerts::open().isEmpty());
+            QCOMPARE(second.ExitCode(), 0);
+            return;
+        }
+        App first;
+        first.OnOpen();
+        first.OnNewDocument();
+        QWidget* agreement = OpenWindow<EULAWindow>();
+        QVERIFY(agreement && agreement->isVisible());
+        // Something else has the keyboard, as another program's window would.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(child, "1");
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {"secondCopyBringsTheRunningWindowForward"});
+        QVERIFY(copy.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(copy.state(), QProcess::NotRunning, 60000);
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                 copy.readAll().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), agreement, 10000);
+        QVERIFY(agreement->isVisible());
+        QVERIFY(first.DocumentSocket()->isListening());
+        QVERIFY(first.FileToOpen().isEmpty());
     }
 
 private:

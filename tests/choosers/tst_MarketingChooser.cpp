@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(rows().last().at(Segment::QRType), u"2"_s);
     }
 
-    // The link dialog on its own: an empty link writes an empty QR text.
+    // The link dialog on its own: an empty link (spaces only, too) is refused, OK waits for one.
     void hyperlinkDialog() {
         PlaylistDocument* list = OpenWindow<MainWindow>()->Document();
         list->AppendSegment(Segment::Marketing(
@@ -378,17 +378,24 @@ private slots:
         list->SetSelectedCell(Segment::QRText, u"before"_s);
         QPointer<QRHyperlinkWindow> dialog = new QRHyperlinkWindow(list, OpenWindow<MainWindow>());
         dialog->open();
-        QCOMPARE(dialog->size(), QSize(342, 156));
+        QCOMPARE(dialog->size(), QSize(342, 286));
         QCOMPARE(dialog->windowTitle(), u"Brenlow Video Selector"_s);
         QCOMPARE(dialog->findChild<QLabel*>(u"Label1"_s)->text(),
                  u"Type or paste link for QR code:"_s);
         QCOMPARE(dialog->TextField1()->width(), 270);
         QCOMPARE(dialog->PushButton1()->text(), u"Cancel"_s);
         QCOMPARE(dialog->PushButton2()->text(), u"OK"_s);
+        QVERIFY(dialog->TextField1()->text().isEmpty());
+        QVERIFY(!dialog->PushButton2()->isEnabled());
+        QTest::keyClicks(dialog->TextField1(), u"   "_s);
+        QVERIFY(!dialog->PushButton2()->isEnabled());
+        QTest::keyClick(dialog->TextField1(), Qt::Key_Return);
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::keyClicks(dialog->TextField1(), u"x"_s);
         QVERIFY(dialog->PushButton2()->isEnabled());
         QTest::mouseClick(dialog->PushButton2(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
-        QCOMPARE(rows().last().at(Segment::QRText), QString());
+        QCOMPARE(rows().last().at(Segment::QRText), u"   x"_s);
     }
 };
 

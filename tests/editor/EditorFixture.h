@@ -8,6 +8,7 @@
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
+#include "support/Clips.h"
 #include "support/OpenWindow.h"
 #include "support/TestPrefs.h"
 #include "support/TestWindows.h"
@@ -43,6 +44,16 @@ inline QString movieFile(const QTemporaryDir& dir, const QString& name) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot create %s", qPrintable(path));
+    return path;
+}
+
+// A real movie under `name`: what Add File and a drop take in (they check with the player).
+inline QString realMovie(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    // Over an empty stand-in of the same name that another test case made.
+    QFile::remove(path);
+    if (!QFile::copy(Clips::Make(1.0, 320, 180), path))
+        qFatal("no clip for %s", qPrintable(path));
     return path;
 }
 

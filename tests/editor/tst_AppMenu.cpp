@@ -92,7 +92,8 @@ private slots:
             QCOMPARE(menus[2]->title(), "Help");
             QCOMPARE(describe(menus[2]),
                      (QStringList{"Reelmont Support", "-", "Brenlow Facebook", "Brenlow Twitter",
-                                  "Brenlow Instagram", "-", "About Reelmont"}));
+                                  "Brenlow Instagram", "-", "Show Log Folder", "Copy Diagnostics",
+                                  "-", "About Reelmont"}));
         }
         // One set of items serves every bar.
         QCOMPARE(main.menuBar()->actions().first()->menu()->actions().first(),

@@ -184,8 +184,9 @@ private slots:
                                item(MenuItem::EditSelectAll)->isEnabled()};
         };
         QCOMPARE(state(), (QList<bool>{false, false})); // empty
-        const QString a = movieFile(mDir, "a.mp4"), b = movieFile(mDir, "b.mp4");
+        const QString a = realMovie(mDir, "a.mp4"), b = realMovie(mDir, "b.mp4");
         w->segmentsList()->DropObject({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+        QTRY_COMPARE_WITH_TIMEOUT(w->Document()->RowCount(), 2, 30000);
         w->Document()->SelectNone();
         QCOMPARE(state(), (QList<bool>{false, true})); // rows, none selected
         w->Document()->SelectRow(1);
@@ -270,8 +271,8 @@ private slots:
         };
         QVERIFY(w->segmentsList()->ShowsEmptyText());
         QVERIFY(middleInk() > 100);
-        w->segmentsList()->DropObject({QUrl::fromLocalFile(movieFile(mDir, "a.mp4"))});
-        QVERIFY(!w->segmentsList()->ShowsEmptyText());
+        w->segmentsList()->DropObject({QUrl::fromLocalFile(realMovie(mDir, "a.mp4"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!w->segmentsList()->ShowsEmptyText(), 30000);
         QCOMPARE(middleInk(), 0);
         w->Document()->SelectRow(0);
         QTest::keyClick(w->segmentsList(), Qt::Key_Delete);

@@ -6,6 +6,7 @@
 
 #include "base/UserPaths.h"
 #include "editor/AddPlaylistItemButton.h"
+#include "editor/MovieFileIntake.h"
 #include "editor/PreviewPane.h"
 #include "playback/BackdropWindow.h"
 #include "playback/FileContainer.h"
@@ -257,14 +258,15 @@ private slots:
         QCOMPARE(p.Get(PrefKey::WinHeight).toInt(), 620);
     }
 
+    // The dialog offers movies and both playlist kinds; a playlist chosen there is not made a
+    // movie row (it would only show black): the alert says how it opens.
     void addFile_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("title");
         QTest::newRow("cancelled") << QString() << QString();
         QTest::newRow("movie") << "Smile Tips.mp4"
                                << "Smile Tips.mp4";
-        QTest::newRow("playlist file becomes a movie segment") << "old.ztvp"
-                                                               << "old.ztvp";
+        QTest::newRow("playlist file is refused") << "old.ztvp" << QString();
     }
     void addFile() {
         QFETCH(QString, answer);
@@ -275,19 +277,23 @@ private slots:
         w->show();
         PlaylistDocument* list = w->Document();
         list->SelectRow(0);
-        FileDialog::PushAnswer(answer.isEmpty() ? QString() : mDir.filePath(answer));
+        const QString path = answer.isEmpty()  ? QString()
+                             : title.isEmpty() ? movieFile(mDir, answer)
+                                               : realMovie(mDir, answer);
+        FileDialog::PushAnswer(path);
         click(control(w, "AddFileButton"));
         QCOMPARE(FileDialog::AskedCount(), 1);
         QCOMPARE(FileDialog::LastTypeNames(), FileTypes::All());
-        if (answer.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->segmentsList()->Intake()->IsBusy(), 30000);
+        if (title.isEmpty()) {
             QCOMPARE(list->Playlist()->RowCount(), 1);
             QCOMPARE(list->SelectedRow(), 0);
+            QCOMPARE(capture.alerts().size(), answer.isEmpty() ? 0 : 1);
             return;
         }
         QCOMPARE(list->Playlist()->RowCount(), 2);
-        QCOMPARE(
-            list->Playlist()->Row(1).mid(0, 5),
-            (QStringList{"0", MovieFiles::SourceFor(mDir.filePath(answer)), "", title, "100"}));
+        QCOMPARE(list->Playlist()->Row(1).mid(0, 5),
+                 (QStringList{"0", MovieFiles::SourceFor(path), "", title, "100"}));
         QCOMPARE(list->SelectedRow(), 1);
         QVERIFY(control(w, "VolumeSlider")->isVisible());
         QCOMPARE(static_cast<QSlider*>(control(w, "VolumeSlider"))->value(), 100);

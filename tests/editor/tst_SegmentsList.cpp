@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "editor/MovieFileIntake.h"
 #include "support/AlertCapture.h"
 #include "support/TestMain.h"
 
@@ -120,7 +121,7 @@ private slots:
         SegmentsList list(&doc);
         list.resize(400, 500);
         auto mime = std::make_unique<QMimeData>();
-        mime->setUrls({QUrl::fromLocalFile(movieFile(mDir, "keep.mp4"))});
+        mime->setUrls({QUrl::fromLocalFile(realMovie(mDir, "keep.mp4"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime.get(),
                               Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(list.viewport(), &enter);
@@ -132,7 +133,7 @@ private slots:
         QApplication::sendEvent(list.viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
-        QCOMPARE(titles(doc.Playlist()), QStringList{"keep.mp4"});
+        QTRY_COMPARE_WITH_TIMEOUT(titles(doc.Playlist()), QStringList{"keep.mp4"}, 30000);
 
         // A source that offers only Move gets nothing.
         QDragEnterEvent moveOnly(QPoint(10, 10), Qt::MoveAction, mime.get(), Qt::LeftButton,
@@ -259,8 +260,10 @@ private slots:
         QMenu* menu = list.ConstructContextualMenu(&list);
         QStringList texts;
         for (QAction* a : menu->actions())
-            texts << a->text();
-        QCOMPARE(texts, (QStringList{"Duplicate", "Delete"}));
+            texts << (a->isSeparator() ? "-" : a->text());
+        // The two of the design first; the QR link item is greyed without a marketing row.
+        QCOMPARE(texts, (QStringList{"Duplicate", "Delete", "-", "Edit QR Link..."}));
+        QVERIFY(!menu->actions().at(3)->isEnabled());
 
         AlertCapture alerts;
         loadTitles(&list, {"a", "b", "c"});
@@ -309,11 +312,17 @@ private slots:
         loadTitles(&list, {"x", "y"});
         QList<QUrl> urls;
         for (const QString& n : names)
-            urls << (n.startsWith("http") ? QUrl(n) : QUrl::fromLocalFile(movieFile(mDir, n)));
+            urls << (n.startsWith("http") ? QUrl(n)
+                     : FileTypes::AllMovieTypes().matches(n)
+                         ? QUrl::fromLocalFile(realMovie(mDir, n))
+                         : QUrl::fromLocalFile(movieFile(mDir, n)));
         auto* mime = new QMimeData;
         mime->setUrls(urls);
+        AlertCapture alerts;
         drop(&list, mime, QPoint(10, 10)); // on the first row: still appended at the end
         delete mime;
+        // The files join once the player has looked at them; the others are named in an alert.
+        QTRY_VERIFY_WITH_TIMEOUT(!list.Intake()->IsBusy(), 30000);
         QCOMPARE(titles(doc.Playlist()), QStringList({"x", "y"}) + added);
         for (int i = 0; i < added.size(); ++i) {
             const QStringList row = doc.Playlist()->Row(2 + i);

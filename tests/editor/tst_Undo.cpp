@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "support/TestMain.h"
 
+#include "editor/MovieFileIntake.h"
 #include "widgets/FileDialog.h"
 
 #include <QAction>
@@ -71,14 +72,14 @@ private slots:
                });
         QTest::newRow("add file") << "Add" << QList<int>{} << QList<int>{4}
                                   << Change([](MainWindow* w, auto& dir) {
-                                         FileDialog::PushAnswer(movieFile(dir, "Smile.mp4"));
+                                         FileDialog::PushAnswer(realMovie(dir, "Smile.mp4"));
                                          w->AddFile();
                                      });
         QTest::newRow("two files dropped, one step")
             << "Add" << QList<int>{0} << QList<int>{5} << Change([](MainWindow* w, auto& dir) {
                    auto* mime = new QMimeData;
-                   mime->setUrls({QUrl::fromLocalFile(movieFile(dir, "One.mp4")),
-                                  QUrl::fromLocalFile(movieFile(dir, "Two.mov"))});
+                   mime->setUrls({QUrl::fromLocalFile(realMovie(dir, "One.mp4")),
+                                  QUrl::fromLocalFile(realMovie(dir, "Two.mov"))});
                    auto* list = w->findChild<SegmentsList*>("SegmentsList");
                    QDragEnterEvent enter({5, 5}, Qt::CopyAction, mime, Qt::LeftButton, {});
                    QApplication::sendEvent(list->viewport(), &enter);
@@ -135,6 +136,8 @@ private slots:
         const QString before = doc->PlaylistText();
 
         change(w, dir);
+        // Movie files join once the player has looked at them.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->segmentsList()->Intake()->IsBusy(), 30000);
         const QString after = doc->PlaylistText();
         QVERIFY(after != before);
         QCOMPARE(doc->SelectedRows(), selectedAfter);
