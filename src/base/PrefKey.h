@@ -18,7 +18,8 @@
     KEY(WinLeft, "winLeft")                                                                        \
     KEY(WinWidth, "winWidth")                                                                      \
     KEY(WinHeight, "winHeight")                                                                    \
-    KEY(OpeningHours, "opening_hours") /* when the practice is open; none: always */
+    KEY(OpeningHours, "opening_hours")     /* when the practice is open; none: always */           \
+    KEY(FollowPlaylist, "follow_playlist") /* the cloud playlist this screen follows; none */
 
 enum class PrefKey {
 #define REELMONT_PREF_KEY_ENUMERATOR(key, name) key,

@@ -13,13 +13,16 @@
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
 #include "choosers/ChooseYouTubeWindow.h"
+#include "choosers/PlaylistFollower.h"
 #include "editor/AddPlaylistItemButton.h"
+#include "editor/FollowLine.h"
 #include "editor/MainLayout.h"
 #include "editor/OfflineLabel.h"
 #include "editor/PreviewPane.h"
 #include "editor/SegmentsList.h"
 #include "net/CheckForUpdates.h"
 #include "playback/BackdropWindow.h"
+#include "playback/ContentCache.h"
 #include "playlist/MovieFiles.h"
 #include "playlist/PlaylistDocument.h"
 #include "playlist/PlaylistModel.h"
@@ -43,6 +46,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace {
 std::function<void()>& quitFunction() {
@@ -184,6 +188,15 @@ MainWindow::MainWindow(const WindowContext& context)
     mUpdateButton->hide();
     connect(mUpdateButton, &QPushButton::clicked, this, &MainWindow::OnUpdateButton);
 
+    // Nothing is asked of the service unless a person chose a playlist to follow.
+    mFollower = new PlaylistFollower(mContext.service, PlaylistFollower::BaseIntervalMs(), this);
+    mFollowLine = new FollowLine(mFollower, canvas);
+    mFollowLine->setGeometry(16, 366, 234, 66);
+    connect(mFollower, &PlaylistFollower::ContentArrived, this,
+            &MainWindow::OnFollowContentArrived);
+    connect(mDocument->UndoStack(), &QUndoStack::indexChanged, this, &MainWindow::OnPlaylistEdited);
+    mFollower->Resume();
+
     mCheckForUpdatesTimer->setObjectName(QStringLiteral("CheckForUpdatesTimer"));
     mCheckForUpdatesTimer->setInterval(3600000);
     connect(mCheckForUpdatesTimer, &QTimer::timeout, this, &MainWindow::CheckForUpdate);
@@ -309,6 +322,7 @@ void MainWindow::ShowPlayback() {
     // The playback window first, so the program never runs without a visible window.
     // Full screen where this window is: the practice puts it on the waiting-room screen.
     mPlayback->Play(mDocument->Playlist(), screen());
+    mFollower->SetWide(ContentCache::IsWide(mPlayback->width()));
     hide();
 }
 
@@ -462,7 +476,44 @@ void MainWindow::AddCloudPlaylist() {
 void MainWindow::MyCloudPlaylists() {
     // Application-modal on its own (not a sheet); a fresh manager for every visit.
     auto* manager = new ChooseUserPlaylistWindow(mContext.service, mDocument, this);
+    connect(manager, &ChooseUserPlaylistWindow::FollowChosen, this, &MainWindow::OnFollowChosen);
     manager->show();
+}
+
+void MainWindow::OnFollowChosen(const FollowedPlaylist& playlist) {
+    // Loading the playlist to follow is the person's own choice, no edit to ask about.
+    mApplyingFollow = true;
+    mDocument->ReplacePlaylist(playlist.content);
+    mApplyingFollow = false;
+    mFollowEditAsked = false;
+    mFollower->Follow(playlist);
+}
+
+void MainWindow::OnFollowContentArrived(const QString& content) {
+    mApplyingFollow = true;
+    mDocument->ReplacePlaylist(content);
+    mApplyingFollow = false;
+    if (mPlayback)
+        mPlayback->PlaylistReplaced();
+}
+
+void MainWindow::OnPlaylistEdited() {
+    // A document handed over during playback is no reason to open anything over it.
+    if (mApplyingFollow || mFollowEditAsked || !mFollower->IsFollowing() || mPlayback)
+        return;
+    mFollowEditAsked = true;
+    const QString name = OutsideText::Shown(mFollower->Followed().name);
+    MessageBox::Ask(
+        {QStringLiteral("Stop following \u201c") + name + QStringLiteral("\u201d?"),
+         QStringLiteral("This screen follows the cloud playlist \u201c") + name +
+             QStringLiteral("\u201d. Its next change on the service will replace your changes "
+                            "here. Stop following it to keep them."),
+         QStringLiteral("Stop Following"), QStringLiteral("Keep Following"), QString(),
+         MessageBox::Icon::Question},
+        this, this, [this](MessageBox::Answer answer) {
+            if (answer == MessageBox::Action)
+                mFollower->Stop();
+        });
 }
 
 void MainWindow::AddFile() {

@@ -11,6 +11,9 @@
 
 class AddPlaylistItemButton;
 class BackdropWindow;
+class FollowLine;
+class PlaylistFollower;
+struct FollowedPlaylist;
 class OfflineLabel;
 class PlaylistDocument;
 class PreviewPane;
@@ -34,6 +37,9 @@ public:
     PlaylistDocument* Document() const { return mDocument; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
     PreviewPane* previewPane() const { return mPreviewPane; }
+    // The cloud playlist this screen follows, if any, and the line that shows it.
+    PlaylistFollower* Follower() const { return mFollower; }
+    FollowLine* followLine() const { return mFollowLine; }
 
     // The area the design and the stored frame refer to (the window below its menu bar).
     QWidget* Content() const { return mBackground; }
@@ -80,6 +86,13 @@ private:
     void ShowPlayback();
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
+    // The cloud manager's follow button: its playlist is loaded and followed.
+    void OnFollowChosen(const FollowedPlaylist& playlist);
+    // The followed playlist changed and its videos are in: it replaces the rows, and playback
+    // takes it at the next change of segment.
+    void OnFollowContentArrived(const QString& content);
+    // A person changed the rows while following: asked once whether to stop.
+    void OnPlaylistEdited();
 
     WindowContext mContext;
     PictureCanvas* mBackground;
@@ -102,4 +115,9 @@ private:
     QStringList mPlaybackProblems;
     QPointer<QMessageBox> mPlaybackNotice;
     QPointer<MainWindowHost> mHost;
+    PlaylistFollower* mFollower;
+    FollowLine* mFollowLine;
+    // The follower's own change of the rows is no person's edit.
+    bool mApplyingFollow = false;
+    bool mFollowEditAsked = false;
 };

@@ -46,7 +46,7 @@ private slots:
             names << PrefKeyName(key);
         QCOMPARE(names, QStringList({"eula_agree", "access_token", "refresh_token", "name",
                                      "userid", "playlist", "autoplay", "winTop", "winLeft",
-                                     "winWidth", "winHeight", "opening_hours"}));
+                                     "winWidth", "winHeight", "opening_hours", "follow_playlist"}));
     }
 
     void valuesKeepTheirTypes() {
