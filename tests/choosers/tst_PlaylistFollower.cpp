@@ -155,13 +155,15 @@ private slots:
         PlaylistFollower follower(mService.context(), kBaseMs);
         const FollowedPlaylist start = followed();
         follower.Follow(start);
-        QVERIFY(mService.setOverride("GET", "/api/user-playlist/practice/101", drop ? -1 : 503,
-                                     "<html>proxy</html>", 0, drop, drop ? 4 : 2));
+        const QString path = QStringLiteral("/api/user-playlist/practice/101");
+        QVERIFY(mService.setOverride("GET", path, drop ? -1 : 503, "<html>proxy</html>", 0, drop));
         QSignalSpy stopped(&follower, &PlaylistFollower::Stopped);
         QTRY_VERIFY_WITH_TIMEOUT(follower.Schedule().Failures() >= 2, 10000);
         QVERIFY(follower.Schedule().PlainWaitMs() >= 4 * kBaseMs);
         QVERIFY(follower.IsFollowing());
         QCOMPARE(SystemLog::Captured().filter("could not be reached").size(), 1);
+        // The service back: a later rule that only passes the request on.
+        QVERIFY(mService.setOverride("GET", path, -1));
 
         const QString next = start.content.section(u'\n', 0, 0);
         QCOMPARE(send("PUT", "/api/user-playlist/5001", CloudPlaylists::UpdateBody(next)).status,
