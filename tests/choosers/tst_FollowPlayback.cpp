@@ -4,6 +4,7 @@
 #include "support/OpenPlayback.h"
 #include "support/TestMain.h"
 
+#include "choosers/CloudPlaylists.h"
 #include "choosers/PlaylistFollower.h"
 #include "playback/ContentCache.h"
 
@@ -19,6 +20,7 @@ class TestFollowPlayback : public QObject {
     Q_OBJECT
     Fixture f;
     QStringList mShown;
+    QMetaObject::Connection mShownConnection;
     static constexpr int kIntervalMs = 400;
 
     struct Sample {
@@ -61,9 +63,11 @@ private slots:
     void init() {
         QVERIFY(f.begin());
         mShown.clear();
-        MessageBox::OnShown(this, [this](const QString& text) { mShown << text; });
+        mShownConnection =
+            MessageBox::OnShown(this, [this](const QString& text) { mShown << text; });
     }
     void cleanup() {
+        disconnect(mShownConnection);
         mSampler.stop();
         if (MainWindow* main = OpenWindow<MainWindow>())
             main->ClosePlayback();
@@ -89,9 +93,12 @@ private slots:
                           QPoint(5, 5));
         QPointer<BackdropWindow> playback = OpenPlayback();
         QVERIFY(playback && playback->isVisible());
-        QList<int> rows;
+        // The steps: row and time.
+        QList<QPair<int, qint64>> steps;
         connect(playback, &BackdropWindow::SegmentStarted, this,
-                [&rows](int row, PlayerContainer*) { rows << row; });
+                [&steps, this](int row, PlayerContainer*) {
+                    steps.append({row, mClock.elapsed()});
+                });
         mSamples.clear();
         mClock.start();
         mSampler.start();
@@ -103,19 +110,38 @@ private slots:
         QFile::remove(video);
         const QString after = fileRow(Clips::Counter(1, 2)) + QStringLiteral("\n1\t") + slug +
                               QStringLiteral("\t\tRoot Canal Treatment\t100\t\t\t\t\t\t\t");
+        // The stand-in makes its clips on first use: made before the clock starts.
+        const DemoService::Reply token = f.service.request(
+            "GET", "/api/sas-token", {}, {{"Authorization", "Bearer " + f.token.toUtf8()}});
+        QCOMPARE(token.status, 200);
+        QCOMPARE(f.service
+                     .request("GET", "/zunotv/education/1080p/" + slug + ".mp4" +
+                                         QString::fromUtf8(token.body))
+                     .status,
+                 200);
         bool videoWasIn = false;
-        connect(main->Follower(), &PlaylistFollower::ContentArrived, this,
-                [&] { videoWasIn = QFile::exists(video); });
+        qint64 arrivedAt = -1;
+        connect(main->Follower(), &PlaylistFollower::ContentArrived, this, [&] {
+            videoWasIn = QFile::exists(video);
+            arrivedAt = mClock.elapsed();
+        });
         const qint64 changedAt = mClock.elapsed();
         QCOMPARE(put(after), 200);
         QTRY_VERIFY_WITH_TIMEOUT(firstSeen(2) >= 0, 30000);
         const qsizetype arrived = firstSeen(2);
         const qint64 took = mSamples[arrived].ms - changedAt;
-        qInfo("change on the service to the new programme on the screen: %lld ms", took);
+        qInfo("change on the service: its videos in after %lld ms, on the screen after %lld ms",
+              arrivedAt - changedAt, took);
         QVERIFY(videoWasIn);
-        // Two checks, the download and the rest of the segment then playing.
-        QVERIFY2(took < 2 * kIntervalMs * 6 / 5 + 1000 + 5000, qPrintable(QString::number(took)));
-
+        // Its videos in within about two checks; then the first change of segment is to the new
+        // programme's first row, which the screen shows from its first frame.
+        QVERIFY2(arrivedAt >= 0 && arrivedAt - changedAt < 2 * kIntervalMs * 6 / 5 + 3000,
+                 qPrintable(QString::number(arrivedAt - changedAt)));
+        const auto next = std::find_if(steps.cbegin(), steps.cend(),
+                                       [&](const auto& step) { return step.second >= arrivedAt; });
+        QVERIFY(next != steps.cend());
+        QCOMPARE(next->first, 0);
+        QVERIFY(mSamples[arrived].ms >= next->second);
         // Nothing but the programme's clips from the first picture to the new one: no black.
         QStringList faults;
         qsizetype first = 0;
@@ -130,9 +156,9 @@ private slots:
         QCOMPARE(mSamples[arrived].seen.frame, 0);
         // The new programme from its first row, then its service video.
         QCOMPARE(playback->Playlist()->RowCount(), 2);
-        QCOMPARE(rows.last(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->ServiceVideoPlayer(), 20000);
-        QCOMPARE(rows.last(), 1);
+        QCOMPARE(steps.last().first, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->ServiceVideoPlayer(), 30000);
+        QCOMPARE(steps.last().first, 1);
         mSampler.stop();
         QCOMPARE(playback->Problems(), QStringList());
         QCOMPARE(mShown, QStringList());

@@ -1,6 +1,7 @@
 #include "CloudFixture.h"
 #include "support/TestMain.h"
 
+#include "choosers/CloudPlaylists.h"
 #include "choosers/PlaylistFollower.h"
 #include "editor/FollowLine.h"
 
@@ -15,6 +16,7 @@ class TestFollowPlaylist : public QObject {
     Q_OBJECT
     Fixture f;
     QStringList mShown;
+    QMetaObject::Connection mShownConnection;
 
     // Follows "Waiting Room - Weekdays" (5001) through the manager's button.
     MainWindow* follow() {
@@ -54,9 +56,13 @@ private slots:
     void init() {
         QVERIFY(f.begin());
         mShown.clear();
-        MessageBox::OnShown(this, [this](const QString& text) { mShown << text; });
+        mShownConnection =
+            MessageBox::OnShown(this, [this](const QString& text) { mShown << text; });
     }
-    void cleanup() { f.end(); }
+    void cleanup() {
+        disconnect(mShownConnection);
+        f.end();
+    }
 
     void theFollowButtonLoadsAndFollows() {
         MainWindow* main = f.mainWindow(twoRows());
