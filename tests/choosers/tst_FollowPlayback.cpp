@@ -7,6 +7,7 @@
 #include "choosers/CloudPlaylists.h"
 #include "choosers/PlaylistFollower.h"
 #include "playback/ContentCache.h"
+#include "playback/PlaybackTiming.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -61,6 +62,8 @@ private slots:
         });
     }
     void init() {
+        // A segment lasts as long as its 1 s clip, not the 10 s a short movie otherwise holds.
+        PlaybackTiming::SetGiveUpMs(300);
         QVERIFY(f.begin());
         mShown.clear();
         mShownConnection =
@@ -73,6 +76,7 @@ private slots:
             main->ClosePlayback();
         QTRY_VERIFY(!OpenPlayback() || !OpenPlayback()->isVisible());
         f.end();
+        PlaybackTiming::SetGiveUpMs(10000);
     }
 
     void aChangeReachesTheScreenAtASegmentBoundary() {
@@ -142,6 +146,8 @@ private slots:
         QVERIFY(next != steps.cend());
         QCOMPARE(next->first, 0);
         QVERIFY(mSamples[arrived].ms >= next->second);
+        // Two checks, the download, and the rest of a 1 s segment, with room for a busy machine.
+        QVERIFY2(took < 2 * kIntervalMs * 6 / 5 + 1000 + 4000, qPrintable(QString::number(took)));
         // Nothing but the programme's clips from the first picture to the new one: no black.
         QStringList faults;
         qsizetype first = 0;
@@ -160,6 +166,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(playback->ServiceVideoPlayer(), 30000);
         QCOMPARE(steps.last().first, 1);
         mSampler.stop();
+        QStringList told;
+        for (const auto& [row, at] : steps)
+            told << QStringLiteral("%1@%2").arg(row).arg(at);
+        qInfo("steps (row@ms): %s; changed at %lld", qPrintable(told.join(u' ')), changedAt);
         QCOMPARE(playback->Problems(), QStringList());
         QCOMPARE(mShown, QStringList());
         QCOMPARE(f.alertTexts(), QStringList());
