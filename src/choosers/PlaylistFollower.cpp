@@ -11,9 +11,9 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QFile>
-#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
-#include <QVariantMap>
 #include <algorithm>
 #include <limits>
 
@@ -39,24 +39,26 @@ QString Names(const QStringList& names) {
 QVariant FollowedPlaylist::ToPref() const {
     if (!IsSet())
         return {};
-    return QVariantMap{{QStringLiteral("playlist_id"), playlistId},
-                       {QStringLiteral("practice_id"), practiceId.toVariant()},
-                       {QStringLiteral("name"), name},
-                       {QStringLiteral("content"), content}};
+    // The preferences keep plain values: the record goes in as JSON text.
+    const QJsonObject record{{QStringLiteral("playlist_id"), playlistId},
+                             {QStringLiteral("practice_id"), practiceId},
+                             {QStringLiteral("name"), name},
+                             {QStringLiteral("content"), content}};
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
 FollowedPlaylist FollowedPlaylist::FromPref(const QVariant& value) {
-    const QVariantMap map = value.toMap();
+    const QJsonObject record = QJsonDocument::fromJson(value.toString().toUtf8()).object();
     FollowedPlaylist read;
-    const QJsonValue practice = QJsonValue::fromVariant(map.value(QStringLiteral("practice_id")));
-    const QString id = map.value(QStringLiteral("playlist_id")).toString();
+    const QJsonValue practice = record.value(QStringLiteral("practice_id"));
+    const QString id = record.value(QStringLiteral("playlist_id")).toString();
     // Half a record follows nothing: it could not be asked for.
     if (id.isEmpty() || !(practice.isDouble() || practice.isString()))
         return read;
     read.playlistId = id;
     read.practiceId = practice;
-    read.name = map.value(QStringLiteral("name")).toString();
-    read.content = map.value(QStringLiteral("content")).toString();
+    read.name = record.value(QStringLiteral("name")).toString();
+    read.content = record.value(QStringLiteral("content")).toString();
     return read;
 }
 

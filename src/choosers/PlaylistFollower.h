@@ -15,8 +15,8 @@ class PlaylistModel;
 class QTimer;
 struct ServiceContext;
 
-// The cloud playlist a screen follows, as kept in the preferences: which one, its name as last
-// read, and the content this screen last took from it (its last copy).
+// The cloud playlist a screen follows, as kept in the preferences (one JSON text): which one, its
+// name as last read, and the content this screen last took from it (its last copy).
 struct FollowedPlaylist {
     QString playlistId;
     QJsonValue practiceId;

@@ -185,7 +185,18 @@ private slots:
         QTest::qWait(int(2 * kBaseMs));
         QCOMPARE(mService.requestedPaths("/api/user-playlist/").size(), 0);
 
-        TestPrefs::Store().Set(PrefKey::FollowPlaylist, followed().ToPref());
+        // Kept in the preferences file across a restart of the program.
+        Prefs& prefs = TestPrefs::Fresh();
+        prefs.Load();
+        prefs.Set(PrefKey::AccessToken, mToken);
+        prefs.Set(PrefKey::FollowPlaylist, followed().ToPref());
+        QVERIFY(prefs.Save());
+        TestPrefs::Fresh().Load();
+        const FollowedPlaylist read =
+            FollowedPlaylist::FromPref(TestPrefs::Store().Get(PrefKey::FollowPlaylist));
+        QCOMPARE(read.playlistId, QStringLiteral("5001"));
+        QCOMPARE(read.practiceId, QJsonValue(101));
+        QCOMPARE(read.content, followed().content);
         const qsizetype asked = mService.requestedPaths("/api/user-playlist/practice/101").size();
         PlaylistFollower follower(mService.context(), kBaseMs);
         follower.Resume();
