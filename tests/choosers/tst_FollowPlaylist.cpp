@@ -125,6 +125,8 @@ private slots:
         const QString first = cloudContent().section(u'\n', 0, 0);
         QCOMPARE(put(first), 200);
         QTRY_COMPARE_WITH_TIMEOUT(main->Document()->PlaylistText(), first, 15000);
+        // Stored as any playlist is: the copy that plays after a restart, online or not.
+        QCOMPARE(TestPrefs::Store().Get(PrefKey::Playlist).toString(), first);
         QCOMPARE(mShown, QStringList());
         QVERIFY(main->Follower()->IsFollowing());
         // It can be undone like any change of the rows.
