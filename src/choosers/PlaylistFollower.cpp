@@ -98,6 +98,7 @@ qint64 PlaylistFollower::BaseIntervalMs() {
 
 void PlaylistFollower::Follow(const FollowedPlaylist& playlist) {
     EndFetch();
+    DropRetries();
     mGetPlaylists->Abort();
     mFollowed = playlist;
     mFollowed.content = Segment::NormalizeLineEnds(playlist.content);
@@ -241,6 +242,9 @@ void PlaylistFollower::Fetch(const QString& content) {
     connect(downloads, &ContentDownloads::Ready, this, &PlaylistFollower::FetchProgressed);
     connect(downloads, &ContentDownloads::DownloadFinished, this,
             &PlaylistFollower::FetchProgressed);
+    connect(downloads, &ContentDownloads::Failed, this, &PlaylistFollower::FetchProgressed);
+    // Retries of an earlier content would write the same files.
+    DropRetries();
     downloads->Start(*mFetchingRows, ContentCache::DefaultFolder(), mWide);
 }
 
@@ -249,11 +253,30 @@ void PlaylistFollower::FetchProgressed() {
     if (!downloads || !mFetching || downloads->IsAskingForToken())
         return;
     const QString folder = ContentCache::DefaultFolder();
+    QStringList missing;
     for (const QString& slug : downloads->EduVideoIDsToDownload + downloads->MarkVideoIDsToDownload)
         if (!QFile::exists(ContentCache::FilePath(folder, slug)))
-            return; // on its way, or tried again later
+            missing << slug;
+    // Still on their way; or none could start yet (no token), so none is worth playing without.
+    const bool roundOver =
+        downloads->StartedCount() > 0 && downloads->EndedCount() == downloads->StartedCount();
+    if (!missing.isEmpty() && !roundOver)
+        return;
     const QString content = mFetchingContent;
-    EndFetch();
+    if (missing.isEmpty()) {
+        EndFetch();
+    } else {
+        // One video that will not come must not hold the whole new programme back: it is passed
+        // over like any missing video, and joins the loop once a retry brings it in.
+        mFetching = false;
+        mFetchingContent.clear();
+        DropRetries();
+        mRetrying = downloads;
+        mDownloads = nullptr;
+        SystemLog::error(QStringLiteral("The followed cloud playlist ") + Quoted(mFollowed.name) +
+                         QStringLiteral(": not downloaded yet, tried again in the background: ") +
+                         Names(missing));
+    }
     QStringList added;
     QStringList removed;
     Difference(mFollowed.content, content, &added, &removed);
@@ -263,6 +286,14 @@ void PlaylistFollower::FetchProgressed() {
     mFollowed.content = content;
     Store();
     emit ContentArrived(content, added, removed);
+}
+
+void PlaylistFollower::DropRetries() {
+    if (ContentDownloads* retrying = mRetrying) {
+        mRetrying = nullptr;
+        retrying->StopAll();
+        retrying->deleteLater();
+    }
 }
 
 void PlaylistFollower::EndFetch() {

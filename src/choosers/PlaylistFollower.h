@@ -31,7 +31,9 @@ struct FollowedPlaylist {
 // A screen that follows a cloud playlist: the practice's list of playlists is read again on a
 // FollowSchedule, and when the followed playlist's content changed, the service videos it names
 // are downloaded first, in the background, then ContentArrived hands the new content over (the
-// window that holds the playlist puts it in place). Nothing runs until a person chose a playlist
+// window that holds the playlist puts it in place). A video whose download failed does not hold
+// the rest back: once every download has ended the content is handed over, and the failed ones
+// are tried again in the background. Nothing runs until a person chose a playlist
 // to follow (Follow), or one was followed when the program last ran (Resume).
 //
 // An unreachable service (no answer, a 5xx, an answer that is not the service's list) keeps the
@@ -91,6 +93,7 @@ private:
     void Fetch(const QString& content);
     void FetchProgressed();
     void EndFetch();
+    void DropRetries();
     void Store();
 
     const ServiceContext& mContext;
@@ -100,6 +103,8 @@ private:
     HttpConnection* mGetPlaylists;
     // The downloads of content not yet handed over, and that content.
     QPointer<ContentDownloads> mDownloads;
+    // The downloads of content handed over without some of its videos, still trying them.
+    QPointer<ContentDownloads> mRetrying;
     PlaylistModel* mFetchingRows;
     QString mFetchingContent;
     bool mFetching = false;

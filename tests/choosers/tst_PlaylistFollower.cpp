@@ -47,6 +47,8 @@ class PlaylistFollowerTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // A failed download is tried again after 300 ms instead of 30 s (read once).
+        qputenv("REELMONT_DOWNLOAD_RETRY_MS", "300");
         QVERIFY2(mService.start(QDir::homePath()), qPrintable(mService.errorString()));
         SystemLog::SetCapture(true);
     }
@@ -106,6 +108,42 @@ private slots:
         const qsizetype checks = mService.requestedPaths("/api/user-playlist/practice/101").size();
         QTRY_VERIFY_WITH_TIMEOUT(
             mService.requestedPaths("/api/user-playlist/practice/101").size() >= checks + 2, 5000);
+        QCOMPARE(arrived.size(), 1);
+    }
+
+    // A video the asset host will not give does not hold the new programme back: it is handed
+    // over once every download has ended, and the missing video arrives with a retry.
+    void aVideoThatFailsDoesNotHoldTheChangeBack() {
+        const QString folder = ContentCache::DefaultFolder();
+        const QString good = ContentCache::FilePath(folder, QStringLiteral("root-canal-treatment"));
+        const QString bad = ContentCache::FilePath(folder, QStringLiteral("gum-disease-health"));
+        QFile::remove(good);
+        QFile::remove(bad);
+        const QString asset = QStringLiteral("/zunotv/education/1080p/gum-disease-health.mp4");
+        QVERIFY(
+            mService.setOverride("GET", asset, 404, "<Error><Code>BlobNotFound</Code></Error>"));
+        PlaylistFollower follower(mService.context(), kBaseMs);
+        follower.Follow(followed());
+        const QString next = educationRow("root-canal-treatment", "Root Canal Treatment") + u'\n' +
+                             educationRow("gum-disease-health", "Gum Disease");
+        QCOMPARE(send("PUT", "/api/user-playlist/5001", CloudPlaylists::UpdateBody(next)).status,
+                 200);
+        bool goodWasIn = false;
+        bool badWasIn = true;
+        connect(&follower, &PlaylistFollower::ContentArrived, this, [&] {
+            goodWasIn = QFile::exists(good);
+            badWasIn = QFile::exists(bad);
+        });
+        QSignalSpy arrived(&follower, &PlaylistFollower::ContentArrived);
+        QVERIFY(arrived.wait(20000));
+        QVERIFY(goodWasIn);
+        QVERIFY(!badWasIn);
+        QCOMPARE(SystemLog::Captured()
+                     .filter("tried again in the background: gum-disease-health")
+                     .size(),
+                 1);
+        QVERIFY(mService.setOverride("GET", asset, -1));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bad), 15000);
         QCOMPARE(arrived.size(), 1);
     }
 
