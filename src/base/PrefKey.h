@@ -18,8 +18,9 @@
     KEY(WinLeft, "winLeft")                                                                        \
     KEY(WinWidth, "winWidth")                                                                      \
     KEY(WinHeight, "winHeight")                                                                    \
-    KEY(OpeningHours, "opening_hours") /* when the practice is open; none: always */               \
-    KEY(TvCec, "tv_cec")               /* switch the TV off and on with HDMI-CEC; none: off */
+    KEY(OpeningHours, "opening_hours")     /* when the practice is open; none: always */           \
+    KEY(TvCec, "tv_cec")                   /* switch the TV off and on with HDMI-CEC; none: off */  \
+    KEY(FollowPlaylist, "follow_playlist") /* the cloud playlist this screen follows; none */
 
 enum class PrefKey {
 #define REELMONT_PREF_KEY_ENUMERATOR(key, name) key,

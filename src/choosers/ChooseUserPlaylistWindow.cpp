@@ -52,6 +52,7 @@ constexpr QRect kDoneButton(20, 340, 80, 26);
 constexpr QRect kUpdateButton(456, 340, 80, 26);
 constexpr QRect kNewButton(548, 340, 80, 26);
 constexpr QRect kLoadButton(640, 340, 140, 26);
+constexpr QRect kFollowButton(286, 340, 160, 26);
 
 template <typename W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -86,6 +87,7 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
       mUpdateButton(MakeButton(this, "PushButton3", QStringLiteral("Update"))),
       mNewButton(MakeButton(this, "PushButton4", QStringLiteral("New"))),
       mLoadButton(MakeButton(this, "PushButton2", QStringLiteral("Load This Playlist"))),
+      mFollowButton(MakeButton(this, "FollowButton", QStringLiteral("Follow on This Screen"))),
       mGetPracticeList(Named(new HttpConnection(mContext, this), "GetPracticeList")),
       mGetPlaylists(Named(new HttpConnection(mContext, this), "GetPlaylists")),
       mUpdateSelectedPlaylist(Named(new HttpConnection(mContext, this), "UpdateSelectedPlaylist")),
@@ -133,6 +135,10 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
     mNewButton->setEnabled(false);
     mLoadButton->setEnabled(false);
     mLoadButton->setDefault(true);
+    mFollowButton->setEnabled(false);
+    mFollowButton->setToolTip(
+        QStringLiteral("Load this playlist and keep it up to date: when someone changes it on "
+                       "any computer of the practice, this screen plays the new version"));
 
     resizeEvent(nullptr);
 
@@ -144,6 +150,7 @@ ChooseUserPlaylistWindow::ChooseUserPlaylistWindow(const ServiceContext& context
             &ChooseUserPlaylistWindow::OnPlaylistTableContextualMenu);
     connect(mDoneButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnDoneButton);
     connect(mLoadButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnLoadButton);
+    connect(mFollowButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnFollowButton);
     connect(mUpdateButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnUpdateButton);
     connect(mNewButton, &QPushButton::clicked, this, &ChooseUserPlaylistWindow::OnNewButton);
     mGetPracticeList->OnResult(this, &ChooseUserPlaylistWindow::OnGetPracticeListAnswer,
@@ -203,6 +210,7 @@ void ChooseUserPlaylistWindow::resizeEvent(QResizeEvent* event) {
     mUpdateButton->setGeometry(kUpdateButton.translated(dw, dh));
     mNewButton->setGeometry(kNewButton.translated(dw, dh));
     mLoadButton->setGeometry(kLoadButton.translated(dw, dh));
+    mFollowButton->setGeometry(kFollowButton.translated(dw, dh));
 }
 
 bool ChooseUserPlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -341,6 +349,7 @@ void ChooseUserPlaylistWindow::OnGetPlaylistsAnswer(const QUrl&, int status,
 
 void ChooseUserPlaylistWindow::OnPlaylistTableChange() {
     const int row = SelectedRow();
+    mFollowButton->setEnabled(row >= 0);
     if (row < 0) {
         mLoadButton->setEnabled(false);
         mUpdateButton->setEnabled(false);
@@ -423,6 +432,24 @@ void ChooseUserPlaylistWindow::OnLoadButton() {
         }
         mPlaylist->ReplacePlaylist(mContents->PlaylistText());
     }
+    close();
+}
+
+void ChooseUserPlaylistWindow::OnFollowButton() {
+    const int row = SelectedRow();
+    if (row < 0 || Busy())
+        return;
+    if (!mContents->HasSegments()) {
+        MessageBox::Alert(kNothingToLoad, this);
+        return;
+    }
+    FollowedPlaylist chosen;
+    chosen.playlistId = mPlaylists->item(row, IdColumn)->text();
+    chosen.practiceId = SelectedPracticeId();
+    chosen.name = mPlaylists->item(row, NameColumn)->text();
+    chosen.content = mPlaylists->item(row, ContentColumn)->text();
+    // The opener loads and follows it; this window is done.
+    emit FollowChosen(chosen);
     close();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "choosers/PlaylistFollower.h"
+
 #include <QDialog>
 #include <QJsonValue>
 
@@ -20,7 +22,8 @@ class QTableView;
 // Opened modally for one visit and deleted when it closes; closing it ends its requests.
 // The controls keep the design's names as object names, for tests and for tracing: PopupMenu1
 // (practices), Listbox1 (playlists), Listbox2 (contents), PushButton1 (Done), PushButton2 (Load
-// This Playlist), PushButton3 (Update), PushButton4 (New).
+// This Playlist), PushButton3 (Update), PushButton4 (New). FollowButton loads the selected
+// playlist as Load does and makes it the one this screen follows (FollowChosen).
 class ChooseUserPlaylistWindow : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +50,10 @@ public:
     void ContextualMenuAction(const QString& text);
     void ContextualMenuAction(const QString& text, const QString& id);
 
+signals:
+    // The selected playlist was loaded into the main playlist to be followed from now on.
+    void FollowChosen(const FollowedPlaylist& playlist);
+
 public slots:
     void reject() override;
 
@@ -65,6 +72,7 @@ private:
     void OnPlaylistTableContextualMenu(const QPoint& position);
     void OnDoneButton();
     void OnLoadButton();
+    void OnFollowButton();
     void OnUpdateButton();
     // Overwrites the playlist `id` with the main playlist.
     void UpdateSelectedPlaylist(const QString& id);
@@ -95,6 +103,7 @@ private:
     QPushButton* mUpdateButton;
     QPushButton* mNewButton;
     QPushButton* mLoadButton;
+    QPushButton* mFollowButton;
     HttpConnection* mGetPracticeList;
     HttpConnection* mGetPlaylists;
     HttpConnection* mUpdateSelectedPlaylist;

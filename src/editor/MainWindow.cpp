@@ -13,7 +13,9 @@
 #include "choosers/ChoosePlaylistWindow.h"
 #include "choosers/ChooseUserPlaylistWindow.h"
 #include "choosers/ChooseYouTubeWindow.h"
+#include "choosers/PlaylistFollower.h"
 #include "editor/AddPlaylistItemButton.h"
+#include "editor/FollowLine.h"
 #include "editor/MainLayout.h"
 #include "editor/MovieFileIntake.h"
 #include "editor/OfflineLabel.h"
@@ -51,6 +53,9 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 std::function<void()>& quitFunction() {
@@ -184,9 +189,16 @@ MainWindow::MainWindow(const WindowContext& context)
     // in for the programme outside the hours, and wakes when anything is shown again.
     mDisplayPower = new DisplayPower(mContext.service.prefs.Get(PrefKey::TvCec).toBool(), this);
     connect(this, &MainWindow::DisplaySleepWanted, this, &MainWindow::OnDisplaySleepWanted);
-    // Under the add buttons; hidden while no hours are set.
-    mHoursLabel = new OpeningHoursLabel(mSchedule, canvas);
-    mHoursLabel->setGeometry(16, 368, 234, 3 * OpeningHoursLabel::LineHeight);
+    // The quiet status lines sit in a column under the volume; a hidden line takes no room there.
+    mStatusColumn = new QWidget(canvas);
+    mStatusColumn->setObjectName(QStringLiteral("StatusColumn"));
+    auto* statusLayout = new QVBoxLayout(mStatusColumn);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(10);
+    // Hidden while no hours are set.
+    mHoursLabel = new OpeningHoursLabel(mSchedule, mStatusColumn);
+    mHoursLabel->setFixedHeight(3 * OpeningHoursLabel::LineHeight);
+    statusLayout->addWidget(mHoursLabel);
 
     // The update corner stays hidden until the service reports a newer build.
     mUpdateIcon =
@@ -205,6 +217,18 @@ MainWindow::MainWindow(const WindowContext& context)
     mUpdateButton->setAccessibleName(QStringLiteral("Download update"));
     mUpdateButton->hide();
     connect(mUpdateButton, &QPushButton::clicked, this, &MainWindow::OnUpdateButton);
+
+    // Nothing is asked of the service unless a person chose a playlist to follow.
+    mFollower = new PlaylistFollower(mContext.service, PlaylistFollower::BaseIntervalMs(), this);
+    mFollowLine = new FollowLine(mFollower, mStatusColumn);
+    mFollowLine->setFixedHeight(66);
+    statusLayout->addWidget(mFollowLine);
+    statusLayout->addStretch();
+    PlaceStatusColumn(MainLayout::Compute(1200, 600));
+    connect(mFollower, &PlaylistFollower::ContentArrived, this,
+            &MainWindow::OnFollowContentArrived);
+    connect(mDocument->UndoStack(), &QUndoStack::indexChanged, this, &MainWindow::OnPlaylistEdited);
+    mFollower->Resume();
 
     mCheckForUpdatesTimer->setObjectName(QStringLiteral("CheckForUpdatesTimer"));
     mCheckForUpdatesTimer->setInterval(3600000);
@@ -306,7 +330,14 @@ void MainWindow::ResizeLayout() {
     mOfflineLabel->setGeometry(l.UpdateLabel.left(), l.UpdateIcon.top() - 52, l.UpdateLabel.width(),
                                2 * OfflineLabel::LineHeight + 4);
     mUpdateButton->setGeometry(l.UpdateButton);
+    PlaceStatusColumn(l);
     mPreviewPane->ClosePlayers();
+}
+
+void MainWindow::PlaceStatusColumn(const MainLayout& l) {
+    const int top = l.VolumeSlider.bottom() + 24;
+    mStatusColumn->setGeometry(l.PreviewBox.left(), top, l.PreviewBox.width(),
+                               std::max(0, l.VersionLabel.top() - top));
 }
 
 void MainWindow::StoreState() {
@@ -348,8 +379,10 @@ void MainWindow::ShowPlayback(bool automatic) {
     // Full screen where this window is: the practice puts it on the waiting-room screen.
     if (heldBack)
         mPlayback->PlayBlack(screen());
-    else
+    else {
         mPlayback->Play(mDocument->Playlist(), screen());
+        mFollower->SetWide(ContentCache::IsWide(mPlayback->width()));
+    }
     if (replaced) {
         disconnect(replaced, &BackdropWindow::PlaybackEnded, this, &MainWindow::PlaybackEnded);
         // What it could not play is told when this window comes back.
@@ -565,7 +598,44 @@ void MainWindow::AddCloudPlaylist() {
 void MainWindow::MyCloudPlaylists() {
     // Application-modal on its own (not a sheet); a fresh manager for every visit.
     auto* manager = new ChooseUserPlaylistWindow(mContext.service, mDocument, this);
+    connect(manager, &ChooseUserPlaylistWindow::FollowChosen, this, &MainWindow::OnFollowChosen);
     manager->show();
+}
+
+void MainWindow::OnFollowChosen(const FollowedPlaylist& playlist) {
+    // Loading the playlist to follow is the person's own choice, no edit to ask about.
+    mApplyingFollow = true;
+    mDocument->ReplacePlaylist(playlist.content);
+    mApplyingFollow = false;
+    mFollowEditAsked = false;
+    mFollower->Follow(playlist);
+}
+
+void MainWindow::OnFollowContentArrived(const QString& content) {
+    mApplyingFollow = true;
+    mDocument->ReplacePlaylist(content);
+    mApplyingFollow = false;
+    if (mPlayback)
+        mPlayback->PlaylistReplaced();
+}
+
+void MainWindow::OnPlaylistEdited() {
+    // A document handed over during playback is no reason to open anything over it.
+    if (mApplyingFollow || mFollowEditAsked || !mFollower->IsFollowing() || mPlayback)
+        return;
+    mFollowEditAsked = true;
+    const QString name = OutsideText::Shown(mFollower->Followed().name);
+    MessageBox::Ask(
+        {QStringLiteral("Stop following \u201c") + name + QStringLiteral("\u201d?"),
+         QStringLiteral("This screen follows the cloud playlist \u201c") + name +
+             QStringLiteral("\u201d. Its next change on the service will replace your changes "
+                            "here. Stop following it to keep them."),
+         QStringLiteral("Stop Following"), QStringLiteral("Keep Following"), QString(),
+         MessageBox::Icon::Question},
+        this, this, [this](MessageBox::Answer answer) {
+            if (answer == MessageBox::Action)
+                mFollower->Stop();
+        });
 }
 
 void MainWindow::AddFile() {

@@ -14,6 +14,10 @@ class AddPlaylistItemButton;
 class BackdropWindow;
 class ContentAhead;
 class DisplayPower;
+class FollowLine;
+struct MainLayout;
+class PlaylistFollower;
+struct FollowedPlaylist;
 class OfflineLabel;
 class OpeningHoursDialog;
 class OpeningHoursLabel;
@@ -40,6 +44,9 @@ public:
     PlaylistDocument* Document() const { return mDocument; }
     SegmentsList* segmentsList() const { return mSegmentsList; }
     PreviewPane* previewPane() const { return mPreviewPane; }
+    // The cloud playlist this screen follows, if any, and the line that shows it.
+    PlaylistFollower* Follower() const { return mFollower; }
+    FollowLine* followLine() const { return mFollowLine; }
 
     // The area the design and the stored frame refer to (the window below its menu bar).
     QWidget* Content() const { return mBackground; }
@@ -103,8 +110,17 @@ private:
     void OnSchedulePrepareDue();
     void SetShowing(OpeningRules::Showing showing);
     void OnDisplaySleepWanted(bool sleep);
+    // The column of quiet status lines (hours, a followed playlist) under the volume.
+    void PlaceStatusColumn(const MainLayout& l);
     // The playback window has closed; `problems` are shown in a non-modal notice.
     void PlaybackEnded(const QStringList& problems);
+    // The cloud manager's follow button: its playlist is loaded and followed.
+    void OnFollowChosen(const FollowedPlaylist& playlist);
+    // The followed playlist changed and its videos are in: it replaces the rows, and playback
+    // takes it at the next change of segment.
+    void OnFollowContentArrived(const QString& content);
+    // A person changed the rows while following: asked once whether to stop.
+    void OnPlaylistEdited();
 
     WindowContext mContext;
     PictureCanvas* mBackground;
@@ -129,10 +145,16 @@ private:
     QPointer<OpeningHoursDialog> mOpeningHoursDialog;
     QPointer<MainWindowHost> mHost;
     OpeningSchedule* mSchedule = nullptr;
+    QWidget* mStatusColumn = nullptr;
     OpeningHoursLabel* mHoursLabel = nullptr;
     // What the playback window shows, for the opening hours' rules.
     OpeningRules::Showing mShowing = OpeningRules::Showing::Nothing;
     // The service videos brought in ahead of an opening.
     ContentAhead* mContentAhead = nullptr;
     DisplayPower* mDisplayPower = nullptr;
+    PlaylistFollower* mFollower;
+    FollowLine* mFollowLine;
+    // The follower's own change of the rows is no person's edit.
+    bool mApplyingFollow = false;
+    bool mFollowEditAsked = false;
 };

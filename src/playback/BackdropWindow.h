@@ -100,6 +100,10 @@ public:
     // nullptr before it ran.
     ContentDownloads* Downloads() const { return mDownloads; }
 
+    // The playlist handed to Play was replaced as a whole (a followed cloud playlist changed):
+    // the current segment plays on, and the new playlist starts at its first row next.
+    void PlaylistReplaced() { mSequencer.StartOver(); }
+
     // A player's segment is over (it has closed): the entry that referred to it is cleared and
     // the next step is armed.
     void PlayerHandedBack(PlayerContainer* player);

@@ -76,8 +76,9 @@ void ContentDownloads::Start(const PlaylistModel& playlist, const QString& folde
     // Nothing is being written now (StopAll above): every partial file is stale, left by a run
     // that ended without closing this window. Videos this playlist names keep the 30-day rule of
     // the downloads below.
-    LogRemoved(ContentCache::RemoveUnused(folder, EduVideoIDsToDownload + MarkVideoIDsToDownload,
-                                          mContext.clock.WallNow()));
+    if (mCleansFolder)
+        LogRemoved(ContentCache::RemoveUnused(
+            folder, EduVideoIDsToDownload + MarkVideoIDsToDownload, mContext.clock.WallNow()));
 
     // Asked even when every file is present.
     mAskingFirstToken = true;

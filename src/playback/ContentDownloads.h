@@ -51,6 +51,9 @@ public:
     void StopAll();
     // The limits of every download started from now on (the defaults unless set).
     void SetLimits(const DownloadLimits& limits) { mLimits = limits; }
+    // Whether Start cleans the folder first (the default). Downloads that run beside the
+    // playback window's own leave it alone: its partial files are still being written.
+    void SetCleansFolder(bool cleans) { mCleansFolder = cleans; }
 
     QStringList EduVideoIDsToDownload;
     QStringList MarkVideoIDsToDownload;
@@ -110,6 +113,7 @@ private:
     QTimer* mRetryTimer;
     QString mFolder;
     bool mWide = false;
+    bool mCleansFolder = true;
     bool mAskingFirstToken = false;
     int mStarted = 0;
     int mFinished = 0;

@@ -308,6 +308,22 @@ void PlaybackSequencer::Wake() {
     mHost.WakeAfter(std::max<qint64>(0, at - mClock.MonotonicMs()));
 }
 
+void PlaybackSequencer::StartOver() {
+    if (mClosed)
+        return;
+    mCurrentSegment = -1;
+    // Before the first step the first row is prepared already, and checked against the rows as
+    // they stand when the step comes.
+    if (!mPlaybackStarted)
+        return;
+    if (Blacked() || mWaiting) {
+        Advance();
+        return;
+    }
+    DropAhead();
+    mHost.PrepareSoon();
+}
+
 void PlaybackSequencer::Close() {
     mClosed = true;
     mWaiting = false;

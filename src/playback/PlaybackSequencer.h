@@ -103,6 +103,10 @@ public:
     void RightArrowUp();
     // Host::WakeAfter's time has come.
     void TimeReached();
+    // Every row was replaced by a new playlist while the current segment plays: it plays to its
+    // end, and the next step starts the new playlist at its first row, prepared ahead meanwhile.
+    // CurrentSegment reads -1 until then (the row playing is no longer in the list).
+    void StartOver();
     // The window closes: the prepared player goes, nothing more is asked.
     void Close();
 

@@ -46,7 +46,8 @@ private slots:
             names << PrefKeyName(key);
         QCOMPARE(names, QStringList({"eula_agree", "access_token", "refresh_token", "name",
                                      "userid", "playlist", "autoplay", "winTop", "winLeft",
-                                     "winWidth", "winHeight", "opening_hours", "tv_cec"}));
+                                     "winWidth", "winHeight", "opening_hours", "tv_cec",
+                                     "follow_playlist"}));
     }
 
     void valuesKeepTheirTypes() {

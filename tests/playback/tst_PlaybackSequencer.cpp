@@ -62,6 +62,7 @@ QStringList RowOf(const QString& text) {
 //   arrive SRC                                 the service video SRC is in the content folder
 //   offline / online / coming / came           the service; the first content step running
 //   edit R K:SRC                               the editor changes row R
+//   replace K:SRC K:SRC ...                    every row replaced (a followed playlist changed)
 //   +MS / wall+MS / wall-MS                    time passes / the wall clock alone is set
 //   |                                          a mark in the decisions: what came before it
 QString Run(const QStringList& rows, const QString& script, Recorder& host, TestClock& clock) {
@@ -110,6 +111,11 @@ QString Run(const QStringList& rows, const QString& script, Recorder& host, Test
             const QStringList cells = RowOf(arg.section(QLatin1Char(' '), 1));
             playlist.SetCell(row, Segment::Kind, cells[Segment::Kind]);
             playlist.SetCell(row, Segment::Source, cells[Segment::Source]);
+        } else if (word == u"replace") {
+            playlist.DeleteAllRows();
+            for (const QString& row : arg.split(QLatin1Char(' ')))
+                playlist.InsertRow(playlist.RowCount(), RowOf(row));
+            sequencer.StartOver();
         } else if (word.startsWith(u"wall"))
             clock.StepWall(word.mid(4).toLongLong());
         else if (word.startsWith(u'+'))
@@ -175,6 +181,23 @@ private slots:
             << QStringList{"0:a", "0:b"} << ""
             << "open, begin, step, ready 1, next, ready 2, edit 1 2:yt, back"
             << "prepare 0, arm, show 0#1, soon, prepare 1, drop 2, plain 1, soon";
+        // The segment on the screen plays to its end; the new playlist's first row is prepared
+        // meanwhile and follows it without a wait.
+        QTest::newRow("a replaced playlist starts at its first row, prepared ahead")
+            << three << ""
+            << "open, begin, step, ready 1, next, ready 2, |, replace 0:x 0:y, next, ready 3, "
+               "back, "
+               "next, ready 4, back"
+            << "prepare 0, arm, show 0#1, soon, prepare 1, |, drop 2, soon, prepare 0, show 0#3, "
+               "soon, prepare 1, show 1#4, soon";
+        QTest::newRow("a replaced playlist while the step waits: its first row is prepared")
+            << three << ""
+            << "open, begin, step, ready 1, next, back, |, replace 0:x, ready 3"
+            << "prepare 0, arm, show 0#1, soon, prepare 1, |, drop 2, prepare 0, show 0#3, soon";
+        QTest::newRow("a playlist replaced before the first step starts at its first row")
+            << three << ""
+            << "open, replace 0:x 0:y, begin, step, ready 2"
+            << "prepare 0, arm, drop 1, prepare 0, show 0#2, soon";
         QTest::newRow("nothing plays: black for the give-up time, then everything again")
             << QStringList{"0:x"} << ""
             << "open, begin, step, fail 1, +9999, time, +1, time"
