@@ -19,7 +19,7 @@
     KEY(WinWidth, "winWidth")                                                                      \
     KEY(WinHeight, "winHeight")                                                                    \
     KEY(OpeningHours, "opening_hours")     /* when the practice is open; none: always */           \
-    KEY(TvCec, "tv_cec")                   /* switch the TV off and on with HDMI-CEC; none: off */  \
+    KEY(TvCec, "tv_cec")                   /* switch the TV off and on with HDMI-CEC; none: off */ \
     KEY(FollowPlaylist, "follow_playlist") /* the cloud playlist this screen follows; none */
 
 enum class PrefKey {

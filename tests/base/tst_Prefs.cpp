@@ -44,10 +44,10 @@ private slots:
         QStringList names;
         for (const PrefKey key : AllPrefKeys())
             names << PrefKeyName(key);
-        QCOMPARE(names, QStringList({"eula_agree", "access_token", "refresh_token", "name",
-                                     "userid", "playlist", "autoplay", "winTop", "winLeft",
-                                     "winWidth", "winHeight", "opening_hours", "tv_cec",
-                                     "follow_playlist"}));
+        QCOMPARE(names,
+                 QStringList({"eula_agree", "access_token", "refresh_token", "name", "userid",
+                              "playlist", "autoplay", "winTop", "winLeft", "winWidth", "winHeight",
+                              "opening_hours", "tv_cec", "follow_playlist"}));
     }
 
     void valuesKeepTheirTypes() {
