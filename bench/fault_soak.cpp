@@ -280,7 +280,9 @@ int main(int argc, char* argv[]) {
     const QString playlistText = playlist.PlaylistText();
     // A movie shorter than the give-up time keeps the screen until then, and that time is also
     // the stall limit (well above a position report's interval): just under the clips' length.
-    PlaybackTiming::SetGiveUpMs(600);
+    constexpr int kGiveUpMs = 600;
+    constexpr int kYouTubeGiveUpMs = 5000;
+    PlaybackTiming::SetGiveUpMs(kGiveUpMs);
 
     // The round after the clock's finds its videos 31 days old: it must not remove them first.
     const QStringList faults =
@@ -449,6 +451,10 @@ int main(int argc, char* argv[]) {
                 ++round.changes;
                 const int inRound = changes - startChanges;
                 const bool isMovie = qobject_cast<MovieContainer*>(player) != nullptr;
+                // A YouTube page takes its 2.5 s and its clip: it gets a start limit that lets it
+                // play, the short movies one that ends them with their last frame.
+                PlaybackTiming::SetGiveUpMs(
+                    qobject_cast<YouTubeContainer*>(player) ? kYouTubeGiveUpMs : kGiveUpMs);
                 if (!player) {
                     ++interval.black;
                     ++round.black;
@@ -464,6 +470,10 @@ int main(int argc, char* argv[]) {
                     const bool afterLift = round.lifted;
                     QObject::connect(yt->HTMLViewer1()->page(), &QWebEnginePage::titleChanged, yt,
                                      [&, yt, afterLift](const QString& title) {
+                                         if (each)
+                                             std::printf("%.3f YouTube title %s\n",
+                                                         clock.MonotonicMs() / 1000.0,
+                                                         qPrintable(title.left(40)));
                                          if (afterLift && YouTubeContainer::IsPlaying(title) &&
                                              !yt->property("sawPlaying").toBool()) {
                                              yt->setProperty("sawPlaying", true);
@@ -494,8 +504,12 @@ int main(int argc, char* argv[]) {
                 if (clock.OffsetMs() != 0 && fault != QLatin1String("clock") &&
                     inRound == perRound / 10)
                     clock.Step(-clock.OffsetMs());
+                // From the event loop itself: the stand-in's steering waits in an event loop of
+                // its own, which must not run inside the window's signal.
                 if (inRound == liftAt)
-                    lift(window);
+                    QTimer::singleShot(0, &app, [&, guarded = QPointer<BackdropWindow>(window)] {
+                        lift(guarded);
+                    });
                 if (changes % every == 0)
                     printFigures(QStringLiteral("round %1 (%2)%3")
                                      .arg(rounds.size())
@@ -508,18 +522,22 @@ int main(int argc, char* argv[]) {
         QObject::connect(window, &QObject::destroyed, &app, [&, roundStart] {
             Round& round = rounds.last();
             round.seconds = (elapsed.elapsed() - roundStart) / 1000.0;
-            if (!round.lifted)
-                lift(nullptr);
             lastWasMovie = false;
             holdPending = false;
             if (round.fault == QLatin1String("clock"))
                 clock.Step(31 * kDayMs);
             if (changes < totalChanges) {
-                QTimer::singleShot(200, &app, [&] { openRound(); });
+                QTimer::singleShot(200, &app, [&] {
+                    if (!rounds.last().lifted)
+                        lift(nullptr);
+                    openRound();
+                });
                 return;
             }
             // Let the players and the web engine's pages go, then the last figures.
             QTimer::singleShot(3000, &app, [&] {
+                if (!rounds.last().lifted)
+                    lift(nullptr);
                 printFigures(QStringLiteral("3 s after the last window closed"));
                 app.quit();
             });
