@@ -3,16 +3,16 @@
 // YouTube row) through thousands of segment changes, in rounds: each round is one playback
 // window, opened, played for a number of changes and closed, as a practice would leave it. Each
 // round injects one fault, lifts it part way through, and checks that every row plays again
-// afterwards:
+// afterwards. The faults, in the order the rounds take them:
+//   none        nothing
 //   dropped     every video download is dropped by the stand-in
 //   trickled    every video download trickles (a byte every 100 ms: only the rate floor ends it)
 //   service     the stand-in is stopped, then started again on the same port
+//   disk        the content folder's file system is filled to below the download reserve
 //   clock       the context's wall clock is stepped back 1 h, forward 2 h, back 30 days and
 //               forward again; after the round it jumps 31 days ahead, so the next window finds
 //               every cached video too old and fetches it again
-//   disk        the content folder's file system is filled to below the download reserve
 //   stalls      the window thread stands still for 2.5 s every 15 changes
-//   none        nothing
 // In the rounds that touch downloads the cached videos are removed first, so they are fetched
 // again under the fault. Side by side, at the start and every few hundred changes: resident
 // memory (anonymous, file-backed, shared), file descriptors, threads, live players, QR windows,
@@ -21,13 +21,15 @@
 // saw, and whether anything was lost (rows, videos, partial files left, players alive).
 //
 // The content folder lives on a file system of the bench's own (an ext4 image of 1.25 GiB,
-// loop-mounted: needs root). Where it cannot be mounted, the disk round hands the downloads a
-// free-space reserve above the free space of the disk instead, and says so.
+// loop-mounted in a mount namespace of the bench's own: needs root). Where it cannot be mounted,
+// the disk round hands the downloads a free-space reserve above the free space of the disk instead,
+// and says so.
 //
 // usage: tests/support/run-test.sh media build/bin/bench_fault_soak [changes=2000]
 //        [changes per round=150] [print every=200] [faults, comma-separated=all, in the order
 //        above]
-// A short run (each fault once, about five minutes): bench_fault_soak 280 40 70
+// A short run (each fault once, about eight minutes): bench_fault_soak 280 40 70.
+// REELMONT_BENCH_EACH=1 also prints every change as it happens.
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
 #include "base/Prefs.h"
