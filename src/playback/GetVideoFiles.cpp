@@ -154,13 +154,15 @@ bool GetVideoFiles::Accept(QNetworkReply* reply, int status) {
         return false;
     }
     mWindowBytes = 0;
-    mRateClock.start();
+    mWindowStartMs = Context().clock.MonotonicMs();
     mRateWindow.start(mLimits.rateWindowMs);
     return true;
 }
 
 void GetVideoFiles::CheckRate() {
-    const qint64 elapsed = mRateClock.restart();
+    const qint64 now = Context().clock.MonotonicMs();
+    const qint64 elapsed = now - mWindowStartMs;
+    mWindowStartMs = now;
     const qint64 bytes = mWindowBytes;
     mWindowBytes = 0;
     if (mCurrent && bytes * 1000 < mLimits.minBytesPerSecond * elapsed)

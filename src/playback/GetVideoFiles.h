@@ -2,7 +2,6 @@
 
 #include "net/HttpConnection.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QString>
@@ -16,8 +15,9 @@ struct DownloadLimits {
     // Free space that must stay on the content folder's file system, before and while writing,
     // so a video never fills the disk the system and the preferences live on.
     qint64 freeSpaceReserve = qint64(1) << 30;
-    // A transfer that brings less than this per second, measured over each window, fails: a byte
-    // every 29 s never trips the 30-second silence limit, and would hold the video for ever.
+    // A transfer that brings less than this per second, measured over each window on the
+    // context's monotonic clock, fails: a byte every 29 s never trips the 30-second silence
+    // limit, and would hold the video for ever.
     qint64 minBytesPerSecond = 1024;
     int rateWindowMs = 60000;
 };
@@ -110,6 +110,7 @@ private:
     qint64 mWritten = 0;
     qint64 mNextDiskCheck = 0;
     QTimer mRateWindow;
-    QElapsedTimer mRateClock;
+    // When the current rate window began, on the context's monotonic clock.
+    qint64 mWindowStartMs = 0;
     qint64 mWindowBytes = 0;
 };

@@ -9,6 +9,7 @@
 #include "playback/GetVideoFiles.h"
 #include "playlist/PlaylistModel.h"
 #include "support/DemoService.h"
+#include "support/TestClock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -301,6 +302,45 @@ private slots:
         // Well before the 30-second silence limit.
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(left.value(), QStringList());
+    }
+
+    // The floor is measured on the context's monotonic clock, as every other wait: the wall
+    // clock jumping both ways over several windows changes nothing; an hour passing on the
+    // monotonic clock within one window fails the transfer at that window's end.
+    void rateFloorReadsTheContextClock() {
+        QVERIFY(mService.setOverride(QJsonObject{{"path", assetPath()}, {"rate_bps", 8000}}));
+        TestClock clock;
+        const ServiceContext& service = mService.context();
+        const ServiceContext context{service.settings, service.prefs, clock, service.answers};
+        DownloadLimits limits;
+        limits.rateWindowMs = 300;
+        GetVideoFiles download(context);
+        download.SetLimits(limits);
+        qint64 received = 0;
+        connect(&download, &GetVideoFiles::ReceivingProgressed, this,
+                [&](qint64 bytes) { received += bytes; });
+        QSignalSpy completed(&download, &HttpConnection::Completed);
+        const QByteArray token =
+            mService
+                .request("GET", "/api/sas-token", {},
+                         {{"Authorization",
+                           "Bearer " +
+                               TestPrefs::Store().Get(PrefKey::AccessToken).toString().toUtf8()}})
+                .body;
+        download.Start(QUrl(mService.baseUrl().toString() + assetPath() + token), video());
+        // Over a second of transfer, several windows, while only the wall clock jumps.
+        for (const qint64 step : {-qint64(3600000), qint64(7200000), -qint64(30) * 86400000}) {
+            const qint64 before = received;
+            QVERIFY(QTest::qWaitFor([&] { return received >= before + 3000; }, 15000));
+            clock.StepWall(step);
+        }
+        QVERIFY(completed.isEmpty());
+        clock.Advance(3600000);
+        QVERIFY(completed.wait(5000));
+        const RequestResult result = completed.first().first().value<RequestResult>();
+        QVERIFY2(result.reason.contains(QStringLiteral("arrived too slowly")),
+                 qPrintable(result.reason));
+        QCOMPARE(files(), QStringList());
     }
 
     // A video whose every transfer is dropped, for an hour of the program's waits: the tries come
