@@ -11,6 +11,19 @@
 
 namespace ProcessFigures {
 
+// A field of this process's /proc/self/status ("VmRSS", "RssAnon", "Threads", ...) as its
+// number (KiB for sizes); -1 when it is not there.
+inline long OwnStatus(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
 // CPU-seconds (user + system, all threads) of a process so far; -1 when it is gone.
 inline double CpuSeconds(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

@@ -30,6 +30,7 @@
 //        above]
 // A short run (each fault once, about eight minutes): bench_fault_soak 280 40 70.
 // REELMONT_BENCH_EACH=1 also prints every change as it happens.
+#include "ProcessFigures.h"
 #include "account/UserAuthenticator.h"
 #include "base/HeapSettings.h"
 #include "base/Prefs.h"
@@ -89,17 +90,6 @@ public:
 private:
     qint64 mOffsetMs = 0;
 };
-
-long statusKb(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 qint64 folderBytes(const QString& folder, int* partials = nullptr) {
     qint64 bytes = 0;
@@ -325,13 +315,13 @@ int main(int argc, char* argv[]) {
         std::printf(
             "%7d %6.0f %9ld %9ld %8ld %4d %4ld %3d %3d %3d %9ld %9lld %9lld %5d %5d %10lld  "
             "%s\n",
-            changes, elapsed.elapsed() / 1000.0, statusKb("RssAnon"), statusKb("RssFile"),
-            statusKb("RssShmem"),
+            changes, elapsed.elapsed() / 1000.0, ProcessFigures::OwnStatus("RssAnon"),
+            ProcessFigures::OwnStatus("RssFile"), ProcessFigures::OwnStatus("RssShmem"),
             int(QDir(QStringLiteral("/proc/self/fd"))
                     .entryList(QDir::NoDotAndDotDot | QDir::System)
                     .size()),
-            statusKb("Threads"), PlayerContainer::LiveCount(), qr, int(web.size()), webKb,
-            qlonglong(median), qlonglong(worst), interval.black, interval.passedOver,
+            ProcessFigures::OwnStatus("Threads"), PlayerContainer::LiveCount(), qr, int(web.size()),
+            webKb, qlonglong(median), qlonglong(worst), interval.black, interval.passedOver,
             qlonglong(folderBytes(folder) / 1024), qPrintable(round));
         std::fflush(stdout);
         interval.clear();

@@ -35,17 +35,6 @@
 
 namespace {
 
-long statusField(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 // The anchor beside the figures, once the clips exist.
 std::unique_ptr<ProcessFigures::MpvBeside> mpvBeside;
 
@@ -65,7 +54,7 @@ struct Figures {
 
 Figures measure() {
     Figures f;
-    f.rssKb = statusField("VmRSS");
+    f.rssKb = ProcessFigures::OwnStatus("VmRSS");
     f.split = ProcessFigures::ResidentSplit(QCoreApplication::applicationPid());
     if (mpvBeside)
         f.mpv = mpvBeside->Now();
@@ -73,12 +62,12 @@ Figures measure() {
     trim.start();
     HeapSettings::ReturnFreeMemory();
     f.trimMs = trim.nsecsElapsed() / 1e6;
-    f.trimmedKb = statusField("VmRSS");
+    f.trimmedKb = ProcessFigures::OwnStatus("VmRSS");
     f.players = PlayerContainer::LiveCount();
     for (QWidget* w : QApplication::allWidgets())
         f.qrWindows += qobject_cast<FloatingQRWindow*>(w) != nullptr;
     f.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size());
-    f.threads = statusField("Threads");
+    f.threads = ProcessFigures::OwnStatus("Threads");
     f.widgets = int(QApplication::allWidgets().size());
     for (QWidget* w : QApplication::topLevelWidgets())
         f.objects += 1 + int(w->findChildren<QObject*>().size());

@@ -1,5 +1,6 @@
 #include "base/SystemLog.h"
 
+#include "base/Clock.h"
 #include "base/OutsideText.h"
 
 #include <QDateTime>
@@ -16,9 +17,10 @@ Q_CONSTINIT static QMutex gRecentMutex;
 static QStringList gRecent;
 
 static void keep(const QString& line) {
-    // The time of day is what a reader matches with what happened in the waiting room.
+    // The time of day is what a reader matches with what happened in the waiting room; the log
+    // has no context of its own, so it reads the system's wall clock.
     const QString stamped =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+        Clock::System().WallNow().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
         QStringLiteral("  ") + OutsideText::Cut(line, KeptLineLength);
     const QMutexLocker lock(&gRecentMutex);
     gRecent << stamped;

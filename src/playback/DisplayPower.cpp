@@ -1,5 +1,7 @@
 #include "playback/DisplayPower.h"
 
+#include "playback/DesktopSession.h"
+
 #include "base/SystemLog.h"
 #include "playback/CecLink.h"
 
@@ -71,27 +73,6 @@ QDBusMessage Request(int desktop, bool asleep, bool kdeFallback = false) {
         asleep ? QStringLiteral("turnOff") : QStringLiteral("turnOn"));
 }
 
-// This desktop is not there (not running, or not this desktop): ask the next one.
-bool NotThere(const QDBusError& error) {
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownProperty:
-        return true;
-    default:
-        return error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
-    }
-}
-
-// The X display of the program's windows; none on Wayland or without a display.
-Display* X11Display() {
-    if (!qGuiApp)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-
 } // namespace
 
 DisplayPower::DisplayPower(bool useCec, QObject* parent)
@@ -136,7 +117,7 @@ void DisplayPower::Ask(bool asleep) {
 }
 
 bool DisplayPower::AskX11(bool asleep) {
-    Display* display = X11Display();
+    Display* display = DesktopSession::X11Display();
     int event = 0;
     int error = 0;
     if (!display || !DPMSQueryExtension(display, &event, &error) || !DPMSCapable(display))
@@ -194,11 +175,11 @@ void DisplayPower::AskDesktop(bool asleep, int desktop, int request) {
                 emit DisplayAnswered(asleep, way);
                 return;
             }
-            if (NotThere(reply.error()) && desktop + 1 < DesktopCount) {
+            if (DesktopSession::ServiceAbsent(reply.error()) && desktop + 1 < DesktopCount) {
                 AskDesktop(asleep, desktop + 1, request);
                 return;
             }
-            if (NotThere(reply.error()))
+            if (DesktopSession::ServiceAbsent(reply.error()))
                 LogOnce(mSaidNoDisplayWay,
                         QStringLiteral("The display cannot be switched off and on here (no "
                                        "DPMS, no desktop offers it); the screen shows black"));

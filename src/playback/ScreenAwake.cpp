@@ -1,5 +1,7 @@
 #include "playback/ScreenAwake.h"
 
+#include "playback/DesktopSession.h"
+
 #include "base/SystemLog.h"
 
 #include <QCoreApplication>
@@ -67,27 +69,6 @@ void SendRelease(int desktop, uint cookie) {
     call << cookie;
     call.setAutoStartService(false);
     QDBusConnection::sessionBus().asyncCall(call, AnswerTimeoutMs);
-}
-
-// This service is not there (not running, or not of this desktop): ask the next one.
-bool NotThere(const QDBusError& error) {
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-        return true;
-    default:
-        return error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
-    }
-}
-
-// The X display of the program's windows; none on Wayland or without a display.
-Display* X11Display() {
-    if (!qGuiApp)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
 }
 
 } // namespace
@@ -158,7 +139,7 @@ void ScreenAwake::AskDesktop(int first) {
                 if (reply.isError()) {
                     if (!wanted)
                         return;
-                    if (NotThere(reply.error()) && first + 1 < DesktopCount) {
+                    if (DesktopSession::ServiceAbsent(reply.error()) && first + 1 < DesktopCount) {
                         awake->AskDesktop(first + 1);
                         return;
                     }
@@ -180,7 +161,7 @@ void ScreenAwake::AskDesktop(int first) {
 }
 
 void ScreenAwake::HoldX11() {
-    Display* display = X11Display();
+    Display* display = DesktopSession::X11Display();
     if (!display)
         return;
     int event = 0;
@@ -205,7 +186,7 @@ void ScreenAwake::HoldX11() {
 }
 
 void ScreenAwake::ReleaseX11() {
-    Display* display = X11Display();
+    Display* display = DesktopSession::X11Display();
     if (display && mSaverSuspended)
         XScreenSaverSuspend(display, False);
     if (display && mPowerSavingDisabled)

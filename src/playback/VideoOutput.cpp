@@ -1,6 +1,7 @@
 #include "playback/VideoOutput.h"
 
-#include <QElapsedTimer>
+#include "base/Clock.h"
+
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QOffscreenSurface>
@@ -87,11 +88,11 @@ std::optional<QString> ProbeRendererInChild() {
     pid_t probe = -1;
     std::optional<QString> renderer;
     QByteArray received;
-    QElapsedTimer clock;
-    clock.start();
+    // Chosen once at start-up, before any context exists: the system's monotonic clock.
+    const qint64 start = Clock::System().MonotonicMs();
     bool ended = false;
     while (!renderer) {
-        const qint64 left = 5000 - clock.elapsed();
+        const qint64 left = 5000 - (Clock::System().MonotonicMs() - start);
         pollfd readable{fds[0], POLLIN, 0};
         if (left <= 0 || poll(&readable, 1, int(left)) <= 0)
             break;
