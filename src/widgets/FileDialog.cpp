@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 namespace FileDialog {
 namespace {
@@ -64,28 +65,36 @@ std::unique_ptr<QFileDialog> SaveDialog(QWidget* parent, const QString& title,
 }
 
 namespace {
-// Opens `owned` and hands its chosen path to `then` when it closes; deletes it after.
-void Open(std::unique_ptr<QFileDialog> owned, QObject* context, Chosen then) {
+// Opens `owned` and hands it with its result to `finished` when it closes, unless `context` has
+// gone meanwhile; deletes it after.
+void OpenThen(std::unique_ptr<QFileDialog> owned, QObject* context,
+              std::function<void(QFileDialog*, int)> finished) {
     QFileDialog* dialog = owned.release();
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guard, guarded, then = std::move(then)](int result) {
+                     [dialog, guard, guarded, finished = std::move(finished)](int result) {
                          dialog->deleteLater();
                          if (guarded && !guard)
                              return;
-                         QString path;
-                         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-                             path = dialog->selectedFiles().first();
-                         // Some platform dialogs ignore the default suffix.
-                         if (!path.isEmpty() && dialog->acceptMode() == QFileDialog::AcceptSave &&
-                             QFileInfo(path).suffix().isEmpty() &&
-                             !dialog->defaultSuffix().isEmpty())
-                             path += QLatin1Char('.') + dialog->defaultSuffix();
-                         if (then)
-                             then(path);
+                         finished(dialog, result);
                      });
     dialog->open();
+}
+
+// Opens `owned` and hands its one chosen path (empty when cancelled) to `then`.
+void Open(std::unique_ptr<QFileDialog> owned, QObject* context, Chosen then) {
+    OpenThen(std::move(owned), context, [then = std::move(then)](QFileDialog* dialog, int result) {
+        QString path;
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            path = dialog->selectedFiles().first();
+        // Some platform dialogs ignore the default suffix.
+        if (!path.isEmpty() && dialog->acceptMode() == QFileDialog::AcceptSave &&
+            QFileInfo(path).suffix().isEmpty() && !dialog->defaultSuffix().isEmpty())
+            path += QLatin1Char('.') + dialog->defaultSuffix();
+        if (then)
+            then(path);
+    });
 }
 } // namespace
 
@@ -110,19 +119,10 @@ void GetOpenFiles(QWidget* parent, const QString& title, const QString& typeName
     }
     std::unique_ptr<QFileDialog> owned = OpenDialog(parent, title, typeNames, folder);
     owned->setFileMode(QFileDialog::ExistingFiles);
-    QFileDialog* dialog = owned.release();
-    QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, guard, guarded, then = std::move(then)](int result) {
-                         dialog->deleteLater();
-                         if (guarded && !guard)
-                             return;
-                         if (then)
-                             then(result == QDialog::Accepted ? dialog->selectedFiles()
-                                                              : QStringList());
-                     });
-    dialog->open();
+    OpenThen(std::move(owned), context, [then = std::move(then)](QFileDialog* dialog, int result) {
+        if (then)
+            then(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
 }
 
 void GetSaveFile(QWidget* parent, const QString& title, const QString& typeNames,
