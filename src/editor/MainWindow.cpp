@@ -197,7 +197,7 @@ MainWindow::MainWindow(const WindowContext& context)
     statusLayout->setSpacing(10);
     // Hidden while no hours are set.
     mHoursLabel = new OpeningHoursLabel(mSchedule, mStatusColumn);
-    mHoursLabel->setFixedHeight(3 * OpeningHoursLabel::LineHeight);
+    mHoursLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     statusLayout->addWidget(mHoursLabel);
 
     // The update corner stays hidden until the service reports a newer build.
@@ -221,7 +221,7 @@ MainWindow::MainWindow(const WindowContext& context)
     // Nothing is asked of the service unless a person chose a playlist to follow.
     mFollower = new PlaylistFollower(mContext.service, PlaylistFollower::BaseIntervalMs(), this);
     mFollowLine = new FollowLine(mFollower, mStatusColumn);
-    mFollowLine->setFixedHeight(66);
+    mFollowLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     statusLayout->addWidget(mFollowLine);
     statusLayout->addStretch();
     PlaceStatusColumn(MainLayout::Compute(1200, 600));
