@@ -259,6 +259,12 @@ MainWindow::MainWindow(const WindowContext& context)
     Open();
 }
 
+MainWindow::~MainWindow() {
+    // The undo stack is cleared as the window's children go, after this part of the window is
+    // gone; its last index change must not reach OnPlaylistEdited then.
+    disconnect(mDocument->UndoStack(), nullptr, this, nullptr);
+}
+
 void MainWindow::Open() {
     const int menuHeight = menuBar()->sizeHint().height();
     setMinimumSize(MainLayout::DesignWidth, MainLayout::DesignHeight + menuHeight);

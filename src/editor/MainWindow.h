@@ -38,6 +38,7 @@ public:
     // `context`'s service reaches the choosers, the players and the update check; the opener
     // keeps it for the window's life.
     explicit MainWindow(const WindowContext& context);
+    ~MainWindow() override;
     // The program that opened the window: handed-over documents and the update page. A document
     // that waits already is opened on the next turn of the event loop, later ones as they come.
     void SetHost(MainWindowHost* host);
