@@ -291,23 +291,15 @@ QString App::DiagnosticsText() const {
 void App::ShowWindow() {
     QWidget* target = QApplication::activeModalWidget();
     if (!target && mFlow) {
+        // The playback window last: it is up only while the main window is hidden.
         const QList<QWidget*> windows = {mFlow->Main(), mFlow->Connecting(), mFlow->Login(),
-                                         mFlow->Agreement()};
+                                         mFlow->Agreement(),
+                                         mFlow->Main() ? mFlow->Main()->PlaybackWindow() : nullptr};
         for (QWidget* window : windows)
             if (window && window->isVisible()) {
                 target = window;
                 break;
             }
-    }
-    if (!target) {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            const Qt::WindowType type = window->windowType();
-            if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip &&
-                type != Qt::SplashScreen) {
-                target = window;
-                break;
-            }
-        }
     }
     if (!target)
         return;

@@ -446,6 +446,10 @@ bool MainWindow::IsPlaying() const {
     return mPlayback && mPlayback->isVisible();
 }
 
+QWidget* MainWindow::PlaybackWindow() const {
+    return IsPlaying() ? mPlayback.data() : nullptr;
+}
+
 void MainWindow::ClosePlayback() {
     if (mPlayback)
         mPlayback->close();

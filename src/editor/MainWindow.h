@@ -66,6 +66,8 @@ public:
     bool IsPlaying() const;
     // Closes that playback window (it shows this window again as it ends).
     void ClosePlayback();
+    // The playback window while it is up; null otherwise.
+    QWidget* PlaybackWindow() const;
     void ResizeLayout();
     // Asks the service whether a newer build exists; shows the update corner when it does.
     void CheckForUpdate();
